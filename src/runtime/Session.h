@@ -1,0 +1,70 @@
+#pragma once
+// Session: the context object. One lives from the launcher's first step to
+// its last and is handed to every procedure, screen and module that needs it.
+// There are no mutable globals: whatever a procedure needs of the session it
+// finds here.
+
+#include "foundation/DataSession.h"
+#include "foundation/Variables.h"
+#include "runtime/ErrorTrap.h"
+
+namespace cofferly::platform {
+class Dialogs;
+class Clock;
+class SystemInfo;
+class Browser;
+class FolderPicker;
+class Printer;
+class WebFetcher;
+} // namespace cofferly::platform
+
+namespace cofferly::runtime {
+class FormRegistry;
+class ModuleHost;
+class MenuHost;
+} // namespace cofferly::runtime
+
+namespace cofferly {
+
+// The host's services; the Session does not own them. Tests hand in doubles.
+struct PlatformServices {
+    platform::Dialogs* dialogs = nullptr;
+    platform::Clock* clock = nullptr;
+    platform::SystemInfo* system = nullptr;
+    platform::Browser* browser = nullptr;
+    platform::FolderPicker* folderPicker = nullptr;
+    platform::Printer* printer = nullptr;
+    platform::WebFetcher* webFetcher = nullptr;
+};
+
+class Session {
+public:
+    explicit Session(PlatformServices services);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Variables vars;
+    DataSession tables;
+    // The one current error handler (see runtime/ErrorTrap.h).
+    runtime::TrapSlot trap;
+
+    platform::Dialogs& dialogs() const;
+    platform::Clock& clock() const;
+    platform::SystemInfo& system() const;
+    platform::Browser& browser() const;
+    platform::FolderPicker& folderPicker() const;
+    platform::Printer& printer() const;
+    platform::WebFetcher& webFetcher() const;
+    const PlatformServices& services() const { return m_services; }
+
+    // Set by the launcher (or a test) once they exist; null before.
+    runtime::FormRegistry* forms = nullptr;
+    runtime::ModuleHost* modules = nullptr;
+    runtime::MenuHost* menus = nullptr;
+
+private:
+    PlatformServices m_services;
+};
+
+} // namespace cofferly

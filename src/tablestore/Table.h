@@ -1,0 +1,186 @@
+#pragma once
+// The table store's public interface: a work area over one table.
+//
+// A Table has a current record, a current order (a tag, or record order),
+// and answers seek/skip/eof/bof/found as the runtime's work areas do. The same
+// interface serves DBF tables on disk (shared with other programs through the
+// format's byte-range locks) and work tables held in memory (cursors).
+//
+// Text crosses this interface as UTF-8; on disk it stays in the table's code
+// page. Character values come back padded to the field's width, as stored;
+// comparisons of text ignore trailing blanks.
+//
+// Every failing operation throws Failure with the runtime's error number and
+// a message naming the file.
+
+#include "Date.h"
+#include "Decimal.h"
+#include "Failure.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace cofferly::tablestore {
+
+enum class FieldType : char {
+    Character = 'C',
+    Numeric = 'N',
+    Float = 'F',
+    Date = 'D',
+    Logical = 'L',
+    Memo = 'M',
+    DateTime = 'T',
+    Integer = 'I',
+    Currency = 'Y',
+    Double = 'B',
+    Varchar = 'V',
+    Varbinary = 'Q',
+    General = 'G',
+    Blob = 'W',
+};
+
+struct FieldDef {
+    std::string name; // upper case on disk, at most 10 characters
+    FieldType type = FieldType::Character;
+    int width = 0;
+    int decimals = 0;
+    bool nullable = false;
+    bool binary = false;  // NOCPTRANS: bytes are not converted
+    bool autoinc = false; // integer autoincrement (newer version)
+};
+
+struct TagDef {
+    std::string name; // at most 10 characters
+    std::string keyExpr;
+    std::string forExpr; // empty = every record
+    bool descending = false;
+    bool unique = false;
+    bool candidate = false;
+};
+
+struct Null {
+    bool operator==(const Null&) const = default;
+};
+
+// A field value. Numbers of every numeric type (N, F, I, Y, B) are exact
+// decimals; memo and binary values are strings of bytes (memo text as UTF-8).
+using FieldValue = std::variant<Null, std::string, Decimal, Date, DateTime, bool>;
+
+enum class OpenMode { Shared, Exclusive, ReadOnly };
+
+// Per-data-session settings that change how every table of the session
+// behaves; the DataSession owns one and every table it opens points to it.
+struct AccessSettings {
+    bool deletedHidden = true; // SET DELETED ON: marked records take part in nothing
+    bool nearSearch = false;   // SET NEAR: a failed seek stops at the next key
+    bool exactCompare = false; // SET EXACT: seek keys must match to the full length
+};
+
+class Table {
+public:
+    virtual ~Table() = default;
+
+    // --- identity and structure
+    virtual const std::string& alias() const = 0;
+    // Full path of the .dbf file; for a work table its unique name.
+    virtual const std::string& path() const = 0;
+    virtual bool isCursor() const = 0;
+    virtual bool isReadOnly() const = 0;
+    virtual const std::vector<FieldDef>& fields() const = 0;
+    // Index of a field by name, without regard to case; -1 when absent.
+    virtual int fieldIndex(std::string_view name) const = 0;
+    bool hasField(std::string_view name) const { return fieldIndex(name) >= 0; }
+    virtual std::vector<TagDef> tags() const = 0;
+
+    // --- position (record numbers start at 1 and never change while open)
+    virtual std::uint32_t recNo() const = 0; // at eof: recCount()+1
+    virtual std::uint32_t recCount() = 0;    // every record, marked ones included
+    virtual bool eof() const = 0;
+    virtual bool bof() const = 0;
+    virtual bool found() const = 0;
+    virtual void goTop() = 0;
+    virtual void goBottom() = 0;
+    // Go to a record by number (marked or not); out of range throws Failure 5.
+    virtual void go(std::uint32_t recno) = 0;
+    // Moves n records in the current order, skipping hidden ones.
+    virtual void skip(std::int64_t n = 1) = 0;
+
+    // --- order and search
+    // "" = record order. An unknown tag throws Failure with the tag's name.
+    virtual void setOrder(std::string_view tagName) = 0;
+    virtual std::string order() const = 0;
+    // Seek in the current order (no order: Failure 26). Character keys compare
+    // as prefixes unless exact compare is on; numeric and date tags take a
+    // Decimal or Date. With near search on, a miss stops at the next key
+    // (or eof); otherwise at eof. Returns found().
+    virtual bool seek(const FieldValue& key) = 0;
+    // Seek with an already-built key text for character tags
+    // ("         5         3"), the common compound-key case.
+    bool seek(std::string_view keyText) { return seek(FieldValue(std::string(keyText))); }
+
+    // --- reading the current record (at eof: blank values of each type)
+    virtual FieldValue value(int field) const = 0;
+    FieldValue value(std::string_view name) const { return value(requireField(name)); }
+    std::string text(std::string_view name) const;      // padded as stored; memo: whole text
+    std::string trimmed(std::string_view name) const;   // blanks on both sides removed
+    Decimal number(std::string_view name) const;        // Null -> 0
+    cofferly::Date date(std::string_view name) const;   // Null -> empty
+    cofferly::DateTime dateTime(std::string_view name) const;
+    bool logical(std::string_view name) const;           // Null -> false
+    virtual bool deleted() const = 0;
+    virtual bool isNull(int field) const = 0;
+
+    // --- writing (keeps every tag right; a table whose tag expression cannot
+    // be evaluated refuses every write with a Failure naming the expression)
+    virtual void appendBlank() = 0;
+    // Appends a record filled by field name; names that are not fields of the
+    // table are ignored, missing fields get blank values.
+    virtual void appendFrom(const std::vector<std::pair<std::string, FieldValue>>& values) = 0;
+    virtual void replace(int field, const FieldValue& v) = 0;
+    void replace(std::string_view name, const FieldValue& v) { replace(requireField(name), v); }
+    virtual void deleteRecord() = 0;
+    virtual void recall() = 0;
+    // Writes buffered changes to disk (no-op for cursors).
+    virtual void flush() = 0;
+
+    // --- sharing (refused locks answer false)
+    virtual bool lockRecord(std::uint32_t recno = 0) = 0; // 0 = current record
+    virtual void unlockRecord(std::uint32_t recno = 0) = 0;
+    virtual bool lockTable() = 0;
+    virtual void unlockAll() = 0;
+
+    // --- settings: the data session's, unless a caller points elsewhere
+    virtual AccessSettings& settings() = 0;
+
+    int requireField(std::string_view name) const; // Failure 12 when absent
+
+protected:
+    Table() = default;
+};
+
+// Opens a DBF table with its structural CDX (when the header says it has one)
+// and FPT. The alias defaults to the file's base name.
+std::unique_ptr<Table> openTable(const std::string& path, OpenMode mode = OpenMode::Shared,
+                                 AccessSettings* settings = nullptr, std::string alias = {});
+// Creates a new table (newer version, 0x30; 0x31 with an autoincrement field)
+// with a structural CDX when tags are given and an FPT when it has memo
+// fields. An existing file of that name is a Failure; it is never replaced.
+std::unique_ptr<Table> createTable(const std::string& path, const std::vector<FieldDef>& fields,
+                                   const std::vector<TagDef>& tags = {},
+                                   AccessSettings* settings = nullptr, std::string alias = {});
+// Creates a work table held in memory; it is gone when the Table is destroyed.
+std::unique_ptr<Table> createCursor(std::string alias, const std::vector<FieldDef>& fields,
+                                    const std::vector<TagDef>& tags = {},
+                                    AccessSettings* settings = nullptr);
+
+// Key text of a number as STR(n) writes it: ten characters, right-aligned,
+// no decimals (rounded half away from zero).
+std::string str(const Decimal& n, int width = 10, int decimals = 0);
+std::string str(std::int64_t n, int width = 10);
+
+} // namespace cofferly::tablestore
