@@ -27,13 +27,19 @@ public:
     // is closed first, as USE in that work area would. Throws Failure.
     tablestore::Table& open(const std::string& name, std::string alias = {},
                             tablestore::OpenMode mode = tablestore::OpenMode::Shared);
-    // Takes a work table (cursor) under its alias.
+    // Takes a work table (cursor) under its alias, closing a table of the
+    // same alias first. open() and add() leave the new table selected.
     tablestore::Table& add(std::unique_ptr<tablestore::Table> table);
+    // The file a name opens: against defaultFolder unless absolute, ".dbf"
+    // added when the name has no extension, and the folder's entry of that
+    // name ignoring case when the exact name does not exist.
+    std::string resolve(const std::string& name) const;
 
     bool isOpen(std::string_view alias) const;
     // Failure 13 ("Alias 'X' is not found.") when not open.
     tablestore::Table& table(std::string_view alias);
     tablestore::Table* find(std::string_view alias);
+    // Closing an alias that is not open does nothing.
     void close(std::string_view alias);
     void closeAll();
     std::vector<std::string> aliases() const;
@@ -42,9 +48,14 @@ public:
     void select(std::string_view alias);
     tablestore::Table* selected() const { return m_selected; }
 
+    // A name no table of the session uses: prefix followed by a serial number
+    // (for work tables that need a name of their own, such as month tables).
+    std::string uniqueCursorName(std::string_view prefix = "wf");
+
 private:
     std::map<std::string, std::unique_ptr<tablestore::Table>> m_tables; // key: upper-case alias
     tablestore::Table* m_selected = nullptr;
+    unsigned m_cursorSerial = 0;
 };
 
 } // namespace cofferly

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cofferly {
 
@@ -15,6 +16,8 @@ class Variables {
 public:
     // Every session variable with its value at start.
     static Variables forSession();
+    // The same with the programs folder (`progspath`) given, ending in "/".
+    static Variables forSession(const std::string& programsFolder);
 
     bool has(std::string_view name) const;
     // Failure 12 ("Variable 'NAME' is not found.") when absent.
@@ -31,6 +34,8 @@ public:
     cofferly::Date date(std::string_view name) const { return get(name).date(); }
 
     std::size_t size() const { return m_vars.size(); }
+    // Every name, upper case, in sorted order.
+    std::vector<std::string> names() const;
 
 private:
     std::map<std::string, Value> m_vars; // key: upper-case name

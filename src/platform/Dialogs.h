@@ -35,6 +35,11 @@ public:
     // A transient notice window that waits for a key or a click, or for
     // timeoutMs when that is > 0.
     virtual void notice(const std::string& text, int timeoutMs = 0) = 0;
+    // A transient notice that is shown without waiting for the user: the
+    // call returns at once and the notice goes away by itself.
+    virtual void noticeNoWait(const std::string& text) { notice(text, kNoWaitNoticeMs); }
+
+    static constexpr int kNoWaitNoticeMs = 1500;
 };
 
 } // namespace cofferly::platform

@@ -5,8 +5,11 @@
 // finds here.
 
 #include "foundation/DataSession.h"
+#include "foundation/DateSettings.h"
 #include "foundation/Variables.h"
 #include "runtime/ErrorTrap.h"
+
+#include <functional>
 
 namespace cofferly::platform {
 class Dialogs;
@@ -46,6 +49,8 @@ public:
 
     Variables vars;
     DataSession tables;
+    // How every date of the program is shown and read (datefmt, century).
+    DateSettings dates;
     // The one current error handler (see runtime/ErrorTrap.h).
     runtime::TrapSlot trap;
 
@@ -62,6 +67,13 @@ public:
     runtime::FormRegistry* forms = nullptr;
     runtime::ModuleHost* modules = nullptr;
     runtime::MenuHost* menus = nullptr;
+
+    // Set by the launcher (or a test); empty before. The error traps call
+    // them: releaseForms closes every open screen and window of the session,
+    // quitApplication ends the program (the default asks the Qt event loop
+    // to exit).
+    std::function<void()> releaseForms;
+    std::function<void()> quitApplication;
 
 private:
     PlatformServices m_services;

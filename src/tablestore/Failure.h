@@ -31,6 +31,8 @@ inline constexpr int kIoFailure = 1002;
 inline constexpr int kWriteError = 1105;
 inline constexpr int kFilesInUse = 1705;
 inline constexpr int kNoStructuralIndex = 1707;
+inline constexpr int kTagNotFound = 1683;
+inline constexpr int kUniquenessViolated = 1884;
 inline constexpr int kNotAnObject = 1943;
 } // namespace err
 

@@ -1,0 +1,88 @@
+#include "Categories.h"
+
+#include "TableAccess.h"
+
+#include <algorithm>
+
+namespace cofferly::finance {
+
+using tablestore::FieldValue;
+using tablestore::Table;
+
+namespace {
+
+Decimal placeholderNumber(Session& session) {
+    if (session.vars.has("initno") && session.vars.get("initno").isNumber())
+        return session.vars.number("initno");
+    return Decimal::fromInt(99999999999999);
+}
+
+// Sets `xfercatno` or `xfrbrokno` when `code` is one of the transfer codes.
+void noteTransferCategory(Session& session, const std::string& code, const Decimal& catno) {
+    const std::string c = detail::upper(detail::trimBlanks(code));
+    if (c == kTransferCode)
+        session.vars.set("xfercatno", Value(catno));
+    else if (c == kBrokenTransferCode)
+        session.vars.set("xfrbrokno", Value(catno));
+}
+
+} // namespace
+
+std::vector<CategoryChoice> fillCATS(Session& session) {
+    Table& tree = session.tables.table("catstru");
+    Table& codes = session.tables.table("catcodes");
+    codes.setOrder("catno");
+
+    std::vector<CategoryChoice> rows = {{"No categories", placeholderNumber(session), 0}};
+    bool placeholder = true;
+    session.vars.set("defxcatno", Value(0));
+    session.vars.set("defxcatcd", Value(""));
+
+    for (tree.goTop(); !tree.eof(); tree.skip()) {
+        const Decimal catno = tree.number("catno");
+        if (!codes.seek(FieldValue(catno)) || !codes.logical("active"))
+            continue;
+        if (codes.logical("maincd")) {
+            session.vars.set("defxcatno", Value(catno));
+            session.vars.set("defxcatcd", Value(codes.text("catcd")));
+        }
+        if (tree.number("dadno") > Decimal())
+            continue;
+        CategoryChoice row{codes.text("catcd"), catno, codes.recNo()};
+        if (placeholder) {
+            rows.front() = row;
+            placeholder = false;
+        } else {
+            rows.push_back(row);
+        }
+        noteTransferCategory(session, row.code, catno);
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.code < b.code; });
+    return rows;
+}
+
+std::vector<CategoryPathChoice> fillCDS(Session& session) {
+    Table& lookup = session.tables.table("catlookup");
+    std::vector<CategoryPathChoice> rows = {
+        {"No Categories have been set up yet", placeholderNumber(session), false, ""}};
+    bool placeholder = true;
+    for (lookup.goTop(); !lookup.eof(); lookup.skip()) {
+        const std::string path = lookup.trimmed("catstring");
+        CategoryPathChoice row{path, lookup.number("catno"), false, path};
+        if (placeholder) {
+            rows.front() = row;
+            placeholder = false;
+        } else {
+            rows.push_back(row);
+        }
+        noteTransferCategory(session, lookup.text("catcd"), row.catno);
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.path < b.path; });
+    return rows;
+}
+
+std::vector<TransactionTypeChoice> fillTTYP() { return {{"Debit", "D"}, {"Credit", "C"}}; }
+
+} // namespace cofferly::finance

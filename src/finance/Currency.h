@@ -1,0 +1,42 @@
+#pragma once
+// Currency conversion through a public converter page.
+//
+// Settings (session variables, created with their defaults when missing):
+//   puconvaddr  scheme and host of the converter ("" until configured; with
+//               no address every conversion fails as a page without a rate)
+//   pusupport   the support contact that failure messages quote
+
+#include "runtime/Session.h"
+#include "tablestore/Decimal.h"
+
+#include <optional>
+#include <string>
+
+namespace cofferly::finance {
+
+inline constexpr const char* kConverterAddressVar = "puconvaddr";
+inline constexpr const char* kSupportContactVar = "pusupport";
+inline constexpr const char* kDefaultSupportContact = "Wendleworks support";
+inline constexpr const char* kConverterPath = "/finance/converter";
+inline constexpr int kConverterTimeoutMs = 30000;
+
+// Why a page text gave no rate.
+enum class RateFailure { None, NoEquals, NoPoint };
+
+// The rate in a converter reply's text: after the first "=", around the
+// first "." that follows, the whole part is the character just before the
+// point (whatever it is) with the digits just before it, the fraction the
+// digits just after it; the value is read as the runtime's VAL() reads it.
+// nullopt with the reason when there is no "=" or no "." after it.
+std::optional<Decimal> rateFromText(const std::string& text, RateFailure* why = nullptr);
+
+// The address asked for converting one `mc1` into `mc2`; the codes are
+// percent-encoded so that they cannot change the request.
+std::string converterAddress(Session& session, const std::string& mc1, const std::string& mc2);
+
+// The value of one unit of `mc1` in `mc2`, or 0 on any failure (each one
+// shown). `timeoutMs` is how long to wait for the page.
+Decimal convertMoney(Session& session, const std::string& mc1, const std::string& mc2,
+                     int timeoutMs = kConverterTimeoutMs);
+
+} // namespace cofferly::finance

@@ -1,0 +1,70 @@
+#include "Predictions.h"
+
+#include "TableAccess.h"
+
+#include "foundation/TableDictionary.h"
+#include "platform/Dialogs.h"
+
+namespace cofferly::finance {
+
+using tablestore::FieldValue;
+using tablestore::Table;
+
+namespace {
+
+std::string dataFolder(Session& session) {
+    if (session.vars.has("fipath") && session.vars.get("fipath").isText())
+        return session.vars.text("fipath");
+    return detail::startupFolder(session);
+}
+
+std::unique_ptr<Table> createPredicts(Session& session, const std::string& folder) {
+    return TableDictionary::standard().createTable(folder, "predicts", &session.tables.settings);
+}
+
+std::string describe(const std::string& code) {
+    return code == "BS201S03" ? "Date and descriptions in BS201S03" : "Not coded in BSCOMMON";
+}
+
+} // namespace
+
+bool getPredict(Session& session, const std::string& predcd) {
+    const std::string folder = dataFolder(session);
+    auto predicts = detail::findTableFile(folder, "predicts").empty()
+                        ? createPredicts(session, folder)
+                        : detail::openPrivate(session, folder, "predicts");
+    predicts->setOrder("predictcd");
+    const std::string key = detail::padToField(*predicts, "predictcd", predcd);
+    bool use = true;
+    if (predicts->seek(FieldValue(key))) {
+        use = predicts->logical("usepredict");
+    } else {
+        predicts->appendFrom({{"predictcd", FieldValue(key)},
+                              {"usepredict", FieldValue(true)},
+                              {"predictde", FieldValue(describe(detail::trimBlanks(key)))}});
+        predicts->flush();
+    }
+    session.vars.set("usepredict", Value(use));
+    return use;
+}
+
+bool chgPredict(Session& session, const std::string& predcd, bool tf) {
+    const std::string folder = dataFolder(session);
+    if (detail::findTableFile(folder, "predicts").empty()) {
+        session.dialogs().messageBox("File PREDICTS not found", platform::style::kQuestion,
+                                     "Warning");
+        return false;
+    }
+    auto predicts = detail::openPrivate(session, folder, "predicts");
+    predicts->setOrder("predictcd");
+    if (!predicts->seek(FieldValue(detail::padToField(*predicts, "predictcd", predcd)))) {
+        session.dialogs().messageBox("Record not found in PREDICTS", platform::style::kQuestion,
+                                     "Warning");
+        return false;
+    }
+    predicts->replace("usepredict", FieldValue(tf));
+    predicts->flush();
+    return true;
+}
+
+} // namespace cofferly::finance

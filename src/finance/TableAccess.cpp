@@ -1,0 +1,112 @@
+#include "TableAccess.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace cofferly::finance::detail {
+
+using tablestore::Table;
+
+int fieldWidth(const Table& t, std::string_view field) {
+    const int i = t.fieldIndex(field);
+    return i < 0 ? 0 : t.fields()[static_cast<std::size_t>(i)].width;
+}
+
+std::string padToField(const Table& t, std::string_view field, std::string_view text) {
+    const int w = fieldWidth(t, field);
+    std::string s(text);
+    if (w <= 0)
+        return s;
+    if (static_cast<int>(s.size()) > w)
+        s.resize(static_cast<std::size_t>(w));
+    else
+        s.append(static_cast<std::size_t>(w) - s.size(), ' ');
+    return s;
+}
+
+std::string trimBlanks(std::string_view s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    const auto e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string upper(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
+}
+
+std::string leftChars(std::string_view s, int n) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))
+        .left(std::max(n, 0))
+        .toStdString();
+}
+
+int charCount(std::string_view s) {
+    return static_cast<int>(
+        QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).size());
+}
+
+bool seekNear(Table& t, const tablestore::FieldValue& key) {
+    auto& settings = t.settings();
+    const bool was = settings.nearSearch;
+    settings.nearSearch = true;
+    try {
+        const bool hit = t.seek(key);
+        settings.nearSearch = was;
+        return hit;
+    } catch (...) {
+        settings.nearSearch = was;
+        throw;
+    }
+}
+
+std::string joinPath(const std::string& folder, const std::string& file) {
+    if (folder.empty())
+        return file;
+    std::string f = folder;
+    if (f.back() == '\\')
+        f.back() = '/';
+    if (f.back() != '/')
+        f.push_back('/');
+    return f + file;
+}
+
+std::string findTableFile(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string wanted = QString::fromStdString(name + ".dbf").toLower().toStdString();
+    const std::string exact = joinPath(folder, name + ".dbf");
+    std::error_code ec;
+    if (fs::is_regular_file(exact, ec))
+        return exact;
+    const std::string dir = folder.empty() ? std::string(".") : joinPath(folder, "");
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string fn = it->path().filename().string();
+        if (QString::fromStdString(fn).toLower().toStdString() == wanted &&
+            it->is_regular_file(ec))
+            return it->path().string();
+    }
+    return {};
+}
+
+std::unique_ptr<Table> openPrivate(Session& session, const std::string& folder,
+                                   const std::string& name) {
+    std::string path = findTableFile(folder, name);
+    if (path.empty())
+        throw Failure(err::kFileNotFound, "File '" + joinPath(folder, name + ".dbf") +
+                                              "' does not exist.",
+                      "USE " + name + " SHARED");
+    return tablestore::openTable(path, tablestore::OpenMode::Shared, &session.tables.settings);
+}
+
+std::string startupFolder(Session& session) {
+    if (!session.tables.defaultFolder.empty())
+        return session.tables.defaultFolder;
+    if (session.vars.has("stpath") && session.vars.get("stpath").isText())
+        return session.vars.text("stpath");
+    return {};
+}
+
+} // namespace cofferly::finance::detail

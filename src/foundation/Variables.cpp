@@ -1,0 +1,68 @@
+#include "foundation/Variables.h"
+
+#include "foundation/SessionVariableTable.h"
+#include "tablestore/Failure.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace cofferly {
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return u;
+}
+
+// The folder the process was started in, with a trailing separator: the
+// programs folder that module files are run from.
+std::string currentFolder() {
+    std::error_code ec;
+    std::string f = std::filesystem::current_path(ec).string();
+    if (ec || f.empty())
+        return "./";
+    if (f.back() != '/')
+        f += '/';
+    return f;
+}
+
+} // namespace
+
+Variables Variables::forSession() { return forSession(currentFolder()); }
+
+Variables Variables::forSession(const std::string& programsFolder) {
+    Variables v;
+    for (const SessionVariableDef& def : sessionVariableTable())
+        v.set(def.name, def.start.make());
+    v.set("progspath", Value(programsFolder));
+    return v;
+}
+
+bool Variables::has(std::string_view name) const { return m_vars.count(upper(name)) != 0; }
+
+const Value& Variables::get(std::string_view name) const {
+    auto it = m_vars.find(upper(name));
+    if (it == m_vars.end())
+        throw Failure(err::kVariableNotFound, "Variable '" + upper(name) + "' is not found.");
+    return it->second;
+}
+
+Value& Variables::ref(std::string_view name) { return const_cast<Value&>(std::as_const(*this).get(name)); }
+
+void Variables::set(std::string_view name, Value v) { m_vars[upper(name)] = std::move(v); }
+
+void Variables::remove(std::string_view name) { m_vars.erase(upper(name)); }
+
+std::vector<std::string> Variables::names() const {
+    std::vector<std::string> out;
+    out.reserve(m_vars.size());
+    for (const auto& [k, v] : m_vars)
+        out.push_back(k);
+    return out;
+}
+
+} // namespace cofferly

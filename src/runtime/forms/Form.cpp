@@ -1,0 +1,403 @@
+#include "runtime/forms/Form.h"
+
+#include "runtime/Session.h"
+#include "runtime/captions/Captions.h"
+#include "runtime/forms/Geometry.h"
+#include "runtime/forms/TableUse.h"
+#include "runtime/help/HelpBalloon.h"
+#include "runtime/modules/FormRegistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+namespace cofferly::runtime {
+
+namespace {
+
+constexpr int kShadeRest = 10; // the uncovered shade's side, pixels
+
+bool logicalVar(const Session& s, std::string_view name, bool fallback) {
+    if (!s.vars.has(name))
+        return fallback;
+    const Value& v = s.vars.get(name);
+    return v.isLogical() ? v.logical() : fallback;
+}
+
+int numberVar(const Session& s, std::string_view name) {
+    if (!s.vars.has(name))
+        return 0;
+    const Value& v = s.vars.get(name);
+    return v.isNumber() ? static_cast<int>(v.number().toInt()) : 0;
+}
+
+// The shade: a dimmed hatch that says "another screen is in front".
+QPixmap shadePixmap() {
+    QPixmap pm(64, 64);
+    pm.fill(QColor(96, 96, 110, 150));
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(255, 255, 255, 40), 2));
+    for (int i = -64; i < 128; i += 8)
+        p.drawLine(i, 0, i + 64, 64);
+    return pm;
+}
+
+// Inserts the accelerator marker before the first occurrence of `key`;
+// other ampersands are doubled so they show as themselves.
+QString menuText(const MenuEntry& e) {
+    QString t = qs(e.text);
+    t.replace(u'&', QStringLiteral("&&"));
+    if (e.accessKey == 0)
+        return t;
+    const QChar key = QChar::fromLatin1(e.accessKey);
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i].toUpper() == key.toUpper()) {
+            t.insert(i, u'&');
+            return t;
+        }
+    }
+    return t + QStringLiteral(" (&") + key + u')';
+}
+
+} // namespace
+
+MenuEntry MenuEntry::parse(std::string_view prompt) {
+    if (prompt == "\\-")
+        return line();
+    MenuEntry e;
+    std::string_view rest = prompt;
+    if (rest.size() >= 2 && rest[0] == '\\' && rest[1] != '<' && rest[1] != '-') {
+        e.disabled = true;
+        rest.remove_prefix(1);
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size() && rest[i + 1] == '<') {
+            if (i + 2 < rest.size() && e.accessKey == 0)
+                e.accessKey = rest[i + 2];
+            ++i;
+            continue;
+        }
+        e.text.push_back(rest[i]);
+    }
+    return e;
+}
+
+Form::Form(Session& session, std::string_view screenName, QWidget* parent)
+    : QWidget(parent), m_session(session) {
+    const std::string name = upper(screenName);
+    Q_ASSERT_X(!name.empty() && name.size() <= 8, "Form", "screen names have 1 to 8 characters");
+    setObjectName(qs(name));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_shade = new QLabel(this);
+    m_shade->setObjectName(QStringLiteral("lbImage"));
+    m_shade->setPixmap(shadePixmap());
+    m_shade->setScaledContents(true);
+    m_shade->setGeometry(0, 0, kShadeRest, kShadeRest);
+    m_shade->hide();
+}
+
+Form::~Form() = default;
+
+std::string Form::screenName() const { return ss(objectName()); }
+
+void Form::start() {
+    load();
+    init();
+}
+
+QWidget* Form::frame() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub;
+    return this;
+}
+
+const QWidget* Form::frame() const { return const_cast<Form*>(this)->frame(); }
+
+QRect Form::formRect() const { return frame()->geometry(); }
+
+void Form::setFormRect(const QRect& r) { frame()->setGeometry(r); }
+
+bool Form::closeForm() {
+    QWidget* f = frame();
+    return f->close();
+}
+
+void Form::focusGained() {
+    entry("GotFocus", [this] {
+        gotFocus();
+        m_offdoing.clear();
+    });
+}
+
+HelpBalloon* Form::balloon() const { return m_balloon; }
+
+HelpBalloon* Form::addBalloon() {
+    if (!m_balloon) {
+        m_balloon = new HelpBalloon(this);
+        m_balloon->setObjectName(QStringLiteral("CYimg"));
+    }
+    m_objBalloon = "CYimg";
+    return m_balloon;
+}
+
+void Form::removeBalloon() {
+    delete m_balloon;
+    m_balloon = nullptr;
+    m_objBalloon.clear();
+}
+
+void Form::flagClick() {
+    if (m_altlang) {
+        m_altlang = false;
+        showflag(*this, numberVar(m_session, "eflag"));
+        getcaptions(*this, "e");
+    } else {
+        m_altlang = true;
+        showflag(*this, numberVar(m_session, "oflag"));
+        getcaptions(*this, "o");
+    }
+    languageSwitched();
+}
+
+void Form::windowShade(bool cover) {
+    if (!logicalVar(m_session, "windowshade", false))
+        return;
+    if (cover) {
+        m_shade->setGeometry(0, 0, width(), height());
+        m_shade->raise();
+        m_shade->show();
+    } else {
+        m_shade->setGeometry(0, 0, kShadeRest, kShadeRest);
+        m_shade->hide();
+    }
+    m_shaded = cover;
+}
+
+int Form::shortcutMenu(const std::vector<MenuEntry>& entries, const QPoint& globalPos) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("shortMenu"));
+    int bar = 0;
+    for (const MenuEntry& e : entries) {
+        ++bar;
+        QAction* a = e.separator ? menu.addSeparator() : menu.addAction(menuText(e));
+        a->setData(bar);
+        a->setEnabled(!e.disabled && !e.separator);
+    }
+    QAction* chosen = m_menuChooser ? m_menuChooser(menu, globalPos) : menu.exec(globalPos);
+    if (!chosen || !chosen->isEnabled())
+        return 0;
+    return chosen->data().toInt();
+}
+
+QWidget* Form::control(std::string_view name) const {
+    const QString n = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const auto all = findChildren<QWidget*>();
+    for (QWidget* w : all)
+        if (w->objectName().compare(n, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+QCheckBox* Form::balloonCheck() const { return qobject_cast<QCheckBox*>(control("chkBalloons")); }
+
+bool Form::balloonsOn() const {
+    if (const QCheckBox* c = balloonCheck())
+        return c->isChecked();
+    return logicalVar(m_session, "pshowballoons", true);
+}
+
+void Form::entry(std::string_view procedure, const std::function<void()>& body) {
+    const std::string where = screenName() + "." + std::string(procedure);
+    eventEntry(m_session, where, body, [this] {
+        if (m_session.quitApplication)
+            m_session.quitApplication();
+        else
+            QCoreApplication::quit();
+    });
+}
+
+void Form::load() {
+    m_session.tables.closeAll();
+    m_session.tables.settings.deletedHidden = true;
+    m_formlogged = false;
+    m_offdoing.clear();
+}
+
+void Form::init() {
+    restorePosition();
+    applyFonts();
+    initBalloonSwitch();
+    initFlag();
+}
+
+void Form::gotFocus() {
+    const std::string name = screenName();
+    if (!m_formlogged) {
+        addtoformlist(m_session, this, name);
+        m_formlogged = true;
+    } else {
+        undoformlist(m_session, name);
+        windowShade(false);
+    }
+    m_session.vars.set("objthisform", Value(static_cast<QObject*>(this)));
+}
+
+void Form::destroyForm() {
+    if (const QCheckBox* c = balloonCheck())
+        m_session.vars.set("pshowballoons", c->isChecked());
+    resizform(*this, screenName(), "C");
+}
+
+void Form::restorePosition() { resizform(*this, screenName(), "I"); }
+
+void Form::applyFonts() { rescale(*this); }
+
+void Form::initBalloonSwitch() {
+    m_objBalloon.clear();
+    QCheckBox* c = balloonCheck();
+    if (!c)
+        return;
+    c->setChecked(logicalVar(m_session, "pshowballoons", true));
+    if (!c->property("cofferlyWired").toBool()) {
+        c->setProperty("cofferlyWired", true);
+        connect(c, &QCheckBox::toggled, this,
+                [this](bool on) { m_session.vars.set("pshowballoons", on); });
+    }
+}
+
+void Form::initFlag() {
+    m_altlang = logicalVar(m_session, "pa_altlang", false);
+    QWidget* flag = control("flag");
+    if (!flag)
+        return;
+    if (!flag->property("cofferlyWired").toBool()) {
+        flag->setProperty("cofferlyWired", true);
+        flag->installEventFilter(this);
+        flag->setCursor(Qt::PointingHandCursor);
+    }
+    if (!logicalVar(m_session, "pushowflag", false)) {
+        flag->hide();
+        return;
+    }
+    if (numberVar(m_session, "oflag") == 0 || numberVar(m_session, "eflag") == 0) {
+        flag->hide();
+        return;
+    }
+    if (m_altlang) {
+        m_altlang = false;
+        flagClick();
+    } else {
+        showflag(*this, numberVar(m_session, "eflag"));
+    }
+    flag->show();
+}
+
+bool Form::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && isWindow())
+        focusGained();
+    return QWidget::event(e);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease && watched == control("flag")) {
+        entry("flag.Click", [this] { flagClick(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void Form::showEvent(QShowEvent* e) {
+    hookSubWindow();
+    QWidget::showEvent(e);
+}
+
+void Form::hookSubWindow() {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || sub == m_hookedSub || !sub->mdiArea())
+        return;
+    m_hookedSub = sub;
+    connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (w && w == m_hookedSub)
+            focusGained();
+    });
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+    if (!m_destroyed) {
+        m_destroyed = true;
+        entry("Destroy", [this] { destroyForm(); });
+    }
+    e->accept();
+}
+
+void Form::resizeEvent(QResizeEvent* e) {
+    if (m_shaded)
+        m_shade->setGeometry(0, 0, width(), height());
+    QWidget::resizeEvent(e);
+}
+
+namespace {
+
+QMdiArea* screenArea(Session& session) {
+    if (session.vars.has("objmainform")) {
+        const Value& v = session.vars.get("objmainform");
+        if (v.kind() == Value::Kind::Object)
+            if (auto* main = qobject_cast<Form*>(v.object()))
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(main->parentWidget()))
+                    return sub->mdiArea();
+    }
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (auto* mw = qobject_cast<QMainWindow*>(w))
+            if (auto* area = qobject_cast<QMdiArea*>(mw->centralWidget()))
+                return area;
+    return nullptr;
+}
+
+} // namespace
+
+Form* openScreen(Form* form) {
+    QPointer<Form> guard(form);
+    if (QMdiArea* area = screenArea(form->session())) {
+        const Qt::WindowFlags flags =
+            form->minMaxButtons()
+                ? Qt::WindowFlags()
+                : Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        QMdiSubWindow* sub = area->addSubWindow(form, flags);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    } else if (!form->minMaxButtons()) {
+        form->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    }
+    try {
+        form->start();
+    } catch (...) {
+        if (guard)
+            guard->frame()->deleteLater();
+        throw;
+    }
+    if (!guard)
+        return nullptr;
+    form->frame()->show();
+    return form;
+}
+
+int showShortcutMenu(Session& session, Form& owner, const std::vector<MenuEntry>& entries,
+                     const QPoint& globalPos) {
+    if (session.vars.has("objmainform")) {
+        const Value& v = session.vars.get("objmainform");
+        if (v.kind() == Value::Kind::Object)
+            if (auto* main = qobject_cast<Form*>(v.object()))
+                return main->shortcutMenu(entries, globalPos);
+    }
+    return owner.shortcutMenu(entries, globalPos);
+}
+
+} // namespace cofferly::runtime

@@ -1,0 +1,63 @@
+#include "runtime/help/UserGuide.h"
+
+#include "platform/Browser.h"
+#include "platform/Dialogs.h"
+#include "runtime/Session.h"
+#include "runtime/forms/TableUse.h"
+#include "runtime/help/UglinksGrid.h"
+#include "runtime/traps/ErrorTraps.h"
+
+namespace cofferly::runtime {
+
+namespace {
+
+std::string textVar(const Session& s, std::string_view name) {
+    if (!s.vars.has(name) || !s.vars.get(name).isText())
+        return {};
+    return trim(s.vars.text(name));
+}
+
+} // namespace
+
+std::string ugCode(std::string_view helpcode) {
+    if (helpcode.size() < 2)
+        return "UG";
+    return "UG" + std::string(helpcode.substr(2));
+}
+
+std::string supportContact(Session& session) {
+    if (!session.vars.has("supportcontact"))
+        session.vars.set("supportcontact", std::string(kDefaultSupportContact));
+    return textVar(session, "supportcontact");
+}
+
+void showUGpage(Session& session, std::string_view ccd, std::string_view remorlocal) {
+    session.vars.set("callcode", std::string(ccd));
+    std::string target;
+    {
+        TableUse uglinks(session, "uglinks", "callcode");
+        const int width = fieldWidth(*uglinks, "callcode", static_cast<int>(ccd.size()));
+        if (!seekKey(*uglinks, padTo(ccd, width))) {
+            session.dialogs().messageBox(
+                "Cannot show Web Page\n\nERROR reference: URL record not found in UGLINKS for " +
+                    std::string(ccd) + "\nPlease report this error to " + supportContact(session) +
+                    " quoting the error reference",
+                platform::style::kQuestion, "Warning");
+            return;
+        }
+        const std::string remote = trim(uglinks->text("ugremurl"));
+        const std::string local = trim(uglinks->text("uglocurl"));
+        const bool staff = session.vars.has("wendleguy") &&
+                           session.vars.get("wendleguy").isLogical() &&
+                           session.vars.logical("wendleguy");
+        if (remote.empty() && staff) {
+            editUglinks(session, *uglinks);
+            return;
+        }
+        target = remorlocal == "R" ? textVar(session, "ugrempath") + remote
+                                   : textVar(session, "uglocpath") + local;
+    }
+    session.browser().open(target);
+}
+
+} // namespace cofferly::runtime

@@ -1,0 +1,87 @@
+#include "runtime/modules/Launching.h"
+
+#include "runtime/Session.h"
+#include "runtime/modules/FormRegistry.h"
+#include "runtime/modules/MenuHost.h"
+#include "runtime/modules/ModuleHost.h"
+#include "runtime/traps/ErrorTraps.h"
+#include "tablestore/Table.h"
+
+#include <QCoreApplication>
+
+namespace cofferly::runtime {
+
+namespace {
+
+bool logicalVar(const Session& session, const char* name) {
+    if (!session.vars.has(name))
+        return false;
+    const Value& v = session.vars.get(name);
+    return v.isLogical() && v.logical();
+}
+
+void endApplication(Session& session) {
+    if (session.menus)
+        session.menus->quit();
+    else if (session.quitApplication)
+        session.quitApplication();
+    else if (QCoreApplication::instance())
+        QCoreApplication::quit();
+}
+
+} // namespace
+
+bool doProgramfromMenu(Session& session, const std::string& parmprogname) {
+    // Steps 1-3: discard question, closing, registry reset. The registry
+    // keeps no state of its own beyond `pfrms`, so a session without one
+    // (a module's test) works on the variable alike.
+    FormRegistry local(session);
+    FormRegistry& registry = session.forms ? *session.forms : local;
+    if (!registry.closeForLaunch())
+        return false;
+
+    session.tables.closeAll();
+    session.vars.set("pugohome", Value(false));
+    installErrcatcher(session, parmprogname);
+
+    ModuleHost localHost(session);
+    ModuleHost& host = session.modules ? *session.modules : localHost;
+    // The handler the module's first screen installs stays current: nothing
+    // is restored after the run.
+    return guard(session, "DO (progspath + parmprogname)", "doProgramfromMenu",
+                 [&] { host.run(parmprogname); });
+}
+
+bool MYshutdown(Session& session) {
+    if (!logicalVar(session, "pudoshutcode"))
+        return false;
+
+    tablestore::Table& pos = session.tables.open("formposn");
+    pos.setOrder("UCDxFNM");
+    const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
+                               ? session.vars.number("puusercd")
+                               : Decimal::fromInt(1);
+    const bool found = pos.seek(tablestore::str(usercd) + "MENUSIZE");
+
+    const QRect g = session.menus ? session.menus->mainGeometry() : QRect();
+    const auto num = [](int v) { return tablestore::FieldValue(Decimal::fromInt(v)); };
+    if (found) {
+        pos.replace("t", num(g.top()));
+        pos.replace("l", num(g.left()));
+        pos.replace("w", num(g.width()));
+        pos.replace("h", num(g.height()));
+    } else {
+        pos.appendFrom({{"usercd", tablestore::FieldValue(usercd)},
+                        {"formname", tablestore::FieldValue(std::string("MENUSIZE"))},
+                        {"t", num(g.top())},
+                        {"l", num(g.left())},
+                        {"w", num(g.width())},
+                        {"h", num(g.height())}});
+    }
+    pos.flush();
+    session.tables.close("formposn");
+    endApplication(session);
+    return true;
+}
+
+} // namespace cofferly::runtime

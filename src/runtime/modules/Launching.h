@@ -1,0 +1,27 @@
+#pragma once
+// Starting program modules and ending the program: the procedures of the
+// shared library that the menu bars, the selection screens and the launcher
+// call by name.
+
+#include <string>
+
+namespace cofferly {
+class Session;
+}
+
+namespace cofferly::runtime {
+
+// Starts the module file `parmprogname` ("BS421.exe") from the programs
+// folder: asks about pending changes, closes every screen but the launcher's,
+// resets `pfrms`, closes every table, clears `pugohome`, installs
+// `errcatcher` for the file and runs it. Returns true when the module ran,
+// false when the user kept pending changes or `errcatcher` reported a
+// failure. The trap the module's first screen installed stays current.
+bool doProgramfromMenu(Session& session, const std::string& parmprogname);
+
+// The shutdown hook: while `pudoshutcode` is true, records the main window's
+// top, left, width and height in formposn ("MENUSIZE" of `puusercd`) and ends
+// the application. Returns whether it did.
+bool MYshutdown(Session& session);
+
+} // namespace cofferly::runtime

@@ -1,0 +1,83 @@
+#include "runtime/modules/MenuHost.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+namespace cofferly::runtime {
+
+void MenuHost::setMainWindow(QMainWindow* window, QMdiArea* workspace) {
+    m_window = window;
+    m_workspace = workspace;
+}
+
+QWidget* MenuHost::showScreen(QWidget* screen, bool maximized) {
+    if (!screen)
+        return nullptr;
+    if (m_workspace) {
+        QMdiSubWindow* sub = m_workspace->addSubWindow(screen);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setObjectName(screen->objectName() + "_window");
+        sub->setWindowTitle(screen->windowTitle());
+        if (maximized)
+            sub->showMaximized();
+        else
+            sub->show();
+        m_workspace->setActiveSubWindow(sub);
+        return sub;
+    }
+    if (maximized)
+        screen->showMaximized();
+    else
+        screen->show();
+    return nullptr;
+}
+
+QRect MenuHost::mainGeometry() const {
+    if (!m_window)
+        return {};
+    // The frame's position and the client size, as the window reports itself.
+    return QRect(m_window->pos(), m_window->size());
+}
+
+void MenuHost::setBar(QMenuBar* bar) {
+    if (m_window && bar && m_window->menuWidget() != bar) {
+        // setMenuBar would delete the bar it replaces; taking the old one out
+        // first keeps the default bar alive (hidden, owned by the window).
+        QWidget* old = m_window->takeMenuWidget();
+        m_window->setMenuBar(bar);
+        if (old && old == m_defaultBar) {
+            old->setParent(m_window);
+            old->hide();
+        } else if (old) {
+            old->deleteLater();
+        }
+        bar->show();
+    }
+    m_bar = bar;
+}
+
+void MenuHost::restoreDefaultBar() {
+    if (m_defaultBar)
+        setBar(m_defaultBar);
+}
+
+bool MenuHost::runShutdownHook() {
+    if (!m_shutdownHook)
+        return false;
+    auto hook = m_shutdownHook; // the hook may remove itself
+    hook();
+    return true;
+}
+
+void MenuHost::quit() {
+    m_quitRequested = true;
+    if (m_quit)
+        m_quit();
+    else if (QCoreApplication::instance())
+        QCoreApplication::quit();
+}
+
+} // namespace cofferly::runtime

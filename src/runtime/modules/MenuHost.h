@@ -1,0 +1,66 @@
+#pragma once
+// The menu host: what the launcher's main window offers to every screen and
+// module of the process - the workspace that screens open in, the menu bar
+// with its default bar, the main window's geometry, the shutdown hook and the
+// way to end the application. The launcher fills it in; tests may leave the
+// window out (screens then open as top-level windows).
+
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+
+class QMainWindow;
+class QMdiArea;
+class QMenuBar;
+class QWidget;
+
+namespace cofferly::runtime {
+
+class MenuHost {
+public:
+    MenuHost() = default;
+
+    void setMainWindow(QMainWindow* window, QMdiArea* workspace);
+    QMainWindow* mainWindow() const { return m_window; }
+    QMdiArea* workspace() const { return m_workspace; }
+
+    // Shows a screen modeless: as a sub-window of the workspace when there is
+    // one (returned), else as a window of its own (null returned).
+    QWidget* showScreen(QWidget* screen, bool maximized = false);
+
+    // Top, left, width and height of the main window (pixels); an empty rect
+    // without a window.
+    QRect mainGeometry() const;
+
+    // The bar that is up, and the default bar that a restore brings back.
+    // The host does not own the bars: the main window does.
+    void setBar(QMenuBar* bar);
+    QMenuBar* bar() const { return m_bar; }
+    void makeDefaultBar() { m_defaultBar = m_bar; }
+    QMenuBar* defaultBar() const { return m_defaultBar; }
+    void restoreDefaultBar();
+
+    // The shutdown hook runs first whenever the program is asked to end.
+    void setShutdownHook(std::function<void()> hook) { m_shutdownHook = std::move(hook); }
+    void removeShutdownHook() { m_shutdownHook = {}; }
+    bool hasShutdownHook() const { return static_cast<bool>(m_shutdownHook); }
+    // Runs the hook when one is installed; returns whether one ran.
+    bool runShutdownHook();
+
+    // Ends the application (the event loop's quit; a test may record it).
+    void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
+    void quit();
+    bool quitRequested() const { return m_quitRequested; }
+
+private:
+    QPointer<QMainWindow> m_window;
+    QPointer<QMdiArea> m_workspace;
+    QPointer<QMenuBar> m_bar;
+    QPointer<QMenuBar> m_defaultBar;
+    std::function<void()> m_shutdownHook;
+    std::function<void()> m_quit;
+    bool m_quitRequested = false;
+};
+
+} // namespace cofferly::runtime

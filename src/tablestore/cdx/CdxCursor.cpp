@@ -1,0 +1,264 @@
+// Cursor over one tag. It keeps a copy of its current leaf; when the index
+// changed since (an update of ours or another program's, seen by refresh())
+// it finds its place again from its key and record number.
+#include "CdxIndexImpl.h"
+
+#include <algorithm>
+
+namespace cofferly::tablestore::cdx {
+
+namespace {
+constexpr int kMaxHops = 1 << 22; // bound on sibling walks over empty leaves
+}
+
+void CdxCursor::setFromLeaf() {
+    m_valid = m_pos < m_entries.size();
+    if (m_valid) {
+        m_key = m_entries[m_pos].first;
+        m_rec = m_entries[m_pos].second;
+    }
+}
+
+namespace {
+
+void copyLeaf(const Node& n, std::vector<std::pair<std::string, std::uint32_t>>& out) {
+    out.clear();
+    out.reserve(n.entries.size());
+    for (const Entry& e : n.entries)
+        out.emplace_back(e.key, e.recNo);
+}
+
+} // namespace
+
+bool CdxCursor::physLowerBound(std::string_view key, std::uint32_t rec, bool prefix) {
+    CdxIndex& ix = *m_index;
+    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
+    Node leaf;
+    m_leaf = ix.descend(t, key, rec, prefix, nullptr, leaf);
+    m_generation = ix.m_generation;
+    for (int hops = 0; hops < kMaxHops; ++hops) {
+        auto it = std::partition_point(leaf.entries.begin(), leaf.entries.end(), [&](const Entry& e) {
+            return prefix ? comparePrefix(e.key, key) < 0 : compareEntry(e.key, e.recNo, key, rec) < 0;
+        });
+        if (it != leaf.entries.end() || leaf.right == kNoPage) {
+            copyLeaf(leaf, m_entries);
+            m_pos = static_cast<std::size_t>(it - leaf.entries.begin());
+            m_leftSibling = leaf.left;
+            m_rightSibling = leaf.right;
+            setFromLeaf();
+            return m_valid;
+        }
+        m_leaf = leaf.right;
+        ix.readNode(m_leaf, t, leaf);
+    }
+    ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
+}
+
+bool CdxCursor::physFirst() {
+    CdxIndex& ix = *m_index;
+    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
+    Node n;
+    std::uint32_t off = t.header.root;
+    for (int depth = 0;; ++depth) {
+        if (depth > 32)
+            ix.corrupt("tag " + t.info.def.name + ": tree too deep");
+        ix.readNode(off, t, n);
+        if (n.isLeaf())
+            break;
+        if (n.entries.empty())
+            ix.corrupt("tag " + t.info.def.name + ": empty interior node");
+        off = n.entries.front().child;
+    }
+    m_generation = ix.m_generation;
+    for (int hops = 0; n.entries.empty() && n.right != kNoPage; ++hops) {
+        if (hops > kMaxHops)
+            ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
+        off = n.right;
+        ix.readNode(off, t, n);
+    }
+    m_leaf = off;
+    copyLeaf(n, m_entries);
+    m_leftSibling = n.left;
+    m_rightSibling = n.right;
+    m_pos = 0;
+    setFromLeaf();
+    return m_valid;
+}
+
+bool CdxCursor::physLast() {
+    CdxIndex& ix = *m_index;
+    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
+    Node n;
+    std::uint32_t off = t.header.root;
+    for (int depth = 0;; ++depth) {
+        if (depth > 32)
+            ix.corrupt("tag " + t.info.def.name + ": tree too deep");
+        ix.readNode(off, t, n);
+        if (n.isLeaf())
+            break;
+        if (n.entries.empty())
+            ix.corrupt("tag " + t.info.def.name + ": empty interior node");
+        off = n.entries.back().child;
+    }
+    m_generation = ix.m_generation;
+    for (int hops = 0; n.entries.empty() && n.left != kNoPage; ++hops) {
+        if (hops > kMaxHops)
+            ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
+        off = n.left;
+        ix.readNode(off, t, n);
+    }
+    m_leaf = off;
+    copyLeaf(n, m_entries);
+    m_leftSibling = n.left;
+    m_rightSibling = n.right;
+    m_pos = m_entries.empty() ? 0 : m_entries.size() - 1;
+    setFromLeaf();
+    return m_valid;
+}
+
+// Brings the cached leaf up to date after the index changed. Returns true
+// when the cursor still stands exactly on its entry; false when that entry
+// is gone and the cursor now stands on the one after it (or nowhere).
+bool CdxCursor::resync() {
+    if (m_generation == m_index->m_generation)
+        return true;
+    std::string key = m_key;
+    std::uint32_t rec = m_rec;
+    physLowerBound(key, rec, false);
+    return m_valid && m_key == key && m_rec == rec;
+}
+
+bool CdxCursor::physNext() {
+    if (!m_valid)
+        return false;
+    if (!resync())
+        return m_valid;
+    CdxIndex& ix = *m_index;
+    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
+    if (m_pos + 1 < m_entries.size()) {
+        ++m_pos;
+        setFromLeaf();
+        return true;
+    }
+    Node n;
+    for (int hops = 0; m_rightSibling != kNoPage; ++hops) {
+        if (hops > kMaxHops)
+            ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
+        m_leaf = m_rightSibling;
+        ix.readNode(m_leaf, t, n);
+        copyLeaf(n, m_entries);
+        m_leftSibling = n.left;
+        m_rightSibling = n.right;
+        if (!m_entries.empty()) {
+            m_pos = 0;
+            setFromLeaf();
+            return true;
+        }
+    }
+    m_valid = false;
+    return false;
+}
+
+bool CdxCursor::physPrev() {
+    if (!m_valid)
+        return false;
+    resync(); // on a vanished entry we stand on its successor; one step back is right
+    if (!m_valid)
+        return physLast();
+    CdxIndex& ix = *m_index;
+    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
+    if (m_pos > 0) {
+        --m_pos;
+        setFromLeaf();
+        return true;
+    }
+    Node n;
+    for (int hops = 0; m_leftSibling != kNoPage; ++hops) {
+        if (hops > kMaxHops)
+            ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
+        m_leaf = m_leftSibling;
+        ix.readNode(m_leaf, t, n);
+        copyLeaf(n, m_entries);
+        m_leftSibling = n.left;
+        m_rightSibling = n.right;
+        if (!m_entries.empty()) {
+            m_pos = m_entries.size() - 1;
+            setFromLeaf();
+            return true;
+        }
+    }
+    m_valid = false;
+    return false;
+}
+
+bool CdxCursor::first() {
+    m_index->refresh();
+    return m_index->m_tags[static_cast<std::size_t>(m_tag)]->info.def.descending ? physLast()
+                                                                                 : physFirst();
+}
+
+bool CdxCursor::last() {
+    m_index->refresh();
+    return m_index->m_tags[static_cast<std::size_t>(m_tag)]->info.def.descending ? physFirst()
+                                                                                 : physLast();
+}
+
+bool CdxCursor::next() {
+    return m_index->m_tags[static_cast<std::size_t>(m_tag)]->info.def.descending ? physPrev()
+                                                                                 : physNext();
+}
+
+bool CdxCursor::prev() {
+    return m_index->m_tags[static_cast<std::size_t>(m_tag)]->info.def.descending ? physNext()
+                                                                                 : physPrev();
+}
+
+bool CdxCursor::seek(std::string_view key) {
+    m_index->refresh();
+    const auto& t = *m_index->m_tags.at(static_cast<std::size_t>(m_tag));
+    if (!t.info.collation.empty())
+        throw Failure(err::kIndexProblem, "Tag " + t.info.def.name + " uses collation " +
+                                              t.info.collation + "; only MACHINE can be searched");
+    std::string k(key);
+    if (!t.info.def.descending) {
+        physLowerBound(k, 0, true);
+        return m_valid && comparePrefix(m_key, k) == 0;
+    }
+    // Descending: the last entry (ascending) whose prefix is not above the key.
+    if (physUpperPrefix(k))
+        physPrev();
+    else
+        physLast();
+    return m_valid && comparePrefix(m_key, k) == 0;
+}
+
+bool CdxCursor::physUpperPrefix(const std::string& key) {
+    // First entry whose prefix is above `key`: lower bound of the key's
+    // successor over its own length.
+    std::string succ = key;
+    while (!succ.empty() && static_cast<unsigned char>(succ.back()) == 0xFF)
+        succ.pop_back();
+    if (succ.empty()) {
+        m_valid = false;
+        return false;
+    }
+    succ.back() = static_cast<char>(static_cast<unsigned char>(succ.back()) + 1);
+    return physLowerBound(succ, 0, true);
+}
+
+bool CdxCursor::seekEntry(std::string_view key, std::uint32_t recNo) {
+    m_index->refresh();
+    const auto& t = *m_index->m_tags.at(static_cast<std::size_t>(m_tag));
+    std::string k(key);
+    bool positioned = physLowerBound(k, recNo, false);
+    bool hit = positioned && m_key == k && m_rec == recNo;
+    if (hit || !t.info.def.descending)
+        return hit;
+    if (positioned)
+        physPrev();
+    else
+        physLast();
+    return false;
+}
+
+} // namespace cofferly::tablestore::cdx

@@ -1,0 +1,220 @@
+#pragma once
+// CdxIndex: a structural compound index file (.cdx) with its tags, their
+// cursors, and the updates that keep every tag right when a record is
+// appended or changed.
+//
+// Rules of the engine (numbered; code refers to them):
+//  1. Pages are read through a small cache that is valid only between two
+//     calls of refresh(): refresh() re-reads the file header's change counter
+//     and the file size and drops everything when either moved. The table
+//     calls refresh() after taking a lock; seek/first/last and every update
+//     also check it.
+//  2. Every update call (insert/remove/replace) bumps the change counter
+//     (big-endian, file header offset 8) once.
+//  3. New pages are appended at the end of the file. A free-node list is
+//     never created or consumed; emptied pages stay orphaned until rebuild().
+//  4. Entries are ordered by key bytes (unsigned) then record number; a
+//     descending tag is stored ascending and only traversed backwards.
+//  5. Interior entries equal the last entry of their child; they are
+//     rewritten up the path whenever a child's last entry changes.
+//  6. Deleted records keep their keys. A unique tag holds one entry per
+//     distinct key; a candidate tag refuses a second record with a key it
+//     already holds (Failure kUniquenessViolated) before anything is written.
+//  7. Only MACHINE collation is written or sought; a tag with another
+//     collation stays readable in stored order, every write or seek on it
+//     fails with a message naming the tag.
+//  8. A tag whose expression cannot be compiled stays readable; writes to
+//     the index then fail with a Failure naming the expression.
+
+#include "tablestore/Table.h"
+#include "tablestore/cdx/CdxNode.h"
+#include "tablestore/expr/KeyExpression.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cofferly::tablestore::cdx {
+
+// The runtime's "Uniqueness of index is violated".
+inline constexpr int kUniquenessViolated = 1884;
+
+using RecordVisitor = std::function<void(const RecordView&)>;
+// Calls the visitor once for every record of the table, in record order.
+using RecordSource = std::function<void(const RecordVisitor&)>;
+
+class CdxIndex;
+
+// A position in one tag. Keys and record numbers come back as stored.
+class CdxCursor {
+public:
+    bool first();
+    bool last();
+    // Positions on the first entry (in the tag's order) whose key starts with
+    // `key`, or whose key would follow it (near position). Returns true when
+    // the key was found (prefix match). After a miss valid() tells whether
+    // there is a following entry.
+    bool seek(std::string_view key);
+    // Positions on the entry of `recNo` with `key` (full key), or the next
+    // one in the tag's order when absent. Returns true on an exact hit.
+    bool seekEntry(std::string_view key, std::uint32_t recNo);
+    bool next();
+    bool prev();
+    bool valid() const { return m_valid; }
+    const std::string& key() const { return m_key; }
+    std::uint32_t recNo() const { return m_rec; }
+    int tag() const { return m_tag; }
+
+private:
+    friend class CdxIndex;
+    CdxCursor(CdxIndex& index, int tag) : m_index(&index), m_tag(tag) {}
+    // Physical (ascending) moves.
+    bool physFirst();
+    bool physLast();
+    bool physLowerBound(std::string_view key, std::uint32_t rec, bool prefix);
+    bool physUpperPrefix(const std::string& key);
+    bool physNext();
+    bool physPrev();
+    bool resync();
+    void setFromLeaf();
+
+    CdxIndex* m_index;
+    int m_tag;
+    bool m_valid = false;
+    std::string m_key;
+    std::uint32_t m_rec = 0;
+    std::uint64_t m_generation = 0;
+    std::uint32_t m_leaf = 0;
+    std::size_t m_pos = 0;
+    std::vector<std::pair<std::string, std::uint32_t>> m_entries; // the current leaf
+    std::uint32_t m_leftSibling = 0;
+    std::uint32_t m_rightSibling = 0;
+};
+
+struct TagInfo {
+    TagDef def;
+    KeyKind kind = KeyKind::Character;
+    int keyLength = 0;      // stored key length (NULL prefix included)
+    bool nullable = false;  // option 0x02
+    std::string collation;  // "" = MACHINE
+    bool compiled = false;  // key (and FOR) expression compiled against the fields
+    std::string problem;    // why not, or why the tag is read-only
+};
+
+class CdxIndex {
+public:
+    // Opens an existing .cdx. A structure that cannot be read throws Failure
+    // kIndexProblem naming the file. `codePageMark` is the table's.
+    static std::unique_ptr<CdxIndex> open(const std::string& path,
+                                          const std::vector<FieldDef>& fields,
+                                          bool readOnly = false, int codePageMark = 0x03);
+    // Creates a new .cdx with empty tags (an existing file is replaced; the
+    // table decides whether that may happen). Fill it with rebuild().
+    static std::unique_ptr<CdxIndex> create(const std::string& path,
+                                            const std::vector<FieldDef>& fields,
+                                            const std::vector<TagDef>& tags,
+                                            int codePageMark = 0x03);
+    ~CdxIndex();
+    CdxIndex(const CdxIndex&) = delete;
+    CdxIndex& operator=(const CdxIndex&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::vector<TagDef> tags() const;
+    int tagCount() const { return static_cast<int>(m_tags.size()); }
+    // Index of a tag by name, without regard to case; -1 when absent.
+    int tagIndex(std::string_view name) const;
+    const TagInfo& tagInfo(int tag) const;
+    // Encodes a seek value for a tag (character values: a prefix, not padded).
+    std::string seekKey(int tag, const FieldValue& value) const;
+    // The key `record` has in `tag`, and whether the tag's FOR admits it.
+    std::string keyOf(int tag, const RecordView& record) const;
+    bool admits(int tag, const RecordView& record) const;
+
+    // Rule 1: call after taking a lock (and at the start of an operation).
+    void refresh();
+    // The index lock (byte 0x7FFFFFFE of the .cdx, exclusive), retried for
+    // up to `timeoutMs`. Refreshes on success.
+    bool lock(int timeoutMs = 0);
+    void unlock();
+
+    std::unique_ptr<CdxCursor> cursor(int tag);
+
+    // Adds / removes one record's keys in every tag (honouring FOR,
+    // unique and candidate).
+    void insert(const RecordView& record);
+    void remove(const RecordView& record);
+    // A record changed: old keys out, new keys in, for the tags whose key or
+    // FOR result changed. `before` and `after` have the same record number.
+    void replace(const RecordView& before, const RecordView& after);
+    // One entry of one tag, for callers that keep their own per-tag logic.
+    // Both refresh first and bump the change counter; FOR, unique and
+    // candidate rules are the caller's. removeKey answers false when the
+    // entry was not there.
+    void insertKey(int tag, const std::string& key, std::uint32_t recNo);
+    bool removeKey(int tag, const std::string& key, std::uint32_t recNo);
+    // True when the tag holds `key` for a record other than `exceptRecNo`.
+    bool hasKey(int tag, const std::string& key, std::uint32_t exceptRecNo = 0);
+    // Rebuilds every tag from its stored expression over all records
+    // (reindex); the file is rewritten compactly.
+    void rebuild(const RecordSource& records);
+    // Checks structure, order and that every record's key is present exactly
+    // once in each tag (subject to FOR; unique tags once per distinct key).
+    // Returns one text per problem; empty = sound.
+    std::vector<std::string> verify(const RecordSource& records);
+
+    // Number of entries in a tag (walks the leaves).
+    std::uint64_t keyCount(int tag);
+
+private:
+    friend class CdxCursor;
+    struct Tag;
+    struct PathStep {
+        std::uint32_t page;
+        std::size_t index;
+    };
+
+    CdxIndex() = default;
+    [[noreturn]] void corrupt(const std::string& why) const;
+    void load();
+    void setupTag(Tag& t, const std::string& name);
+    // Writes a complete, compact file: directory and every tag's tree built
+    // from sorted entries (one list per tag, in m_tags order).
+    void writeImage(const std::vector<std::vector<Entry>>& entries, bool deriveFromExpressions);
+    const Page& page(std::uint32_t offset);
+    void readNode(std::uint32_t offset, const Tag& t, Node& out);
+    void writePage(std::uint32_t offset, const Page& p);
+    void writeNode(std::uint32_t offset, const Tag& t, Node& n);
+    std::uint32_t appendPage();
+    void bumpCounter();
+    void requireWritable(const Tag& t) const;
+    void writeHeaderRoot(Tag& t);
+
+    // Tree operations on one tag (ascending physical order).
+    std::uint32_t descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
+                          std::vector<PathStep>* path, Node& leaf);
+    bool containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec);
+    void insertEntry(Tag& t, const std::string& key, std::uint32_t rec);
+    bool removeEntry(Tag& t, const std::string& key, std::uint32_t rec);
+    void updateParents(Tag& t, std::vector<PathStep>& path, const Entry& last);
+    void insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32_t leftPage,
+                          const Entry& leftLast, std::uint32_t rightPage, const Entry& rightLast);
+    void removeFromParent(Tag& t, std::vector<PathStep>& path);
+
+    std::string m_path;
+    std::vector<FieldDef> m_fields;
+    int m_codePage = 0x03;
+    bool m_readOnly = false;
+    int m_fd = -1;
+    bool m_locked = false;
+    std::uint64_t m_fileSize = 0;
+    std::uint32_t m_counter = 0;
+    std::uint64_t m_generation = 1;
+    std::vector<std::unique_ptr<Tag>> m_tags;
+    struct PageCache;
+    std::unique_ptr<PageCache> m_cache;
+};
+
+} // namespace cofferly::tablestore::cdx

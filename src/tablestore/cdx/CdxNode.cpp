@@ -1,0 +1,282 @@
+// Node and header codecs of the CDX index (layouts in CdxNode.h).
+#include "CdxNode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cofferly::tablestore::cdx {
+
+namespace {
+
+int bitLength(std::uint64_t v) {
+    int n = 0;
+    while (v) {
+        ++n;
+        v >>= 1;
+    }
+    return n;
+}
+
+int trailingFill(std::string_view key, char fill) {
+    int t = 0;
+    for (auto it = key.rbegin(); it != key.rend() && *it == fill; ++it)
+        ++t;
+    return t;
+}
+
+// Duplicate count of `key` after `prev` under the encoder's rule.
+int dupCount(std::string_view prev, int prevTrail, std::string_view key, int trail, int keyLength) {
+    int limit = keyLength - std::max(trail, prevTrail);
+    int d = 0;
+    while (d < limit && key[static_cast<std::size_t>(d)] == prev[static_cast<std::size_t>(d)])
+        ++d;
+    return d;
+}
+
+} // namespace
+
+int leafEntryBytes(int keyLength, std::uint32_t maxRec, bool empty) {
+    int bits = bitLength(static_cast<std::uint64_t>(keyLength));
+    if (empty)
+        return bits > 12 ? 5 : (bits > 8 ? 4 : 3);
+    int need = bitLength(maxRec) + 2 * bits;
+    return (need + 7) / 8;
+}
+
+int leafBytesNeeded(const std::vector<Entry>& entries, int keyLength, char fill) {
+    std::uint32_t maxRec = 0;
+    int keyBytes = 0;
+    int prevTrail = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& k = entries[i].key;
+        maxRec = std::max(maxRec, entries[i].recNo);
+        int trail = trailingFill(k, fill);
+        int dup = i == 0 ? 0 : dupCount(entries[i - 1].key, prevTrail, k, trail, keyLength);
+        keyBytes += keyLength - dup - trail;
+        prevTrail = trail;
+    }
+    int eb = leafEntryBytes(keyLength, maxRec, entries.empty());
+    return keyBytes + eb * static_cast<int>(entries.size());
+}
+
+bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page) {
+    page.fill(0);
+    const auto& es = node.entries;
+    std::uint32_t maxRec = 0;
+    for (const Entry& e : es)
+        maxRec = std::max(maxRec, e.recNo);
+    int bits = bitLength(static_cast<std::uint64_t>(keyLength));
+    int eb = leafEntryBytes(keyLength, maxRec, es.empty());
+    int recBits = 8 * eb - 2 * bits;
+    if (eb > 8 || recBits > 32 || recBits < bitLength(maxRec))
+        return false;
+    int pos = static_cast<int>(kPageSize);
+    int prevTrail = 0;
+    for (std::size_t i = 0; i < es.size(); ++i) {
+        const std::string& k = es[i].key;
+        int trail = trailingFill(k, fill);
+        int dup = i == 0 ? 0 : dupCount(es[i - 1].key, prevTrail, k, trail, keyLength);
+        int n = keyLength - dup - trail;
+        int entryEnd = kLeafHeaderSize + static_cast<int>(i + 1) * eb;
+        if (pos - n < entryEnd)
+            return false;
+        pos -= n;
+        std::memcpy(page.data() + pos, k.data() + dup, static_cast<std::size_t>(n));
+        std::uint64_t e = std::uint64_t(es[i].recNo) | (std::uint64_t(dup) << recBits) |
+                          (std::uint64_t(trail) << (recBits + bits));
+        for (int b = 0; b < eb; ++b)
+            page[static_cast<std::size_t>(entryEnd - eb + b)] = static_cast<std::uint8_t>(e >> (8 * b));
+        prevTrail = trail;
+    }
+    int freeBytes = pos - (kLeafHeaderSize + static_cast<int>(es.size()) * eb);
+    putLe16(page.data(), node.attr);
+    putLe16(page.data() + 2, static_cast<std::uint32_t>(es.size()));
+    putLe32(page.data() + 4, node.left);
+    putLe32(page.data() + 8, node.right);
+    putLe16(page.data() + 12, static_cast<std::uint32_t>(freeBytes));
+    putLe32(page.data() + 14, recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1));
+    page[18] = static_cast<std::uint8_t>((1u << bits) - 1);
+    page[19] = static_cast<std::uint8_t>((1u << bits) - 1);
+    page[20] = static_cast<std::uint8_t>(recBits);
+    page[21] = static_cast<std::uint8_t>(bits);
+    page[22] = static_cast<std::uint8_t>(bits);
+    page[23] = static_cast<std::uint8_t>(eb);
+    return true;
+}
+
+int interiorCapacity(int keyLength) { return 500 / (keyLength + 8); }
+
+bool LeafSizer::tryAdd(const Entry& e) {
+    int trail = trailingFill(e.key, m_fill);
+    int dup = m_count == 0 ? 0 : dupCount(m_prev, m_prevTrail, e.key, trail, m_keyLength);
+    int keyBytes = m_keyBytes + m_keyLength - dup - trail;
+    std::uint32_t maxRec = std::max(m_maxRec, e.recNo);
+    int eb = leafEntryBytes(m_keyLength, maxRec, false);
+    if (keyBytes + eb * (m_count + 1) > kLeafSpace)
+        return false;
+    m_keyBytes = keyBytes;
+    m_maxRec = maxRec;
+    m_prevTrail = trail;
+    m_prev = e.key;
+    ++m_count;
+    return true;
+}
+
+void LeafSizer::reset() {
+    m_count = 0;
+    m_keyBytes = 0;
+    m_prevTrail = 0;
+    m_maxRec = 0;
+    m_prev.clear();
+}
+
+bool encodeInterior(const Node& node, int keyLength, Page& page) {
+    if (static_cast<int>(node.entries.size()) > interiorCapacity(keyLength))
+        return false;
+    page.fill(0);
+    putLe16(page.data(), node.attr);
+    putLe16(page.data() + 2, static_cast<std::uint32_t>(node.entries.size()));
+    putLe32(page.data() + 4, node.left);
+    putLe32(page.data() + 8, node.right);
+    std::size_t o = 12;
+    for (const Entry& e : node.entries) {
+        std::memcpy(page.data() + o, e.key.data(), static_cast<std::size_t>(keyLength));
+        putBe32(page.data() + o + static_cast<std::size_t>(keyLength), e.recNo);
+        putBe32(page.data() + o + static_cast<std::size_t>(keyLength) + 4, e.child);
+        o += static_cast<std::size_t>(keyLength) + 8;
+    }
+    return true;
+}
+
+bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::string& error) {
+    const std::uint8_t* p = page.data();
+    out.attr = getLe16(p);
+    int count = getLe16(p + 2);
+    out.left = getLe32(p + 4);
+    out.right = getLe32(p + 8);
+    out.entries.clear();
+    if (keyLength <= 0 || keyLength > 240) {
+        error = "key length " + std::to_string(keyLength) + " is out of range";
+        return false;
+    }
+    if (out.attr & kAttrLeaf) {
+        int recBits = p[20], dupBits = p[21], trailBits = p[22], eb = p[23];
+        std::uint32_t recMask = getLe32(p + 14);
+        std::uint32_t dupMask = p[18], trailMask = p[19];
+        if (eb < 1 || eb > 8 || recBits + dupBits + trailBits > 8 * eb || recBits > 32) {
+            error = "leaf entry layout is invalid";
+            return false;
+        }
+        if (kLeafHeaderSize + count * eb > static_cast<int>(kPageSize)) {
+            error = "leaf key count " + std::to_string(count) + " does not fit the page";
+            return false;
+        }
+        out.entries.reserve(static_cast<std::size_t>(count));
+        int pos = static_cast<int>(kPageSize);
+        const std::string* prev = nullptr;
+        for (int i = 0; i < count; ++i) {
+            std::uint64_t e = 0;
+            const std::uint8_t* ep = p + kLeafHeaderSize + i * eb;
+            for (int b = 0; b < eb; ++b)
+                e |= std::uint64_t(ep[b]) << (8 * b);
+            std::uint32_t rec = static_cast<std::uint32_t>(e & recMask);
+            int dup = static_cast<int>((e >> recBits) & dupMask);
+            int trail = static_cast<int>((e >> (recBits + dupBits)) & trailMask);
+            if (i == 0)
+                dup = 0;
+            if (dup + trail > keyLength) {
+                error = "leaf entry " + std::to_string(i) + " has invalid counts";
+                return false;
+            }
+            int n = keyLength - dup - trail;
+            if (pos - n < kLeafHeaderSize + count * eb) {
+                error = "leaf key bytes overlap the entry array";
+                return false;
+            }
+            pos -= n;
+            Entry en;
+            en.recNo = rec;
+            en.key.reserve(static_cast<std::size_t>(keyLength));
+            if (dup > 0)
+                en.key.assign(*prev, 0, static_cast<std::size_t>(dup));
+            en.key.append(reinterpret_cast<const char*>(p + pos), static_cast<std::size_t>(n));
+            en.key.append(static_cast<std::size_t>(trail), fill);
+            out.entries.push_back(std::move(en));
+            prev = &out.entries.back().key;
+        }
+        return true;
+    }
+    if (count * (keyLength + 8) > 500) {
+        error = "interior key count " + std::to_string(count) + " does not fit the page";
+        return false;
+    }
+    out.entries.resize(static_cast<std::size_t>(count));
+    std::size_t o = 12;
+    for (int i = 0; i < count; ++i) {
+        Entry& en = out.entries[static_cast<std::size_t>(i)];
+        en.key.assign(reinterpret_cast<const char*>(p + o), static_cast<std::size_t>(keyLength));
+        en.recNo = getBe32(p + o + static_cast<std::size_t>(keyLength));
+        en.child = getBe32(p + o + static_cast<std::size_t>(keyLength) + 4);
+        o += static_cast<std::size_t>(keyLength) + 8;
+    }
+    return true;
+}
+
+bool decodeHeader(const std::uint8_t* h, IndexHeader& out, std::string& error) {
+    out.root = getLe32(h);
+    out.freeList = getLe32(h + 4);
+    out.changeCounter = getBe32(h + 8);
+    out.keyLength = getLe16(h + 12);
+    out.options = h[14];
+    out.descending = getLe16(h + 502) != 0;
+    out.collation.clear();
+    for (int i = 494; i < 502 && h[i] != 0; ++i)
+        out.collation.push_back(static_cast<char>(h[i]));
+    int forPos = getLe16(h + 504), forLen = getLe16(h + 506);
+    int keyPos = getLe16(h + 508), keyLen = getLe16(h + 510);
+    if (out.keyLength <= 0 || out.keyLength > 240) {
+        error = "key length " + std::to_string(out.keyLength) + " is out of range";
+        return false;
+    }
+    if (out.root % kPageSize != 0 || out.root < kHeaderSize) {
+        error = "root offset " + std::to_string(out.root) + " is invalid";
+        return false;
+    }
+    auto poolText = [&](int pos, int len, std::string& s) {
+        s.clear();
+        if (len <= 1)
+            return true;
+        if (pos < 0 || pos + len > 512)
+            return false;
+        const char* b = reinterpret_cast<const char*>(h + 512 + pos);
+        s.assign(b, strnlen(b, static_cast<std::size_t>(len)));
+        return true;
+    };
+    if (!poolText(keyPos, keyLen, out.keyExpr) || !poolText(forPos, forLen, out.forExpr)) {
+        error = "expression pool offsets are out of range";
+        return false;
+    }
+    return true;
+}
+
+void encodeHeader(const IndexHeader& hd, std::uint8_t* h) {
+    std::memset(h, 0, kHeaderSize);
+    putLe32(h, hd.root);
+    putLe32(h + 4, hd.freeList);
+    putBe32(h + 8, hd.changeCounter);
+    putLe16(h + 12, static_cast<std::uint32_t>(hd.keyLength));
+    h[14] = hd.options;
+    h[15] = 0x01;
+    std::memcpy(h + 494, hd.collation.data(), std::min<std::size_t>(hd.collation.size(), 8));
+    putLe16(h + 502, hd.descending ? 1 : 0);
+    auto keyLen = static_cast<std::uint32_t>(hd.keyExpr.size() + 1);
+    auto forLen = static_cast<std::uint32_t>(hd.forExpr.size() + 1);
+    putLe16(h + 504, keyLen);
+    putLe16(h + 506, forLen);
+    putLe16(h + 508, 0);
+    putLe16(h + 510, keyLen);
+    std::memcpy(h + 512, hd.keyExpr.data(), hd.keyExpr.size());
+    std::memcpy(h + 512 + keyLen, hd.forExpr.data(), hd.forExpr.size());
+}
+
+} // namespace cofferly::tablestore::cdx

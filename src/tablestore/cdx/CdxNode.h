@@ -1,0 +1,180 @@
+#pragma once
+// Byte layouts of the CDX compound index: the 1024-byte index header and
+// the 512-byte tree nodes, with their decoders and encoders. Every decoder
+// checks every count, offset and length against the page before it uses it
+// and answers a reason instead of reading outside the page.
+//
+// Index header (1024 bytes; the tag directory at offset 0 and every tag):
+//
+// | offset | size | contents                                                 |
+// |-------:|-----:|----------------------------------------------------------|
+// |      0 | 4 LE | byte offset of the root node                             |
+// |      4 | 4 LE | free-node list head (0 or 0xFFFFFFFF = none); unused     |
+// |      8 | 4 BE | change counter (file header only; bumped per update)     |
+// |     12 | 2 LE | key length (<= 240; 10 for the directory)                |
+// |     14 |    1 | options: 01 unique, 02 NULL prefix, 04 candidate, 08 FOR,|
+// |        |      | 20 compact, 40 compound, 80 directory                    |
+// |     15 |    1 | signature 0x01                                           |
+// |    494 |    8 | collation name, NUL padded; all zero = MACHINE           |
+// |    502 | 2 LE | 0 ascending, 1 descending                                |
+// |    504 | 2 LE | FOR expression offset in the pool                        |
+// |    506 | 2 LE | FOR expression length including its NUL (1 = none)       |
+// |    508 | 2 LE | key expression offset in the pool (0)                    |
+// |    510 | 2 LE | key expression length including its NUL                  |
+// |    512 |  512 | pool: key text NUL FOR text NUL, zeros                   |
+//
+// Node header (both kinds): 0 attr (2 LE; 1 root, 2 leaf, 4 bulk-built),
+// 2 key count (2 LE), 4 left sibling, 8 right sibling (4 LE, 0xFFFFFFFF none).
+//
+// Interior node: from 12, `count` entries of keyLength + 8 bytes: the full
+// key (fill padded), record number (4 BE), child offset (4 BE). Each entry is
+// the last (greatest) entry of its child's subtree.
+//
+// Leaf node: 12 free bytes (2 LE), 14 record mask (4 LE), 18 duplicate mask,
+// 19 trailing mask, 20 recBits, 21 dupBits, 22 trailBits, 23 entry bytes.
+// From 24 the entry array grows upward: each entry one little-endian integer
+// of `entry bytes` holding record number (low bits), duplicate count, then
+// trailing count. Key bytes grow downward from 512: each key stores only the
+// bytes after its common prefix with the previous key of the node and before
+// its trailing fill bytes. Fill is 0x20 for character keys, 0x00 otherwise.
+// Encoder: trail = fill bytes at the end of the key; dup = common prefix with
+// the previous key capped at keyLength - max(trail, previous trail), 0 for
+// the first; dupBits = trailBits = bitLength(keyLength); entry bytes =
+// ceil((bitLength(largest record) + 2*dupBits) / 8); unused bytes are zero.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cofferly::tablestore::cdx {
+
+inline constexpr std::uint32_t kPageSize = 512;
+inline constexpr std::uint32_t kHeaderSize = 1024;
+inline constexpr std::uint32_t kNoPage = 0xFFFFFFFF;
+inline constexpr int kLeafHeaderSize = 24;
+inline constexpr int kLeafSpace = 488; // 512 - 24
+
+inline constexpr std::uint16_t kAttrRoot = 0x01;
+inline constexpr std::uint16_t kAttrLeaf = 0x02;
+
+inline constexpr std::uint8_t kOptUnique = 0x01;
+inline constexpr std::uint8_t kOptNullable = 0x02;
+inline constexpr std::uint8_t kOptCandidate = 0x04;
+inline constexpr std::uint8_t kOptFor = 0x08;
+inline constexpr std::uint8_t kOptCompact = 0x20;
+inline constexpr std::uint8_t kOptCompound = 0x40;
+inline constexpr std::uint8_t kOptDirectory = 0x80;
+
+using Page = std::array<std::uint8_t, kPageSize>;
+
+// Little/big-endian helpers over raw bytes.
+inline std::uint16_t getLe16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t getLe32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+inline std::uint32_t getBe32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
+}
+inline void putLe16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void putLe32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void putBe32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * (3 - i)));
+}
+
+struct Entry {
+    std::string key; // exactly keyLength bytes
+    std::uint32_t recNo = 0;
+    std::uint32_t child = 0; // interior nodes only
+};
+
+// Order of entries: key bytes (unsigned), then record number.
+inline int compareEntry(std::string_view keyA, std::uint32_t recA, std::string_view keyB,
+                        std::uint32_t recB) {
+    int c = keyA.compare(keyB);
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return recA < recB ? -1 : (recA > recB ? 1 : 0);
+}
+
+// Compares an entry's key with a (possibly shorter) search key over the
+// search key's length: the prefix order that seeks use.
+inline int comparePrefix(std::string_view entryKey, std::string_view searchKey) {
+    int c = entryKey.substr(0, searchKey.size()).compare(searchKey);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+struct Node {
+    std::uint16_t attr = 0;
+    std::uint32_t left = kNoPage;
+    std::uint32_t right = kNoPage;
+    std::vector<Entry> entries;
+
+    bool isLeaf() const { return (attr & kAttrLeaf) != 0; }
+    bool isRoot() const { return (attr & kAttrRoot) != 0; }
+};
+
+// Decodes a node. On a malformed page returns false with the reason in
+// `error`; never reads outside the page.
+bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::string& error);
+
+// Bytes a leaf of these entries needs in its 488-byte area, with the entry
+// width the encoder would choose.
+int leafBytesNeeded(const std::vector<Entry>& entries, int keyLength, char fill);
+// Entry width (bytes) for a leaf whose largest record number is `maxRec`
+// (0 keys: the empty-leaf layout).
+int leafEntryBytes(int keyLength, std::uint32_t maxRec, bool empty);
+
+// Encodes a leaf; false when the entries do not fit.
+bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page);
+// Encodes an interior node; false when the entries do not fit.
+bool encodeInterior(const Node& node, int keyLength, Page& page);
+int interiorCapacity(int keyLength);
+
+// Packs entries into a leaf one at a time (bulk build): tryAdd() answers
+// false when the entry would no longer fit the encoder's layout.
+class LeafSizer {
+public:
+    LeafSizer(int keyLength, char fill) : m_keyLength(keyLength), m_fill(fill) {}
+    bool tryAdd(const Entry& e);
+    void reset();
+    int count() const { return m_count; }
+
+private:
+    int m_keyLength;
+    char m_fill;
+    int m_count = 0;
+    int m_keyBytes = 0;
+    int m_prevTrail = 0;
+    std::uint32_t m_maxRec = 0;
+    std::string m_prev;
+};
+
+struct IndexHeader {
+    std::uint32_t root = 0;
+    std::uint32_t freeList = 0;
+    std::uint32_t changeCounter = 0; // as read, big-endian
+    int keyLength = 0;
+    std::uint8_t options = 0;
+    bool descending = false;
+    std::string collation; // "" = MACHINE
+    std::string keyExpr;
+    std::string forExpr;
+};
+
+bool decodeHeader(const std::uint8_t* bytes, IndexHeader& out, std::string& error);
+void encodeHeader(const IndexHeader& h, std::uint8_t* bytes); // writes 1024 bytes
+
+} // namespace cofferly::tablestore::cdx

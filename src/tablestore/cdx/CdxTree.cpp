@@ -1,0 +1,249 @@
+// B+-tree updates of one tag: descent, insertion with node splits, removal
+// with unlinking of emptied nodes (rules 3-5 of CdxIndex.h).
+#include "CdxIndexImpl.h"
+
+#include <algorithm>
+
+namespace cofferly::tablestore::cdx {
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+
+// First position in `entries` that is not below the target.
+std::size_t lowerBound(const std::vector<Entry>& entries, std::string_view key, std::uint32_t rec,
+                       bool prefix) {
+    auto it = std::partition_point(entries.begin(), entries.end(), [&](const Entry& e) {
+        return prefix ? comparePrefix(e.key, key) < 0 : compareEntry(e.key, e.recNo, key, rec) < 0;
+    });
+    return static_cast<std::size_t>(it - entries.begin());
+}
+
+} // namespace
+
+std::uint32_t CdxIndex::descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
+                                std::vector<PathStep>* path, Node& leaf) {
+    std::uint32_t off = t.header.root;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        readNode(off, t, leaf);
+        if (leaf.isLeaf())
+            return off;
+        if (leaf.entries.empty())
+            corrupt("tag " + t.info.def.name + ": empty interior node at " + std::to_string(off));
+        std::size_t i = lowerBound(leaf.entries, key, rec, prefix);
+        if (i == leaf.entries.size())
+            i = leaf.entries.size() - 1;
+        if (path)
+            path->push_back({off, i});
+        off = leaf.entries[i].child;
+    }
+    corrupt("tag " + t.info.def.name + ": tree is deeper than " + std::to_string(kMaxDepth) +
+            " levels (a loop?)");
+}
+
+bool CdxIndex::containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec) {
+    Node leaf;
+    descend(t, key, 0, false, nullptr, leaf);
+    // Equal keys may continue into the right siblings.
+    for (int hops = 0; hops < 1 << 20; ++hops) {
+        std::size_t i = lowerBound(leaf.entries, key, 0, false);
+        for (; i < leaf.entries.size(); ++i) {
+            if (leaf.entries[i].key != key)
+                return false;
+            if (leaf.entries[i].recNo != exceptRec)
+                return true;
+        }
+        if (leaf.right == kNoPage)
+            return false;
+        readNode(leaf.right, t, leaf);
+    }
+    return false;
+}
+
+void CdxIndex::updateParents(Tag& t, std::vector<PathStep>& path, const Entry& last) {
+    while (!path.empty()) {
+        PathStep step = path.back();
+        path.pop_back();
+        Node parent;
+        readNode(step.page, t, parent);
+        if (step.index >= parent.entries.size())
+            corrupt("tag " + t.info.def.name + ": parent node changed under an update");
+        Entry& e = parent.entries[step.index];
+        if (e.key == last.key && e.recNo == last.recNo)
+            return;
+        e.key = last.key;
+        e.recNo = last.recNo;
+        writeNode(step.page, t, parent);
+        if (step.index + 1 != parent.entries.size())
+            return;
+    }
+}
+
+namespace {
+
+void patchSibling(Page& p, bool leftPointer, std::uint32_t value) {
+    putLe32(p.data() + (leftPointer ? 4 : 8), value);
+}
+
+} // namespace
+
+void CdxIndex::insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32_t leftPage,
+                                const Entry& leftLast, std::uint32_t rightPage,
+                                const Entry& rightLast) {
+    if (path.empty()) {
+        // Root split: a new root above the two halves.
+        Node root;
+        root.attr = kAttrRoot;
+        root.entries.push_back({leftLast.key, leftLast.recNo, leftPage});
+        root.entries.push_back({rightLast.key, rightLast.recNo, rightPage});
+        std::uint32_t off = appendPage();
+        writeNode(off, t, root);
+        t.header.root = off;
+        writeHeaderRoot(t);
+        return;
+    }
+    PathStep step = path.back();
+    path.pop_back();
+    Node parent;
+    readNode(step.page, t, parent);
+    if (step.index >= parent.entries.size())
+        corrupt("tag " + t.info.def.name + ": parent node changed under an update");
+    parent.entries[step.index] = {leftLast.key, leftLast.recNo, leftPage};
+    parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(step.index) + 1,
+                          {rightLast.key, rightLast.recNo, rightPage});
+    bool lastChanged = step.index + 2 == parent.entries.size();
+    if (static_cast<int>(parent.entries.size()) <= interiorCapacity(t.info.keyLength)) {
+        writeNode(step.page, t, parent);
+        if (lastChanged)
+            updateParents(t, path, parent.entries.back());
+        return;
+    }
+    // Split the interior node: the left half stays, the right half moves to a new page.
+    std::size_t half = parent.entries.size() / 2;
+    if (lastChanged && parent.right == kNoPage)
+        half = parent.entries.size() - 1; // appending at the end: keep the left node full
+    Node right;
+    right.attr = 0;
+    right.entries.assign(parent.entries.begin() + static_cast<std::ptrdiff_t>(half),
+                         parent.entries.end());
+    parent.entries.resize(half);
+    parent.attr = static_cast<std::uint16_t>(parent.attr & ~kAttrRoot);
+    std::uint32_t newOff = appendPage();
+    right.left = step.page;
+    right.right = parent.right;
+    parent.right = newOff;
+    if (right.right != kNoPage) {
+        Page p = page(right.right);
+        patchSibling(p, true, newOff);
+        writePage(right.right, p);
+    }
+    writeNode(newOff, t, right);
+    writeNode(step.page, t, parent);
+    insertIntoParent(t, path, step.page, parent.entries.back(), newOff, right.entries.back());
+}
+
+void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
+    std::vector<PathStep> path;
+    Node leaf;
+    std::uint32_t off = descend(t, key, rec, false, &path, leaf);
+    std::size_t pos = lowerBound(leaf.entries, key, rec, false);
+    if (pos < leaf.entries.size() && leaf.entries[pos].key == key && leaf.entries[pos].recNo == rec)
+        return; // already there
+    leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(pos), {key, rec, 0});
+    bool isLast = pos + 1 == leaf.entries.size();
+    Page p;
+    if (encodeLeaf(leaf, t.info.keyLength, t.fill, p)) {
+        writePage(off, p);
+        if (isLast)
+            updateParents(t, path, leaf.entries.back());
+        return;
+    }
+    std::size_t half = leaf.entries.size() / 2;
+    if (isLast && leaf.right == kNoPage)
+        half = leaf.entries.size() - 1; // appending in key order: keep the left leaf full
+    Node right;
+    right.attr = kAttrLeaf;
+    right.entries.assign(leaf.entries.begin() + static_cast<std::ptrdiff_t>(half), leaf.entries.end());
+    leaf.entries.resize(half);
+    leaf.attr = static_cast<std::uint16_t>(leaf.attr & ~kAttrRoot);
+    std::uint32_t newOff = appendPage();
+    right.left = off;
+    right.right = leaf.right;
+    leaf.right = newOff;
+    if (right.right != kNoPage) {
+        Page sib = page(right.right);
+        patchSibling(sib, true, newOff);
+        writePage(right.right, sib);
+    }
+    writeNode(newOff, t, right);
+    writeNode(off, t, leaf);
+    insertIntoParent(t, path, off, leaf.entries.back(), newOff, right.entries.back());
+}
+
+void CdxIndex::removeFromParent(Tag& t, std::vector<PathStep>& path) {
+    PathStep step = path.back();
+    path.pop_back();
+    Node parent;
+    readNode(step.page, t, parent);
+    if (step.index >= parent.entries.size())
+        corrupt("tag " + t.info.def.name + ": parent node changed under an update");
+    parent.entries.erase(parent.entries.begin() + static_cast<std::ptrdiff_t>(step.index));
+    if (!parent.entries.empty()) {
+        writeNode(step.page, t, parent);
+        if (step.index == parent.entries.size())
+            updateParents(t, path, parent.entries.back());
+        return;
+    }
+    if (path.empty()) {
+        // The root lost its last child: it becomes an empty root leaf.
+        Node leaf;
+        leaf.attr = kAttrRoot | kAttrLeaf;
+        writeNode(step.page, t, leaf);
+        return;
+    }
+    // Unlink the emptied interior node from its level and drop it from its parent.
+    if (parent.left != kNoPage) {
+        Page p = page(parent.left);
+        patchSibling(p, false, parent.right);
+        writePage(parent.left, p);
+    }
+    if (parent.right != kNoPage) {
+        Page p = page(parent.right);
+        patchSibling(p, true, parent.left);
+        writePage(parent.right, p);
+    }
+    removeFromParent(t, path);
+}
+
+bool CdxIndex::removeEntry(Tag& t, const std::string& key, std::uint32_t rec) {
+    std::vector<PathStep> path;
+    Node leaf;
+    std::uint32_t off = descend(t, key, rec, false, &path, leaf);
+    std::size_t pos = lowerBound(leaf.entries, key, rec, false);
+    if (pos >= leaf.entries.size() || leaf.entries[pos].key != key || leaf.entries[pos].recNo != rec)
+        return false;
+    leaf.entries.erase(leaf.entries.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (leaf.entries.empty() && !path.empty()) {
+        if (leaf.left != kNoPage) {
+            Page p = page(leaf.left);
+            patchSibling(p, false, leaf.right);
+            writePage(leaf.left, p);
+        }
+        if (leaf.right != kNoPage) {
+            Page p = page(leaf.right);
+            patchSibling(p, true, leaf.left);
+            writePage(leaf.right, p);
+        }
+        // The page stays orphaned (rule 3); zero it so no stale keys remain.
+        Page zero{};
+        writePage(off, zero);
+        removeFromParent(t, path);
+        return true;
+    }
+    writeNode(off, t, leaf);
+    if (pos == leaf.entries.size() && !leaf.entries.empty())
+        updateParents(t, path, leaf.entries.back());
+    return true;
+}
+
+} // namespace cofferly::tablestore::cdx

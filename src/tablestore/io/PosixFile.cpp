@@ -1,0 +1,153 @@
+#include "io/PosixFile.h"
+
+#include "io/Errors.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace cofferly::tablestore {
+
+PosixFile::~PosixFile() { close(); }
+
+PosixFile::PosixFile(PosixFile&& o) noexcept
+    : m_fd(o.m_fd), m_writable(o.m_writable), m_path(std::move(o.m_path)) {
+    o.m_fd = -1;
+}
+
+PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
+    if (this != &o) {
+        close();
+        m_fd = o.m_fd;
+        m_writable = o.m_writable;
+        m_path = std::move(o.m_path);
+        o.m_fd = -1;
+    }
+    return *this;
+}
+
+int PosixFile::open(const std::string& path, Access access) {
+    close();
+    m_path = path;
+    int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    m_fd = ::open(path.c_str(), flags);
+    if (m_fd < 0)
+        return errno;
+    m_writable = access == Access::ReadWrite;
+    return 0;
+}
+
+int PosixFile::create(const std::string& path) {
+    close();
+    m_path = path;
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        return errno;
+    m_writable = true;
+    return 0;
+}
+
+void PosixFile::close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_writable = false;
+}
+
+std::uint64_t PosixFile::size() const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        failIo(false, m_path, "stat", errno);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t PosixFile::readAt(std::uint64_t off, void* buf, std::size_t n) const {
+    std::size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+        ssize_t r = ::pread(m_fd, p + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            failIo(false, m_path, "read", errno);
+        }
+        if (r == 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+void PosixFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
+    if (!m_writable)
+        fail(err::kReadOnly, m_path, "write");
+    std::size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+        ssize_t r = ::pwrite(m_fd, p + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            failIo(true, m_path, "write", errno);
+        }
+        done += static_cast<std::size_t>(r);
+    }
+}
+
+void PosixFile::truncate(std::uint64_t size) {
+    if (!m_writable)
+        fail(err::kReadOnly, m_path, "truncate");
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
+        failIo(true, m_path, "truncate", errno);
+}
+
+void PosixFile::sync() {
+    if (m_writable && ::fdatasync(m_fd) != 0)
+        failIo(true, m_path, "sync", errno);
+}
+
+bool PosixFile::tryLock(std::uint64_t off, std::uint64_t len, bool exclusive) {
+    struct flock fl {};
+    fl.l_type = static_cast<short>((exclusive && m_writable) ? F_WRLCK : F_RDLCK);
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    for (;;) {
+        if (::fcntl(m_fd, F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EACCES)
+            return false;
+        failIo(false, m_path, "lock", errno);
+    }
+}
+
+void PosixFile::unlock(std::uint64_t off, std::uint64_t len) {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+    }
+}
+
+bool PosixFile::lockWait(std::uint64_t off, std::uint64_t len, bool exclusive, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int pause = 50; // microseconds, doubled up to 5 ms
+    for (;;) {
+        if (tryLock(off, len, exclusive))
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        pause = pause < 5000 ? pause * 2 : 5000;
+    }
+}
+
+} // namespace cofferly::tablestore

@@ -1,0 +1,54 @@
+#pragma once
+// A file descriptor with whole-buffer positional reads and writes and
+// open-file-description byte-range locks (F_OFD_SETLK). OFD locks belong to
+// this descriptor, not to the process: two handles of one process conflict
+// as handles of two processes do, and closing some other descriptor of the
+// same file never drops them.
+
+#include <cstdint>
+#include <string>
+
+namespace cofferly::tablestore {
+
+class PosixFile {
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    PosixFile() = default;
+    ~PosixFile();
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+    PosixFile(PosixFile&& o) noexcept;
+    PosixFile& operator=(PosixFile&& o) noexcept;
+
+    // Opens an existing file; errno-style result: 0 or the errno of open(2).
+    int open(const std::string& path, Access access);
+    // Creates a new file (O_EXCL); 0 or errno.
+    int create(const std::string& path);
+    void close();
+
+    bool isOpen() const { return m_fd >= 0; }
+    bool writable() const { return m_writable; }
+    const std::string& path() const { return m_path; }
+
+    std::uint64_t size() const; // throws 1002
+    // Reads up to n bytes at off; returns the count read (short at end of file).
+    std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;
+    // Writes all n bytes at off; throws 1105 (or 111 on a read-only handle).
+    void writeAt(std::uint64_t off, const void* buf, std::size_t n);
+    void truncate(std::uint64_t size);
+    void sync();
+
+    // One attempt at a byte-range lock; false when another holder has it.
+    bool tryLock(std::uint64_t off, std::uint64_t len, bool exclusive);
+    void unlock(std::uint64_t off, std::uint64_t len);
+    // Retries tryLock for up to timeoutMs milliseconds.
+    bool lockWait(std::uint64_t off, std::uint64_t len, bool exclusive, int timeoutMs);
+
+private:
+    int m_fd = -1;
+    bool m_writable = false;
+    std::string m_path;
+};
+
+} // namespace cofferly::tablestore

@@ -1,0 +1,63 @@
+#include "table/CdxOrder.h"
+
+namespace cofferly::tablestore {
+
+CdxOrder::CdxOrder(cdx::CdxIndex& index, int tag, Hold hold) : m_index(index), m_tag(tag), m_hold(std::move(hold)) {}
+
+cdx::CdxCursor& CdxOrder::cursor() {
+    if (!m_cursor)
+        m_cursor = m_index.cursor(m_tag);
+    return *m_cursor;
+}
+
+std::optional<std::string> CdxOrder::keyOf(const RecordView& r) const {
+    if (!m_index.admits(m_tag, r))
+        return std::nullopt;
+    return m_index.keyOf(m_tag, r);
+}
+
+std::optional<IndexEntry> CdxOrder::here() const {
+    if (!m_cursor || !m_cursor->valid())
+        return std::nullopt;
+    return IndexEntry{m_cursor->key(), m_cursor->recNo()};
+}
+
+std::optional<IndexEntry> CdxOrder::first() {
+    auto hold = m_hold();
+    cursor().first();
+    return here();
+}
+
+std::optional<IndexEntry> CdxOrder::last() {
+    auto hold = m_hold();
+    cursor().last();
+    return here();
+}
+
+std::optional<IndexEntry> CdxOrder::next(const IndexEntry& from) {
+    auto hold = m_hold();
+    // On a hit step past it; on a miss the cursor already stands on the entry
+    // that follows where `from` would be.
+    if (cursor().seekEntry(from.key, from.recno))
+        cursor().next();
+    return here();
+}
+
+std::optional<IndexEntry> CdxOrder::prev(const IndexEntry& from) {
+    auto hold = m_hold();
+    cdx::CdxCursor& c = cursor();
+    c.seekEntry(from.key, from.recno);
+    if (c.valid())
+        c.prev();
+    else
+        c.last(); // `from` lies beyond the last entry
+    return here();
+}
+
+std::optional<IndexEntry> CdxOrder::seek(std::string_view prefix) {
+    auto hold = m_hold();
+    cursor().seek(prefix);
+    return here();
+}
+
+} // namespace cofferly::tablestore

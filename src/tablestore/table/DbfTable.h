@@ -1,0 +1,119 @@
+#pragma once
+// DbfTable: a DBF table on disk with its FPT memo file and structural CDX,
+// shared with other handles and processes through byte-range locks.
+//
+// Lock bytes (1 byte each unless a length is given; OFD locks, see PosixFile):
+//
+// | lock          | scheme with structural CDX (flag 0x01) | scheme without        |
+// |---------------|----------------------------------------|-----------------------|
+// | header/append | .dbf 0x7FFFFFFE                        | .dbf 0x40000000       |
+// | record n      | .dbf 0x7FFFFFFE - n                    | .dbf 0x40000000 + hdrLen + (n-1) x recLen |
+// | whole table   | .dbf 0x40000000, length 0x3FFFFFFF (covers both schemes' bytes)        |
+// | index         | .cdx 0x7FFFFFFE                        | -                     |
+// | memo append   | .fpt 0x40000000 while the .fpt is below 1 GiB                  |
+// | open handle   | .dbf 0x7FFFFFFF: shared read lock per shared handle, write lock for an exclusive one |
+//
+// Locking order (a lock is only ever requested while holding locks above it):
+// 1. record lock (explicit, or taken for the duration of one change)
+// 2. header lock (appends; memo appends)
+// 3. memo-file lock
+// 4. index lock
+//
+// Durability rules:
+// 1. Append: under the header lock re-read the header, write the record and
+//    the 0x1A marker at hdrLen + N x recLen, then the header (count, date,
+//    autoincrement counters), then every tag under the index lock; release.
+//    A crash before the count is written leaves the old count (the bytes
+//    after it are overwritten by the next append); a crash after it leaves
+//    an index that `dbftool verify` reports and `dbftool reindex` repairs.
+// 2. Change: under the record lock re-read the record, write new memo
+//    values (always appended, never in place), then the record, then the
+//    tags. An old memo value stays intact until the file is rebuilt.
+// 3. Nothing read from the file is trusted across operations unless a lock
+//    of ours (or exclusive use) guarantees it: the count and the record are
+//    re-read every time.
+
+#include "cdx/CdxIndex.h"
+#include "io/PosixFile.h"
+#include "memo/MemoFile.h"
+#include "table/WorkArea.h"
+
+#include <set>
+
+namespace cofferly::tablestore {
+
+class DbfTable final : public WorkArea, private MemoIo {
+public:
+    static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode, AccessSettings* settings,
+                                          std::string alias);
+    static void createFiles(const std::string& path, const std::vector<FieldDef>& fields,
+                            const std::vector<TagDef>& tags);
+    ~DbfTable() override;
+
+    bool isCursor() const override { return false; }
+    bool isReadOnly() const override { return m_readOnly; }
+    std::uint32_t recCount() override { return liveCount(); }
+    void flush() override;
+    bool lockRecord(std::uint32_t recno = 0) override;
+    void unlockRecord(std::uint32_t recno = 0) override;
+    bool lockTable() override;
+    void unlockAll() override;
+
+    // --- for the maintenance tool
+    cdx::CdxIndex* index() { return m_cdx.get(); }
+    const MemoFile* memoFile() const { return m_memo.isOpen() ? &m_memo : nullptr; }
+    std::uint32_t headerCount() const;   // as the header says
+    std::uint64_t fileSize() const { return m_file.size(); }
+    // Visits every record (1..count) in record order, as key expressions see it.
+    void forEachRecord(const cdx::RecordVisitor& visit) const;
+    // Every inconsistency between the DBF, its FPT and its CDX; empty = sound.
+    std::vector<std::string> verify();
+    // Rebuilds the structural index from the records (exclusive use).
+    void reindex();
+    // Milliseconds that waits for the header and index locks may take.
+    void setLockTimeout(int ms) { m_lockTimeoutMs = ms; }
+
+protected:
+    std::uint32_t liveCount() const override;
+    void loadRecord(std::uint32_t recno, std::string& out) const override;
+    bool recordStable(std::uint32_t recno) const override;
+    const MemoIo* memoReader() const override { return m_memo.isOpen() ? this : nullptr; }
+    MemoIo* memoWriter() override { return m_memo.isOpen() ? this : nullptr; }
+    void checkWritable(std::string_view operation) const override;
+    std::shared_ptr<void> holdRecord(std::uint32_t recno, std::string_view operation) override;
+    void storeRecord(std::uint32_t recno, const std::string& rec) override;
+    std::uint32_t storeAppend(std::string& rec,
+                              const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) override;
+    std::shared_ptr<void> holdIndex() override;
+    void indexRecord(std::uint32_t recno, const std::string* oldRec, const std::string& newRec) override;
+
+private:
+    DbfTable(std::string alias, std::string path, DbfLayout layout, AccessSettings* settings);
+    std::string readMemo(std::uint32_t block) const override;
+    std::uint32_t writeMemo(std::uint32_t type, std::string_view data) override;
+
+    std::uint64_t recordLockOffset(std::uint32_t recno) const;
+    std::uint64_t headerLockOffset() const;
+    std::shared_ptr<void> holdHeader(std::string_view operation);
+    void loadOrders();
+    std::uint64_t recordOffset(std::uint32_t recno) const {
+        return m_layout.headerLength + static_cast<std::uint64_t>(recno - 1) * m_layout.recordLength;
+    }
+
+    PosixFile m_file;
+    MemoFile m_memo;
+    std::unique_ptr<cdx::CdxIndex> m_cdx;
+    bool m_readOnly = false;
+    bool m_exclusive = false;
+    bool m_tableLocked = false;
+    bool m_headerHeld = false;
+    bool m_indexHeld = false;
+    std::set<std::uint32_t> m_lockedRecords;
+    int m_lockTimeoutMs = 10000;
+};
+
+// The file beside `path` with extension `ext` ("fpt", "cdx"), found without
+// regard to case; "" when there is none.
+std::string siblingFile(const std::string& path, std::string_view ext);
+
+} // namespace cofferly::tablestore

@@ -1,0 +1,193 @@
+// The index files written by other programs: every tag reads back exactly the
+// keys its records give, the two rewritten files are reported and repaired.
+#include "TestRecords.h"
+#include "tablestore/cdx/CdxIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace cofferly;
+using namespace cofferly::tablestore;
+using namespace cofferly::tablestore::cdx;
+using cofferly::tablestore::testing::TestDbf;
+using cofferly::tablestore::testing::sourceOf;
+
+namespace {
+
+const fs::path kFixtures = COFFERLY_FIXTURES_DIR;
+
+struct Pair {
+    const char* folder;
+    const char* dbf;
+    const char* cdx;
+};
+
+// Every table with a structural index among the fixtures.
+const Pair kSound[] = {
+    {"contacts-sample", "calls.dbf", "calls.CDX"},
+    {"contacts-sample", "contacts.dbf", "contacts.CDX"},
+    {"contacts-sample", "setup.dbf", "setup.CDX"},
+    {"contacts-sample", "types.dbf", "types.CDX"},
+    {"contacts-sample", "CONTACTS-DB-TEST.DBC", "CONTACTS-DB-TEST.DCX"},
+    {"orders-sample", "customercustomerdemo.dbf", "customercustomerdemo.cdx"},
+    {"orders-sample", "customerdemographics.dbf", "customerdemographics.cdx"},
+    {"orders-sample", "employees.dbf", "employees.cdx"},
+    {"orders-sample", "employeeterritories.dbf", "employeeterritories.cdx"},
+    {"orders-sample", "orderdetails.dbf", "orderdetails.cdx"},
+    {"orders-sample", "orders.dbf", "orders.cdx"},
+    {"orders-sample", "products.dbf", "products.cdx"},
+    {"orders-sample", "region.dbf", "region.cdx"},
+    {"orders-sample", "shippers.dbf", "shippers.cdx"},
+    {"orders-sample", "suppliers.dbf", "suppliers.cdx"},
+    {"orders-sample", "territories.dbf", "territories.cdx"},
+    {"orders-sample", "northwind.dbc", "northwind.dcx"},
+};
+
+#define REQUIRE_FIXTURES()                                                                         \
+    if (!fs::exists(kFixtures / "orders-sample"))                                                  \
+    GTEST_SKIP() << "fixtures not found at " << kFixtures
+
+fs::path tempCopy(const fs::path& src, const std::string& tag) {
+    fs::path dir = fs::temp_directory_path() / ("cdxfix-" + tag + "-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path dst = dir / src.filename();
+    fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
+    fs::permissions(dst, fs::perms::owner_read | fs::perms::owner_write);
+    return dst;
+}
+
+} // namespace
+
+TEST(CdxFixtures, EveryTagHoldsExactlyTheKeysOfItsRecords) {
+    REQUIRE_FIXTURES();
+    for (const Pair& p : kSound) {
+        SCOPED_TRACE(std::string(p.folder) + "/" + p.cdx);
+        TestDbf dbf = TestDbf::read((kFixtures / p.folder / p.dbf).string());
+        auto recs = dbf.memRecords();
+        auto ix = CdxIndex::open((kFixtures / p.folder / p.cdx).string(), dbf.fields, true, dbf.codePage);
+        ASSERT_GT(ix->tagCount(), 0);
+        for (int t = 0; t < ix->tagCount(); ++t)
+            EXPECT_TRUE(ix->tagInfo(t).compiled) << ix->tagInfo(t).def.name << ": " << ix->tagInfo(t).problem;
+        EXPECT_EQ(ix->verify(sourceOf(recs)), std::vector<std::string>{});
+    }
+}
+
+TEST(CdxFixtures, TagDefinitionsAndKeysReadAsStored) {
+    REQUIRE_FIXTURES();
+    TestDbf dbf = TestDbf::read((kFixtures / "orders-sample/orderdetails.dbf").string());
+    auto ix = CdxIndex::open((kFixtures / "orders-sample/orderdetails.cdx").string(), dbf.fields, true);
+    ASSERT_EQ(ix->tagCount(), 3);
+    int pk = ix->tagIndex("primarykey");
+    ASSERT_GE(pk, 0);
+    const TagInfo& info = ix->tagInfo(pk);
+    EXPECT_EQ(info.def.keyExpr, "STR(orderid)+STR(productid)");
+    EXPECT_TRUE(info.def.candidate);
+    EXPECT_FALSE(info.def.unique);
+    EXPECT_EQ(info.kind, KeyKind::Character);
+    EXPECT_EQ(info.keyLength, 20);
+
+    // The first order line in key order, and a prefix seek on one order.
+    auto c = ix->cursor(pk);
+    ASSERT_TRUE(c->first());
+    EXPECT_EQ(c->key(), "     10248        11");
+    ASSERT_TRUE(c->seek("     10250"));
+    EXPECT_EQ(c->key().substr(0, 10), "     10250");
+    std::string k = c->key();
+    ASSERT_TRUE(c->prev());
+    EXPECT_LT(c->key(), k);
+
+    // Integer tag: keys are the 4-byte encoding, seek by number.
+    int oid = ix->tagIndex("ORDERID");
+    ASSERT_GE(oid, 0);
+    EXPECT_EQ(ix->tagInfo(oid).kind, KeyKind::Integer);
+    auto c2 = ix->cursor(oid);
+    ASSERT_TRUE(c2->seek(ix->seekKey(oid, Decimal::fromInt(10300))));
+    EXPECT_EQ(c2->key(), encodeIntegerKey(10300));
+    EXPECT_FALSE(c2->seek(ix->seekKey(oid, Decimal::fromInt(99999))));
+    EXPECT_FALSE(c2->valid()); // past the last key
+}
+
+TEST(CdxFixtures, NullableAndDateTagsOfOrders) {
+    REQUIRE_FIXTURES();
+    TestDbf dbf = TestDbf::read((kFixtures / "orders-sample/orders.dbf").string());
+    auto ix = CdxIndex::open((kFixtures / "orders-sample/orders.cdx").string(), dbf.fields, true);
+    int od = ix->tagIndex("orderdate");
+    ASSERT_GE(od, 0);
+    EXPECT_EQ(ix->tagInfo(od).kind, KeyKind::Date);
+    EXPECT_TRUE(ix->tagInfo(od).nullable);
+    EXPECT_EQ(ix->tagInfo(od).keyLength, 9);
+    auto c = ix->cursor(od);
+    ASSERT_TRUE(c->seek(ix->seekKey(od, Date::fromYmd(1996, 7, 4))));
+    EXPECT_EQ(c->key(), std::string("\x80\xc1\x42\xb1\xae\x80\x00\x00\x00", 9));
+}
+
+TEST(CdxFixtures, RewrittenIndexesAreReportedAndRepairedByRebuild) {
+    REQUIRE_FIXTURES();
+    for (auto [dbfName, cdxName] : {std::pair{"categories.dbf", "Categories.CDX"}, {"customers.dbf", "Customers.CDX"}}) {
+        SCOPED_TRACE(cdxName);
+        TestDbf dbf = TestDbf::read((kFixtures / "orders-sample" / dbfName).string());
+        auto recs = dbf.memRecords();
+        ASSERT_FALSE(recs.empty());
+        {
+            auto ix = CdxIndex::open((kFixtures / "orders-sample" / cdxName).string(), dbf.fields, true);
+            auto problems = ix->verify(sourceOf(recs));
+            EXPECT_FALSE(problems.empty());
+            for (const auto& s : problems)
+                std::printf("  %s: %s\n", cdxName, s.c_str());
+        }
+        fs::path copy = tempCopy(kFixtures / "orders-sample" / cdxName, "rw");
+        auto ix = CdxIndex::open(copy.string(), dbf.fields, false);
+        std::vector<TagDef> before = ix->tags();
+        ix->rebuild(sourceOf(recs));
+        EXPECT_EQ(ix->verify(sourceOf(recs)), std::vector<std::string>{});
+        auto reopened = CdxIndex::open(copy.string(), dbf.fields, true);
+        EXPECT_EQ(reopened->verify(sourceOf(recs)), std::vector<std::string>{});
+        ASSERT_EQ(reopened->tags().size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(reopened->tags()[i].name, before[i].name);
+            EXPECT_EQ(reopened->tags()[i].keyExpr, before[i].keyExpr);
+            EXPECT_EQ(reopened->tags()[i].candidate, before[i].candidate);
+        }
+        fs::remove_all(copy.parent_path());
+    }
+}
+
+TEST(CdxFixtures, WritesToACopyKeepEveryTagRight) {
+    REQUIRE_FIXTURES();
+    TestDbf dbf = TestDbf::read((kFixtures / "orders-sample/orderdetails.dbf").string());
+    auto recs = dbf.memRecords();
+    fs::path copy = tempCopy(kFixtures / "orders-sample/orderdetails.cdx", "upd");
+    auto ix = CdxIndex::open(copy.string(), dbf.fields, false);
+    int orderId = -1, productId = -1;
+    for (std::size_t i = 0; i < dbf.fields.size(); ++i) {
+        if (dbf.fields[i].name == "ORDERID")
+            orderId = static_cast<int>(i);
+        if (dbf.fields[i].name == "PRODUCTID")
+            productId = static_cast<int>(i);
+    }
+    ASSERT_GE(orderId, 0);
+    ASSERT_GE(productId, 0);
+    // Change a record's product, append a new line, refuse a duplicate primary key.
+    auto before = recs[4];
+    recs[4].values()[static_cast<std::size_t>(productId)] = Decimal::fromInt(77);
+    ix->replace(before, recs[4]);
+    auto added = recs.back();
+    added = testing::MemRecord(static_cast<std::uint32_t>(recs.size() + 1), added.values());
+    added.values()[static_cast<std::size_t>(orderId)] = Decimal::fromInt(20000);
+    ix->insert(added);
+    recs.push_back(added);
+    EXPECT_EQ(ix->verify(sourceOf(recs)), std::vector<std::string>{});
+    testing::MemRecord dup(static_cast<std::uint32_t>(recs.size() + 1), recs[0].values());
+    try {
+        ix->insert(dup);
+        FAIL() << "duplicate candidate key accepted";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), kUniquenessViolated);
+    }
+    EXPECT_EQ(ix->verify(sourceOf(recs)), std::vector<std::string>{});
+    fs::remove_all(copy.parent_path());
+}
