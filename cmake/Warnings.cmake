@@ -15,3 +15,9 @@ function(cofferly_subdir name)
     add_subdirectory(${name})
   endif()
 endfunction()
+if(COFFERLY_FUZZ)
+  # Coverage instrumentation for the libraries the fuzz targets link; the
+  # targets themselves add -fsanitize=fuzzer (fuzz/CMakeLists.txt).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

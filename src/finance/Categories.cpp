@@ -83,6 +83,8 @@ std::vector<CategoryPathChoice> fillCDS(Session& session) {
     return rows;
 }
 
-std::vector<TransactionTypeChoice> fillTTYP() { return {{"Debit", "D"}, {"Credit", "C"}}; }
+std::vector<TransactionTypeChoice> fillTTYP() {
+    return {{"Debit", "D"}, {"Credit", "C"}};
+}
 
 } // namespace cofferly::finance

@@ -107,8 +107,8 @@ CategoryLookupResult mkcatlookup(Session& session) {
     }
 
     // Second pass: walk each category up to its top-level ancestor.
-    const int width = detail::fieldWidth(codes, "catcd") > 0 ? detail::fieldWidth(codes, "catcd")
-                                                             : kCodeWidth;
+    const int width =
+        detail::fieldWidth(codes, "catcd") > 0 ? detail::fieldWidth(codes, "catcd") : kCodeWidth;
     codes.setOrder("catno");
     tree.setOrder("catno");
     lookup.setOrder("");

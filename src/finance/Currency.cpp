@@ -22,7 +22,9 @@ std::string setting(Session& session, const char* name, const char* fallback) {
     return v.isText() ? detail::trimBlanks(v.text()) : std::string(fallback);
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // VAL(): leading blanks, an optional sign, digits, a point and digits; it
 // stops at the first character that does not fit and reads nothing as 0.
@@ -45,9 +47,8 @@ Decimal val(const QString& s) {
     // Keep what an exact decimal holds: 18 significant digits, at most 15 places.
     if (whole.size() > 18)
         return Decimal();
-    const std::size_t places =
-        std::min<std::size_t>({fraction.size(), static_cast<std::size_t>(Decimal::kMaxScale),
-                               18 - whole.size()});
+    const std::size_t places = std::min<std::size_t>(
+        {fraction.size(), static_cast<std::size_t>(Decimal::kMaxScale), 18 - whole.size()});
     fraction.resize(places);
     const auto d = Decimal::parse((whole.empty() ? "0" : whole) +
                                   (fraction.empty() ? std::string() : "." + fraction));

@@ -32,7 +32,8 @@ void makeMONTHS(Session& session) {
         TableDictionary::standard().createCursor("wfMonths", {}, &session.tables.settings));
 
     const int year = session.clock().today().year();
-    const bool other = session.vars.has("pa_altlang") && session.vars.get("pa_altlang").isLogical() &&
+    const bool other = session.vars.has("pa_altlang") &&
+                       session.vars.get("pa_altlang").isLogical() &&
                        session.vars.logical("pa_altlang");
 
     auto messages = detail::openPrivate(session, detail::startupFolder(session), "messages");

@@ -102,7 +102,9 @@ bool isBlock(GumboTag tag) {
     }
 }
 
-bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isHtmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 // Collects the rendered text: collapsed blanks, line breaks at blocks.
 class TextCollector {

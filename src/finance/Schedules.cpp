@@ -49,12 +49,6 @@ void addDueRow(Table& sodd, const Table& orders, Date due) {
     sodd.appendFrom(row);
 }
 
-// Years in dates show with four digits from here on.
-template <typename S> void showFourDigitYears(S& session) {
-    if constexpr (requires { session.dates.setCentury(true); })
-        showFourDigitYears(session);
-}
-
 } // namespace
 
 Date dueDateAfter(Date first, int monthsOn) {
@@ -65,7 +59,8 @@ Date dueDateAfter(Date first, int monthsOn) {
 }
 
 void getAutoMO(Session& session, Date pafromdate, Date patodate) {
-    showFourDigitYears(session);
+    // Years in dates show with four digits from here on.
+    session.dates.setCentury(true);
 
     Table& orders = session.tables.table("storders");
     Table& sodd = session.tables.table("wfSODD");
@@ -101,7 +96,9 @@ Date edate2(Date sdate, int payts, int increm, const MonthLengths& dim) {
     return scheduleDate(sdate, static_cast<std::int64_t>(payts - 1) * increm, dim);
 }
 
-Date edate(Date sdate, int payts, const MonthLengths& dim) { return edate2(sdate, payts, 1, dim); }
+Date edate(Date sdate, int payts, const MonthLengths& dim) {
+    return edate2(sdate, payts, 1, dim);
+}
 
 namespace {
 

@@ -45,8 +45,7 @@ std::string leftChars(std::string_view s, int n) {
 }
 
 int charCount(std::string_view s) {
-    return static_cast<int>(
-        QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).size());
+    return static_cast<int>(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).size());
 }
 
 bool seekNear(Table& t, const tablestore::FieldValue& key) {
@@ -84,8 +83,7 @@ std::string findTableFile(const std::string& folder, const std::string& name) {
     const std::string dir = folder.empty() ? std::string(".") : joinPath(folder, "");
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string fn = it->path().filename().string();
-        if (QString::fromStdString(fn).toLower().toStdString() == wanted &&
-            it->is_regular_file(ec))
+        if (QString::fromStdString(fn).toLower().toStdString() == wanted && it->is_regular_file(ec))
             return it->path().string();
     }
     return {};
@@ -95,8 +93,8 @@ std::unique_ptr<Table> openPrivate(Session& session, const std::string& folder,
                                    const std::string& name) {
     std::string path = findTableFile(folder, name);
     if (path.empty())
-        throw Failure(err::kFileNotFound, "File '" + joinPath(folder, name + ".dbf") +
-                                              "' does not exist.",
+        throw Failure(err::kFileNotFound,
+                      "File '" + joinPath(folder, name + ".dbf") + "' does not exist.",
                       "USE " + name + " SHARED");
     return tablestore::openTable(path, tablestore::OpenMode::Shared, &session.tables.settings);
 }

@@ -13,8 +13,8 @@ std::string taxLinkSummary(const TaxLinkCounts& c) {
     std::string text = "Finished...\n\n" + std::to_string(c.linked) +
                        " Transaction elements were linked to Tax Accounting Categories";
     if (c.redundant > 0)
-        text += "\n" + std::to_string(c.redundant) +
-                " redundant Transaction elements were unlinked";
+        text +=
+            "\n" + std::to_string(c.redundant) + " redundant Transaction elements were unlinked";
     if (c.prelinked > 0)
         text += "\n" + std::to_string(c.prelinked) + " pre-linked Transactions were NOT changed";
     if (c.refreshed > 0)

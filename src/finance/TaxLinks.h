@@ -9,10 +9,10 @@
 namespace cofferly::finance {
 
 struct TaxLinkCounts {
-    int linked = 0;     // elements given the tax year's link
-    int redundant = 0;  // links to another tax year (or to no category) replaced
-    int prelinked = 0;  // links of the tax year kept as they were
-    int refreshed = 0;  // links replaced because the caller asked to overwrite
+    int linked = 0;    // elements given the tax year's link
+    int redundant = 0; // links to another tax year (or to no category) replaced
+    int prelinked = 0; // links of the tax year kept as they were
+    int refreshed = 0; // links replaced because the caller asked to overwrite
 };
 
 // The summary box text for the counts.

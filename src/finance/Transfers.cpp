@@ -31,8 +31,8 @@ public:
             return m_codes.number("catno");
         m_highest += Decimal::fromInt(1);
         const std::vector<std::pair<std::string, FieldValue>> values = {
-            {"catno", FieldValue(m_highest)},      {"catcd", FieldValue(code)},
-            {"catde", FieldValue(description)},    {"dadno", FieldValue(Decimal())},
+            {"catno", FieldValue(m_highest)},     {"catcd", FieldValue(code)},
+            {"catde", FieldValue(description)},   {"dadno", FieldValue(Decimal())},
             {"dadcd", FieldValue(std::string())}, {"active", FieldValue(true)},
         };
         m_codes.appendFrom(values);

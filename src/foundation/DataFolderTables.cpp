@@ -20,38 +20,43 @@ std::vector<TableDefinition> dataFolderTables() {
     // 30 (address lines), 8 (post code), 15 (phone); acctype holds "SAVINGS"
     // and is 10 wide like the overview's copy.
     t.push_back(Table("banks", F,
-                      {N("bankno", 6), C("bank_desc", 40), C("accountno", 20), C("sortcode", 6), C("acctype", 10),
-                       C("address1", 30), C("address2", 30), C("address3", 30), C("postcode", 8), C("phone", 15),
-                       C("moneycode", 3), N("ovrdrftlmt", 12, 2), N("laststatno", 6), N("zrostatbal", 12, 2),
-                       N("statdays", 3), N("payday", 2), N("days2clear", 2), L("active"), L("mainbank"),
-                       N("usercd", 6), D("keepsafedt"), L("usestatref")},
+                      {N("bankno", 6),     C("bank_desc", 40),     C("accountno", 20),
+                       C("sortcode", 6),   C("acctype", 10),       C("address1", 30),
+                       C("address2", 30),  C("address3", 30),      C("postcode", 8),
+                       C("phone", 15),     C("moneycode", 3),      N("ovrdrftlmt", 12, 2),
+                       N("laststatno", 6), N("zrostatbal", 12, 2), N("statdays", 3),
+                       N("payday", 2),     N("days2clear", 2),     L("active"),
+                       L("mainbank"),      N("usercd", 6),         D("keepsafedt"),
+                       L("usestatref")},
                       {TagOn("bankno"), TagOn("bank_desc")}));
 
     // bankstat: statref holds a statement number or a month name (at most 14
     // characters, as the month table holds them), a blank and a four-digit
     // year: 20.
     t.push_back(Table("bankstat", F,
-                      {N("bankno", 6), N("statno", 6), N("openingbal", 12, 2), L("complete"), D("statdt"),
-                       C("statref", 20)},
+                      {N("bankno", 6), N("statno", 6), N("openingbal", 12, 2), L("complete"),
+                       D("statdt"), C("statref", 20)},
                       {Tag("BxSno", "STR(bankno)+STR(statno)"),
                        TagDesc("laststatno", "STR(bankno)+STR(statno)")}));
 
     // trans: cheque numbers and lodgement references are 10-character texts;
     // the BxSno key is only known to begin with the account and statement.
     {
-        TableDefinition d = Table("trans", F,
-                                  {N("transno", 10), N("bankno", 6), N("statno", 6), C("cheqno", 10), D("cheqdt"),
-                                   D("effdt"), N("amount", 12, 2), C("xtype", 1), C("lodgno", 10)},
-                                  {Tag("BxSno", "STR(bankno)+STR(statno)"), Tag("bxCno", "STR(bankno)+cheqno"),
-                                   TagOn("cheqdt")});
+        TableDefinition d =
+            Table("trans", F,
+                  {N("transno", 10), N("bankno", 6), N("statno", 6), C("cheqno", 10), D("cheqdt"),
+                   D("effdt"), N("amount", 12, 2), C("xtype", 1), C("lodgno", 10)},
+                  {Tag("BxSno", "STR(bankno)+STR(statno)"), Tag("bxCno", "STR(bankno)+cheqno"),
+                   TagOn("cheqdt")});
         d.keyPrefixTags = {"BxSno"};
         t.push_back(std::move(d));
     }
 
     // expelts: accounting group codes are 10 wide (as in accgrps).
     {
-        TableDefinition d = Table("expelts", F, {N("transno", 10), N("bankno", 6), N("catno", 6), C("accgrpcd", 10)},
-                                  {Tag("TRxELT", "STR(transno)"), Tag("bankxcheq", "STR(bankno)")});
+        TableDefinition d = Table(
+            "expelts", F, {N("transno", 10), N("bankno", 6), N("catno", 6), C("accgrpcd", 10)},
+            {Tag("TRxELT", "STR(transno)"), Tag("bankxcheq", "STR(bankno)")});
         d.keyPrefixTags = {"TRxELT", "bankxcheq"};
         t.push_back(std::move(d));
     }
@@ -59,8 +64,9 @@ std::vector<TableDefinition> dataFolderTables() {
     // storders: read in record order, no tag. payments up to 3 digits,
     // payincrem a one- or two-digit code.
     t.push_back(Table("storders", F,
-                      {N("bankno", 6), N("TFRbankno", 6), C("SOmoneycd", 3), C("FOmoneycd", 3), D("firstdate"),
-                       N("payments", 3), N("payincrem", 2), L("repeating"), L("suspended")}));
+                      {N("bankno", 6), N("TFRbankno", 6), C("SOmoneycd", 3), C("FOmoneycd", 3),
+                       D("firstdate"), N("payments", 3), N("payincrem", 2), L("repeating"),
+                       L("suspended")}));
 
     // currency: names 20 (as the overview's currency list shows them) and 40.
     t.push_back(Table("currency", F, {C("moneycode", 3), C("moneyname", 20), C("moneyfname", 40)},
@@ -71,8 +77,8 @@ std::vector<TableDefinition> dataFolderTables() {
                       {TagOn("usercd"), TagOn("username")}));
 
     t.push_back(Table("wsecuser", F,
-                      {N("bankno", 6), N("usercd", 6), L("readflag"), L("writeflag"), L("transfers"),
-                       L("override")},
+                      {N("bankno", 6), N("usercd", 6), L("readflag"), L("writeflag"),
+                       L("transfers"), L("override")},
                       {Tag("BxUCD", "STR(bankno)+STR(usercd)")}));
 
     t.push_back(Table("bankgrps", F, {N("bankgrpno", 6), C("bankgrpde", 30), N("usercd", 6)}));
@@ -83,10 +89,10 @@ std::vector<TableDefinition> dataFolderTables() {
     // catcodes: codes 32 wide, as the category lookup copies them; dadcd is
     // the parent's code that reserved categories are added with.
     {
-        TableDefinition d =
-            Table("catcodes", F,
-                  {N("catno", 6), C("catcd", 32), C("catde", 40), L("active"), L("maincd"), C("dadcd", 32)},
-                  {TagOn("catno"), TagOn("catcd")});
+        TableDefinition d = Table("catcodes", F,
+                                  {N("catno", 6), C("catcd", 32), C("catde", 40), L("active"),
+                                   L("maincd"), C("dadcd", 32)},
+                                  {TagOn("catno"), TagOn("catcd")});
         d.optionalFields = {"dadcd"};
         t.push_back(std::move(d));
     }
@@ -94,7 +100,8 @@ std::vector<TableDefinition> dataFolderTables() {
     t.push_back(Table("catstru", F, {N("catno", 6), N("dadno", 6)}, {TagOn("catno")}));
 
     // predicts: created by this system when missing, exactly as listed.
-    t.push_back(Table("predicts", F, {C("predictcd", 10), M("predictde"), L("usepredict")}, {TagOn("predictcd")}));
+    t.push_back(Table("predicts", F, {C("predictcd", 10), M("predictde"), L("usepredict")},
+                      {TagOn("predictcd")}));
 
     return t;
 }

@@ -12,11 +12,14 @@ namespace fs = std::filesystem;
 
 std::string upper(std::string_view s) {
     std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(u.begin(), u.end(), u.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return u;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return upper(a) == upper(b);
+}
 
 // The other programs of the suite run where file names ignore case, so a
 // table written as "PARAMETR.DBF" is the table "parametr". Prefer the exact
@@ -30,7 +33,8 @@ std::string resolveCase(const std::string& path) {
     const std::string wanted = p.filename().string();
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (equalsNoCase(it->path().filename().string(), wanted))
-            return (p.has_parent_path() ? dir / it->path().filename() : it->path().filename()).string();
+            return (p.has_parent_path() ? dir / it->path().filename() : it->path().filename())
+                .string();
     }
     return path;
 }
@@ -51,7 +55,8 @@ std::string DataSession::resolve(const std::string& name) const {
     return resolveCase(path);
 }
 
-tablestore::Table& DataSession::open(const std::string& name, std::string alias, tablestore::OpenMode mode) {
+tablestore::Table& DataSession::open(const std::string& name, std::string alias,
+                                     tablestore::OpenMode mode) {
     const std::string path = resolve(name);
     if (alias.empty())
         alias = fs::path(path).stem().string();
@@ -71,7 +76,9 @@ tablestore::Table& DataSession::add(std::unique_ptr<tablestore::Table> table) {
     return ref;
 }
 
-bool DataSession::isOpen(std::string_view alias) const { return m_tables.count(upper(alias)) != 0; }
+bool DataSession::isOpen(std::string_view alias) const {
+    return m_tables.count(upper(alias)) != 0;
+}
 
 tablestore::Table* DataSession::find(std::string_view alias) {
     auto it = m_tables.find(upper(alias));
@@ -106,7 +113,9 @@ std::vector<std::string> DataSession::aliases() const {
     return out;
 }
 
-void DataSession::select(std::string_view alias) { m_selected = &table(alias); }
+void DataSession::select(std::string_view alias) {
+    m_selected = &table(alias);
+}
 
 std::string DataSession::uniqueCursorName(std::string_view prefix) {
     for (;;) {

@@ -29,9 +29,9 @@ constexpr std::array<FormatName, 14> kNames{{
     {"LONG", DateFormat::Long},
 }};
 
-constexpr std::array<std::string_view, 12> kMonths{"January", "February", "March",     "April",
-                                                   "May",     "June",     "July",      "August",
-                                                   "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonths{"January",   "February", "March",    "April",
+                                                   "May",       "June",     "July",     "August",
+                                                   "September", "October",  "November", "December"};
 constexpr std::array<std::string_view, 7> kWeekdays{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                     "Thursday", "Friday", "Saturday"};
 
@@ -47,7 +47,8 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -67,7 +68,9 @@ std::string yearText(int y, bool century) {
     return buf;
 }
 
-bool isDateSeparator(char c) { return c == '/' || c == '.' || c == '-' || c == ' '; }
+bool isDateSeparator(char c) {
+    return c == '/' || c == '.' || c == '-' || c == ' ';
+}
 
 } // namespace
 
@@ -92,6 +95,10 @@ bool DateSettings::apply(std::string_view name) {
         return false;
     m_format = *f;
     return true;
+}
+
+bool DateSettings::applySetting(const Value& datefmt) {
+    return datefmt.isText() && apply(datefmt.text());
 }
 
 DateOrder DateSettings::orderOf(DateFormat f) {
@@ -129,7 +136,8 @@ std::string DateSettings::format(const Date& d, bool century) const {
     if (m_format == DateFormat::Long) {
         if (d.isEmpty())
             return {};
-        return cdow(d) + ", " + std::to_string(d.day()) + " " + cmonth(d) + " " + yearText(d.year(), true);
+        return cdow(d) + ", " + std::to_string(d.day()) + " " + cmonth(d) + " " +
+               yearText(d.year(), true);
     }
     if (m_format == DateFormat::Short)
         century = true;
@@ -231,8 +239,12 @@ std::string_view DateSettings::weekdayName(int dayOfWeek) {
     return kWeekdays[static_cast<std::size_t>(dayOfWeek - 1)];
 }
 
-std::string DateSettings::cmonth(const Date& d) { return std::string(monthName(d.month())); }
+std::string DateSettings::cmonth(const Date& d) {
+    return std::string(monthName(d.month()));
+}
 
-std::string DateSettings::cdow(const Date& d) { return std::string(weekdayName(d.dayOfWeek())); }
+std::string DateSettings::cdow(const Date& d) {
+    return std::string(weekdayName(d.dayOfWeek()));
+}
 
 } // namespace cofferly

@@ -12,6 +12,7 @@
 //   long dates of a British platform setting; both ignore the century switch.
 // An empty date shows as blanks with the separators in place ("  /  /  ").
 
+#include "foundation/Value.h"
 #include "tablestore/Date.h"
 
 #include <optional>
@@ -56,6 +57,9 @@ public:
     // Applies a format by name (blanks around and case do not matter).
     // An unknown or empty name leaves the format as it is and answers false.
     bool apply(std::string_view name);
+    // The same with the `datefmt` variable as it stands: it starts as
+    // logical false, which (like any value that is not text) changes nothing.
+    bool applySetting(const Value& datefmt);
     static std::optional<DateFormat> formatFromName(std::string_view name);
     static std::string_view nameOf(DateFormat f);
 

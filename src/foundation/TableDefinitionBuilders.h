@@ -18,15 +18,27 @@ inline FieldDef field(std::string name, FieldType type, int width, int decimals 
     f.decimals = decimals;
     return f;
 }
-inline FieldDef C(std::string name, int width) { return field(std::move(name), FieldType::Character, width); }
+inline FieldDef C(std::string name, int width) {
+    return field(std::move(name), FieldType::Character, width);
+}
 inline FieldDef N(std::string name, int width, int decimals = 0) {
     return field(std::move(name), FieldType::Numeric, width, decimals);
 }
-inline FieldDef I(std::string name) { return field(std::move(name), FieldType::Integer, 4); }
-inline FieldDef L(std::string name) { return field(std::move(name), FieldType::Logical, 1); }
-inline FieldDef D(std::string name) { return field(std::move(name), FieldType::Date, 8); }
-inline FieldDef T(std::string name) { return field(std::move(name), FieldType::DateTime, 8); }
-inline FieldDef M(std::string name) { return field(std::move(name), FieldType::Memo, 4); }
+inline FieldDef I(std::string name) {
+    return field(std::move(name), FieldType::Integer, 4);
+}
+inline FieldDef L(std::string name) {
+    return field(std::move(name), FieldType::Logical, 1);
+}
+inline FieldDef D(std::string name) {
+    return field(std::move(name), FieldType::Date, 8);
+}
+inline FieldDef T(std::string name) {
+    return field(std::move(name), FieldType::DateTime, 8);
+}
+inline FieldDef M(std::string name) {
+    return field(std::move(name), FieldType::Memo, 4);
+}
 // A memo of raw bytes (pictures): never converted between code pages.
 inline FieldDef MBinary(std::string name) {
     FieldDef f = M(std::move(name));
@@ -46,7 +58,9 @@ inline TagDef TagDesc(std::string name, std::string key) {
     return t;
 }
 // A tag on the field of the same name.
-inline TagDef TagOn(const std::string& fieldName) { return Tag(fieldName, fieldName); }
+inline TagDef TagOn(const std::string& fieldName) {
+    return Tag(fieldName, fieldName);
+}
 
 inline TableDefinition Table(std::string name, TableFolder folder, std::vector<FieldDef> fields,
                              std::vector<TagDef> tags = {}) {

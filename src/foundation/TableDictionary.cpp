@@ -11,13 +11,15 @@ using tablestore::FieldType;
 
 std::string upper(std::string_view s) {
     std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(u.begin(), u.end(), u.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return u;
 }
 
 std::string lower(std::string_view s) {
     std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(u.begin(), u.end(), u.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return u;
 }
 
@@ -80,7 +82,8 @@ const char* kindName(Kind k) {
 }
 
 bool contains(const std::vector<std::string>& names, std::string_view n) {
-    return std::any_of(names.begin(), names.end(), [&](const std::string& s) { return upper(s) == upper(n); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& s) { return upper(s) == upper(n); });
 }
 
 } // namespace
@@ -123,7 +126,8 @@ const TableDictionary& TableDictionary::standard() {
     return dictionary;
 }
 
-TableDictionary::TableDictionary(std::vector<TableDefinition> definitions) : m_defs(std::move(definitions)) {}
+TableDictionary::TableDictionary(std::vector<TableDefinition> definitions)
+    : m_defs(std::move(definitions)) {}
 
 const TableDefinition* TableDictionary::find(std::string_view name) const {
     for (const TableDefinition& d : m_defs)
@@ -146,23 +150,27 @@ std::vector<std::string> TableDictionary::names() const {
     return out;
 }
 
-std::unique_ptr<tablestore::Table> TableDictionary::createTable(const std::string& folder, std::string_view name,
-                                                                tablestore::AccessSettings* settings) const {
+std::unique_ptr<tablestore::Table>
+TableDictionary::createTable(const std::string& folder, std::string_view name,
+                             tablestore::AccessSettings* settings) const {
     const TableDefinition& d = require(name);
     std::filesystem::path path = std::filesystem::path(folder) / (lower(d.name) + ".dbf");
     return tablestore::createTable(path.string(), d.fields, d.tags, settings, d.name);
 }
 
-std::unique_ptr<tablestore::Table> TableDictionary::createCursor(std::string_view name, std::string alias,
-                                                                 tablestore::AccessSettings* settings) const {
+std::unique_ptr<tablestore::Table>
+TableDictionary::createCursor(std::string_view name, std::string alias,
+                              tablestore::AccessSettings* settings) const {
     const TableDefinition& d = require(name);
-    return tablestore::createCursor(alias.empty() ? d.name : std::move(alias), d.fields, d.tags, settings);
+    return tablestore::createCursor(alias.empty() ? d.name : std::move(alias), d.fields, d.tags,
+                                    settings);
 }
 
 TableCheck TableDictionary::check(const tablestore::Table& table, std::string_view name) const {
     std::string defName(name);
     if (defName.empty())
-        defName = table.isCursor() ? table.alias() : std::filesystem::path(table.path()).stem().string();
+        defName =
+            table.isCursor() ? table.alias() : std::filesystem::path(table.path()).stem().string();
     const TableDefinition& d = require(defName);
 
     TableCheck result;
@@ -177,26 +185,29 @@ TableCheck TableDictionary::check(const tablestore::Table& table, std::string_vi
         const Kind have = kindOf(table.fields()[static_cast<std::size_t>(idx)].type);
         const Kind expected = kindOf(want.type);
         if (have != expected)
-            result.wrongKindFields.push_back(upper(want.name) + ": " + kindName(expected) + " expected, " +
-                                             kindName(have) + " found");
+            result.wrongKindFields.push_back(upper(want.name) + ": " + kindName(expected) +
+                                             " expected, " + kindName(have) + " found");
     }
 
     const std::vector<tablestore::TagDef> present = table.tags();
     for (const tablestore::TagDef& want : d.tags) {
-        auto it = std::find_if(present.begin(), present.end(),
-                               [&](const tablestore::TagDef& t) { return upper(t.name) == upper(want.name); });
+        auto it = std::find_if(present.begin(), present.end(), [&](const tablestore::TagDef& t) {
+            return upper(t.name) == upper(want.name);
+        });
         if (it == present.end()) {
             result.missingTags.push_back(upper(want.name));
             continue;
         }
         const std::string haveKey = normalizedKey(it->keyExpr);
         const std::string wantKey = normalizedKey(want.keyExpr);
-        const bool keyOk = contains(d.keyPrefixTags, want.name) ? haveKey.rfind(wantKey, 0) == 0 : haveKey == wantKey;
+        const bool keyOk = contains(d.keyPrefixTags, want.name) ? haveKey.rfind(wantKey, 0) == 0
+                                                                : haveKey == wantKey;
         if (!keyOk)
-            result.wrongTags.push_back(upper(want.name) + ": key " + want.keyExpr + " expected, " + it->keyExpr +
-                                       " found");
+            result.wrongTags.push_back(upper(want.name) + ": key " + want.keyExpr + " expected, " +
+                                       it->keyExpr + " found");
         else if (it->descending != want.descending)
-            result.wrongTags.push_back(upper(want.name) + (want.descending ? ": descending" : ": ascending") +
+            result.wrongTags.push_back(upper(want.name) +
+                                       (want.descending ? ": descending" : ": ascending") +
                                        " order expected");
     }
     return result;

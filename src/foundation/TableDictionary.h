@@ -45,7 +45,8 @@ struct TableCheck {
     std::vector<std::string> missingTags;
     std::vector<std::string> wrongTags; // key or order differs
     bool ok() const {
-        return missingFields.empty() && wrongKindFields.empty() && missingTags.empty() && wrongTags.empty();
+        return missingFields.empty() && wrongKindFields.empty() && missingTags.empty() &&
+               wrongTags.empty();
     }
     // One line per problem, for logs and the table tool.
     std::string describe() const;
@@ -68,11 +69,13 @@ public:
     // Creates the table `name` in `folder` as "<name in lower case>.dbf" with
     // its structural index (and memo file when it has memo fields). An
     // existing file is a Failure; it is never replaced.
-    std::unique_ptr<tablestore::Table> createTable(const std::string& folder, std::string_view name,
-                                                   tablestore::AccessSettings* settings = nullptr) const;
+    std::unique_ptr<tablestore::Table>
+    createTable(const std::string& folder, std::string_view name,
+                tablestore::AccessSettings* settings = nullptr) const;
     // Creates the work table `name` in memory under `alias` (default: name).
-    std::unique_ptr<tablestore::Table> createCursor(std::string_view name, std::string alias = {},
-                                                    tablestore::AccessSettings* settings = nullptr) const;
+    std::unique_ptr<tablestore::Table>
+    createCursor(std::string_view name, std::string alias = {},
+                 tablestore::AccessSettings* settings = nullptr) const;
 
     // Compares an open table with the definition `name` (default: the file's
     // base name, or the alias of a work table).

@@ -28,8 +28,9 @@ const char* kindName(Value::Kind k) {
 }
 
 [[noreturn]] void mismatch(Value::Kind wanted, Value::Kind actual) {
-    throw Failure(err::kTypeMismatch, std::string("Operator/operand type mismatch (") + kindName(wanted) +
-                                          " wanted, " + kindName(actual) + " held).");
+    throw Failure(err::kTypeMismatch, std::string("Operator/operand type mismatch (") +
+                                          kindName(wanted) + " wanted, " + kindName(actual) +
+                                          " held).");
 }
 
 // The runtime's error number for a subscript outside an array's dimensions.
@@ -51,7 +52,9 @@ Value& Array::at(int row, int col) {
                  static_cast<std::size_t>(col - 1)];
 }
 
-const Value& Array::at(int row, int col) const { return const_cast<Array*>(this)->at(row, col); }
+const Value& Array::at(int row, int col) const {
+    return const_cast<Array*>(this)->at(row, col);
+}
 
 void Array::resize(int r, int c) {
     r = r < 0 ? 0 : r;
@@ -59,7 +62,8 @@ void Array::resize(int r, int c) {
     std::vector<Value> next(static_cast<std::size_t>(r) * static_cast<std::size_t>(c));
     for (int i = 0; i < rows && i < r; ++i)
         for (int j = 0; j < cols && j < c; ++j)
-            next[static_cast<std::size_t>(i) * static_cast<std::size_t>(c) + static_cast<std::size_t>(j)] =
+            next[static_cast<std::size_t>(i) * static_cast<std::size_t>(c) +
+                 static_cast<std::size_t>(j)] =
                 std::move(cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) +
                                 static_cast<std::size_t>(j)]);
     rows = r;
@@ -141,8 +145,8 @@ tablestore::FieldValue Value::toField() const {
     case Kind::Array:
         break;
     }
-    throw Failure(err::kTypeMismatch,
-                  std::string("Operator/operand type mismatch (") + kindName(kind()) + " cannot be stored in a field).");
+    throw Failure(err::kTypeMismatch, std::string("Operator/operand type mismatch (") +
+                                          kindName(kind()) + " cannot be stored in a field).");
 }
 
 bool Value::operator==(const Value& o) const {

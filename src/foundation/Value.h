@@ -77,7 +77,8 @@ public:
     bool operator==(const Value& o) const;
 
 private:
-    std::variant<bool, Decimal, std::string, cofferly::Date, cofferly::DateTime, ObjectRef, ArrayRef>
+    std::variant<bool, Decimal, std::string, cofferly::Date, cofferly::DateTime, ObjectRef,
+                 ArrayRef>
         m_v;
 };
 

@@ -41,7 +41,7 @@ std::vector<FieldLoad> parametrRows() {
     rows.push_back({"puuserfont", "userfont", R::Trimmed});
     rows.push_back({"pufontbold", "userfontbo"});
     rows.push_back({"pufontsize", "userfontsz"});
-    rows.push_back({"bkoverride", "bkoverride"}); // parametr only
+    rows.push_back({"bkoverride", "bkoverride"});         // parametr only
     rows.push_back({"sysissue", "sysissue", R::Trimmed}); // parametr only
     return rows;
 }
@@ -96,9 +96,13 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-Value trimmedValue(const Value& v) { return v.isText() ? Value(trim(v.text())) : v; }
+Value trimmedValue(const Value& v) {
+    return v.isText() ? Value(trim(v.text())) : v;
+}
 
-bool isBlank(const Value& v) { return !v.isText() || trim(v.text()).empty(); }
+bool isBlank(const Value& v) {
+    return !v.isText() || trim(v.text()).empty();
+}
 
 // A value read from a folder setting that begins "..\" names a folder below
 // the start-up folder; the rest is written with the other platform's
@@ -139,8 +143,8 @@ const std::vector<FieldLoad>& loadRows(LoadSource source) {
     return language;
 }
 
-std::vector<std::string> loadFromRecord(Variables& vars, const tablestore::Table& table, LoadSource source,
-                                        DateSettings* dates) {
+std::vector<std::string> loadFromRecord(Variables& vars, const tablestore::Table& table,
+                                        LoadSource source, DateSettings* dates) {
     std::vector<std::string> loaded;
     if (source == LoadSource::Syspaths) {
         // Every field of the record goes into the variable of its name; the
@@ -182,8 +186,8 @@ std::vector<std::string> loadFromRecord(Variables& vars, const tablestore::Table
         }
         vars.set(row.variable, std::move(v));
         loaded.push_back(row.variable);
-        if (dates && row.variable == "datefmt" && vars.get("datefmt").isText())
-            dates->apply(vars.text("datefmt"));
+        if (dates && row.variable == "datefmt")
+            dates->applySetting(vars.get("datefmt"));
     }
     return loaded;
 }

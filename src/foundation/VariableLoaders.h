@@ -24,16 +24,17 @@ enum class LoadSource {
 };
 
 enum class LoadRule {
-    AsStored,        // the field's value as the record holds it
-    Trimmed,         // text with the blanks around removed
-    TrimmedNotEmpty, // trimmed, and taken only when not empty
+    AsStored,          // the field's value as the record holds it
+    Trimmed,           // text with the blanks around removed
+    TrimmedNotEmpty,   // trimmed, and taken only when not empty
     WhenOtherNotEmpty, // taken only when the field `other` is not empty (trimmed)
-    AboveZero,       // a number taken only when greater than 0
-    StartupRelative, // trimmed; a leading "..\" (or "../") stands for stpath
+    AboveZero,         // a number taken only when greater than 0
+    StartupRelative,   // trimmed; a leading "..\" (or "../") stands for stpath
 };
 
 struct FieldLoad {
-    FieldLoad(std::string var, std::string fld, LoadRule r = LoadRule::AsStored, std::string oth = {})
+    FieldLoad(std::string var, std::string fld, LoadRule r = LoadRule::AsStored,
+              std::string oth = {})
         : variable(std::move(var)), field(std::move(fld)), rule(r), other(std::move(oth)) {}
 
     std::string variable;
@@ -49,7 +50,7 @@ const std::vector<FieldLoad>& loadRows(LoadSource source);
 // skipped (older tables miss some). When the row for `datefmt` loads and
 // `dates` is given, the format is applied at once. Answers the names of the
 // variables that were set.
-std::vector<std::string> loadFromRecord(Variables& vars, const tablestore::Table& table, LoadSource source,
-                                        DateSettings* dates = nullptr);
+std::vector<std::string> loadFromRecord(Variables& vars, const tablestore::Table& table,
+                                        LoadSource source, DateSettings* dates = nullptr);
 
 } // namespace cofferly

@@ -14,7 +14,8 @@ namespace {
 
 std::string upper(std::string_view s) {
     std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(u.begin(), u.end(), u.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return u;
 }
 
@@ -32,7 +33,9 @@ std::string currentFolder() {
 
 } // namespace
 
-Variables Variables::forSession() { return forSession(currentFolder()); }
+Variables Variables::forSession() {
+    return forSession(currentFolder());
+}
 
 Variables Variables::forSession(const std::string& programsFolder) {
     Variables v;
@@ -42,7 +45,9 @@ Variables Variables::forSession(const std::string& programsFolder) {
     return v;
 }
 
-bool Variables::has(std::string_view name) const { return m_vars.count(upper(name)) != 0; }
+bool Variables::has(std::string_view name) const {
+    return m_vars.count(upper(name)) != 0;
+}
 
 const Value& Variables::get(std::string_view name) const {
     auto it = m_vars.find(upper(name));
@@ -51,11 +56,17 @@ const Value& Variables::get(std::string_view name) const {
     return it->second;
 }
 
-Value& Variables::ref(std::string_view name) { return const_cast<Value&>(std::as_const(*this).get(name)); }
+Value& Variables::ref(std::string_view name) {
+    return const_cast<Value&>(std::as_const(*this).get(name));
+}
 
-void Variables::set(std::string_view name, Value v) { m_vars[upper(name)] = std::move(v); }
+void Variables::set(std::string_view name, Value v) {
+    m_vars[upper(name)] = std::move(v);
+}
 
-void Variables::remove(std::string_view name) { m_vars.erase(upper(name)); }
+void Variables::remove(std::string_view name) {
+    m_vars.erase(upper(name));
+}
 
 std::vector<std::string> Variables::names() const {
     std::vector<std::string> out;

@@ -19,11 +19,13 @@ std::vector<TableDefinition> workTables() {
 
     // The home screen's account lines.
     t.push_back(Table("wfAccounts", F,
-                      {N("bankno", 3),         L("active"),         C("activemsg", 16),  C("bank_desc", 20),
-                       C("accountno", 20),     C("acctype", 10),    C("address", 60),    C("ownername", 25),
-                       N("ovrdrftlmt", 12, 2), N("curbalance", 10, 2), C("moneycode1", 3), N("balance1", 10, 2),
-                       N("balance2", 10, 2),   N("balance3", 10, 2), N("balance4", 10, 2), N("negBalance", 10, 2),
-                       D("negdate"),           N("balanceF", 10, 2), C("moneycodeF", 3), N("recnum", 6)},
+                      {N("bankno", 3),         L("active"),          C("activemsg", 16),
+                       C("bank_desc", 20),     C("accountno", 20),   C("acctype", 10),
+                       C("address", 60),       C("ownername", 25),   N("ovrdrftlmt", 12, 2),
+                       N("curbalance", 10, 2), C("moneycode1", 3),   N("balance1", 10, 2),
+                       N("balance2", 10, 2),   N("balance3", 10, 2), N("balance4", 10, 2),
+                       N("negBalance", 10, 2), D("negdate"),         N("balanceF", 10, 2),
+                       C("moneycodeF", 3),     N("recnum", 6)},
                       {Tag("MCDxDESC", "moneycode1+bank_desc")}));
 
     // One row per currency among the listed accounts.
@@ -35,21 +37,23 @@ std::vector<TableDefinition> workTables() {
 
     // The category lookup with its path texts.
     t.push_back(Table("catlookup", F,
-                      {N("tlacatno", 4), C("tlacatcd", 32), N("dadno", 4), N("catno", 4), C("catcd", 32),
-                       C("catstrfull", 192), C("catstring", 192), C("catstring8", 192), C("catcolumn8", 33),
-                       C("catcol4213", 66), N("recnum", 6), N("seq", 4), C("flag416", 1), C("inorex", 1),
-                       L("active")},
-                      {TagOn("catno"), TagOn("tlacatno"), TagOn("catstring"), TagOn("catstrfull"), TagOn("seq")}));
+                      {N("tlacatno", 4), C("tlacatcd", 32), N("dadno", 4), N("catno", 4),
+                       C("catcd", 32), C("catstrfull", 192), C("catstring", 192),
+                       C("catstring8", 192), C("catcolumn8", 33), C("catcol4213", 66),
+                       N("recnum", 6), N("seq", 4), C("flag416", 1), C("inorex", 1), L("active")},
+                      {TagOn("catno"), TagOn("tlacatno"), TagOn("catstring"), TagOn("catstrfull"),
+                       TagOn("seq")}));
 
     // Accounting periods: year as four characters, month as two.
-    t.push_back(Table("accperds", F,
-                      {N("acc_ccyy", 4), N("accmonth", 2), C("perddesc", 25), D("startdate"), D("enddate")},
-                      {Tag("ccyyxmm", "STR(acc_ccyy,4)+STR(accmonth,2)"), TagOn("startdate"), TagOn("enddate")}));
+    t.push_back(Table(
+        "accperds", F,
+        {N("acc_ccyy", 4), N("accmonth", 2), C("perddesc", 25), D("startdate"), D("enddate")},
+        {Tag("ccyyxmm", "STR(acc_ccyy,4)+STR(accmonth,2)"), TagOn("startdate"), TagOn("enddate")}));
 
     // Captions of translated controls as first designed.
     t.push_back(Table("wfCaptions", F,
-                      {C("foname", 8), C("dadname", 40), C("labelname", 15), M("oecaption"), L("gotcaption"),
-                       L("canvary")},
+                      {C("foname", 8), C("dadname", 40), C("labelname", 15), M("oecaption"),
+                       L("gotcaption"), L("canvary")},
                       {Tag("fonaxlblna", "UPPER(foname+dadname+labelname)")}));
 
     // The one-row table that a help text is printed from.

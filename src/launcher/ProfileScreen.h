@@ -26,6 +26,10 @@ public:
 protected:
     void load() override;
     void init() override;
+    // The screen is modal and short-lived: it takes no part in the open-form
+    // registry and keeps no saved geometry (it is centred each time).
+    void gotFocus() override {}
+    void destroyForm() override {}
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

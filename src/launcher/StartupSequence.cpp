@@ -27,6 +27,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SystemInfo.h"
 #include "runtime/Session.h"
+#include "runtime/folders/Folders.h"
 #include "runtime/modules/Launching.h"
 #include "runtime/traps/ErrorTraps.h"
 #include "tablestore/Table.h"
@@ -104,22 +105,6 @@ bool logicalVar(const Session& s, const char* name) {
 std::string hhmm(const DateTime& t) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour(), t.minute());
-    return buf;
-}
-
-// getFOLDER("LOCALAPPDATA"): the user's local application-data folder.
-std::string localAppData(const Session& s) {
-    return s.system().specialFolder(platform::folder::kLocalAppData);
-}
-
-// DiskSerial: the volume serial of the drive holding `path` as eight
-// hexadecimal digits; empty when the system has none.
-std::string diskSerial(const Session& s, const std::string& path) {
-    const auto serial = s.system().volumeSerial(path);
-    if (!serial)
-        return {};
-    char buf[12];
-    std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(*serial));
     return buf;
 }
 
@@ -209,7 +194,7 @@ void StartupSequence::findStartupFolder() {
     if (!m_options.startupFolder.empty()) {
         candidate = withSlash(m_options.startupFolder);
     } else {
-        const std::string local = localAppData(m_session);
+        const std::string local = runtime::getFOLDER(m_session, Value("LOCALAPPDATA"));
         if (local.empty()) {
             record("Unable to locate LocalAppDATA folder");
         } else if (!isFolder(local)) {
@@ -424,7 +409,7 @@ void StartupSequence::readMydisks() {
                       {"devicetype", tablestore::FieldValue(Decimal::fromInt(
                                          m_session.system().driveType(stpath)))},
                       {"mydiskname", tablestore::FieldValue(std::string("My Hard Disc"))},
-                      {"vserialno", tablestore::FieldValue(diskSerial(m_session, stpath))},
+                      {"vserialno", tablestore::FieldValue(runtime::DiskSerial(m_session, stpath))},
                       {"trypath", tablestore::FieldValue(std::string())}});
         d.flush();
     });

@@ -18,10 +18,10 @@ inline constexpr int kTimedOut = -1;
 
 // Styles: icon + buttons (+ default button), as the suite writes them.
 namespace style {
-inline constexpr int kStop = 16;        // stop icon, OK
-inline constexpr int kQuestion = 32;    // question-mark icon, OK
-inline constexpr int kExclamation = 48; // exclamation icon, OK
-inline constexpr int kInformation = 64; // information icon, OK
+inline constexpr int kStop = 16;            // stop icon, OK
+inline constexpr int kQuestion = 32;        // question-mark icon, OK
+inline constexpr int kExclamation = 48;     // exclamation icon, OK
+inline constexpr int kInformation = 64;     // information icon, OK
 inline constexpr int kYesNoNoDefault = 292; // 4 (Yes/No) + 32 (question) + 256 (No default)
 } // namespace style
 

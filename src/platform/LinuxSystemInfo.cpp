@@ -103,8 +103,8 @@ std::string localPathOfNetworkPath(const std::string& path) {
 
 bool isRemovableBlockDevice(const struct stat& st) {
     std::error_code ec;
-    const std::string sys =
-        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    const std::string sys = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" +
+                            std::to_string(minor(st.st_dev));
     fs::path dev = fs::canonical(sys, ec);
     if (ec)
         return false;
@@ -167,14 +167,16 @@ std::optional<std::uint32_t> serialFromUuid(std::string_view uuid) {
     }
     if (hex.size() < 8)
         return std::nullopt;
-    const std::string part = hex.size() == 16 ? hex.substr(8) : hex.substr(0, 8);
+    // NTFS writes its 64-bit serial as sixteen digits without dashes.
+    const bool ntfs = hex.size() == 16 && uuid.find('-') == std::string_view::npos;
+    const std::string part = ntfs ? hex.substr(8) : hex.substr(0, 8);
     return std::uint32_t(std::stoul(part, nullptr, 16));
 }
 
 int driveTypeOfFsType(std::string_view t) {
-    static constexpr std::string_view kNetwork[] = {"nfs",  "nfs4",      "cifs", "smb3",
-                                                    "smbfs", "9p",       "afs",  "ceph",
-                                                    "glusterfs", "fuse.sshfs", "davfs", "fuse.davfs2"};
+    static constexpr std::string_view kNetwork[] = {
+        "nfs", "nfs4", "cifs",      "smb3",       "smbfs", "9p",
+        "afs", "ceph", "glusterfs", "fuse.sshfs", "davfs", "fuse.davfs2"};
     for (auto n : kNetwork)
         if (t == n)
             return drive::kRemote;

@@ -9,7 +9,10 @@
 //   35 common app data  the first folder of $XDG_DATA_DIRS, else /usr/local/share
 //   40 profile          $HOME
 // A file system's type and serial come from /proc/self/mountinfo (the mount
-// whose device holds the path) and /dev/disk/by-uuid (the device's UUID).
+// whose device holds the path) and /dev/disk/by-uuid (the device's UUID);
+// a file system without a UUID gives its kernel file-system id. A network
+// path ("//server/share/dir") is read where that share is mounted (the
+// mount whose source is "//server/share"); an unmounted share has none.
 
 #include "platform/SystemInfo.h"
 

@@ -4,7 +4,9 @@
 
 namespace cofferly::platform {
 
-Date SystemClock::today() const { return now().date(); }
+Date SystemClock::today() const {
+    return now().date();
+}
 
 DateTime SystemClock::now() const {
     const QDateTime t = QDateTime::currentDateTime();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cofferly::platform {
 
@@ -47,6 +48,12 @@ public:
     virtual std::optional<std::uint32_t> volumeSerial(const std::string& path) const = 0;
     // The process's current folder, ending in "/".
     virtual std::string currentFolder() const = 0;
+
+    // A special folder by its name ("APPDATA", "COMMONAPPDATA", "DESKTOP",
+    // "LOCALAPPDATA", "PERSONAL", "PROFILE"; any case); empty for another name.
+    std::string specialFolderNamed(std::string_view name) const;
+    // The identifier of such a name; -1 for another name.
+    static int specialFolderIdentifier(std::string_view name);
 };
 
 } // namespace cofferly::platform

@@ -60,7 +60,8 @@ bool guard(Session& session, std::string_view statementText, std::string_view pr
     // BackToTop/Quit it throws) does not nest in the exception being handled.
     // A copy keeps the handler alive when it installs another one.
     TrapHandler handler = session.trap.handler;
-    const TrapOutcome outcome = handler ? handler(session, report) : defaultHandler(session, report);
+    const TrapOutcome outcome =
+        handler ? handler(session, report) : defaultHandler(session, report);
     switch (outcome) {
     case TrapOutcome::Resume:
         return false;

@@ -8,8 +8,7 @@ namespace {
 
 // A service that was never handed in is a programmer error, not a failure
 // of a statement: every caller of a service may rely on it being there.
-template <typename T>
-T& require(T* service) {
+template <typename T> T& require(T* service) {
     if (service == nullptr) {
         std::fputs("cofferly: a platform service is not set on the Session\n", stderr);
         std::abort();
@@ -19,17 +18,30 @@ T& require(T* service) {
 
 } // namespace
 
-Session::Session(PlatformServices services)
-    : vars(Variables::forSession()), m_services(services) {}
+Session::Session(PlatformServices services) : vars(Variables::forSession()), m_services(services) {}
 
 Session::~Session() = default;
 
-platform::Dialogs& Session::dialogs() const { return require(m_services.dialogs); }
-platform::Clock& Session::clock() const { return require(m_services.clock); }
-platform::SystemInfo& Session::system() const { return require(m_services.system); }
-platform::Browser& Session::browser() const { return require(m_services.browser); }
-platform::FolderPicker& Session::folderPicker() const { return require(m_services.folderPicker); }
-platform::Printer& Session::printer() const { return require(m_services.printer); }
-platform::WebFetcher& Session::webFetcher() const { return require(m_services.webFetcher); }
+platform::Dialogs& Session::dialogs() const {
+    return require(m_services.dialogs);
+}
+platform::Clock& Session::clock() const {
+    return require(m_services.clock);
+}
+platform::SystemInfo& Session::system() const {
+    return require(m_services.system);
+}
+platform::Browser& Session::browser() const {
+    return require(m_services.browser);
+}
+platform::FolderPicker& Session::folderPicker() const {
+    return require(m_services.folderPicker);
+}
+platform::Printer& Session::printer() const {
+    return require(m_services.printer);
+}
+platform::WebFetcher& Session::webFetcher() const {
+    return require(m_services.webFetcher);
+}
 
 } // namespace cofferly

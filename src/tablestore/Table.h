@@ -122,6 +122,8 @@ public:
     // Seek with an already-built key text for character tags
     // ("         5         3"), the common compound-key case.
     bool seek(std::string_view keyText) { return seek(FieldValue(std::string(keyText))); }
+    bool seek(const std::string& keyText) { return seek(FieldValue(keyText)); }
+    bool seek(const char* keyText) { return seek(FieldValue(std::string(keyText))); }
 
     // --- reading the current record (at eof: blank values of each type)
     virtual FieldValue value(int field) const = 0;
@@ -161,6 +163,23 @@ public:
 
 protected:
     Table() = default;
+};
+
+// Lets marked records take part for a moment: while it lives the settings
+// the table uses (usually the data session's, so every table of the session)
+// show deleted records; the previous setting comes back when it goes.
+class ShowDeleted {
+public:
+    explicit ShowDeleted(Table& t) : m_settings(t.settings()), m_was(m_settings.deletedHidden) {
+        m_settings.deletedHidden = false;
+    }
+    ~ShowDeleted() { m_settings.deletedHidden = m_was; }
+    ShowDeleted(const ShowDeleted&) = delete;
+    ShowDeleted& operator=(const ShowDeleted&) = delete;
+
+private:
+    AccessSettings& m_settings;
+    bool m_was;
 };
 
 // Opens a DBF table with its structural CDX (when the header says it has one)

@@ -15,11 +15,21 @@ namespace cofferly::testing {
 
 using Row = std::vector<std::pair<std::string, tablestore::FieldValue>>;
 
-inline tablestore::FieldValue num(std::int64_t n) { return Decimal::fromInt(n); }
-inline tablestore::FieldValue money(const char* text) { return *Decimal::parse(text); }
-inline tablestore::FieldValue day(int y, int m, int d) { return Date::fromYmd(y, m, d); }
-inline tablestore::FieldValue text(std::string s) { return std::move(s); }
-inline tablestore::FieldValue flag(bool b) { return b; }
+inline tablestore::FieldValue num(std::int64_t n) {
+    return Decimal::fromInt(n);
+}
+inline tablestore::FieldValue money(const char* text) {
+    return *Decimal::parse(text);
+}
+inline tablestore::FieldValue day(int y, int m, int d) {
+    return Date::fromYmd(y, m, d);
+}
+inline tablestore::FieldValue text(std::string s) {
+    return tablestore::FieldValue(std::move(s));
+}
+inline tablestore::FieldValue flag(bool b) {
+    return b;
+}
 
 // The dictionary's table `name` as a work table of the session, under its name.
 inline tablestore::Table& addTable(Session& session, const std::string& name,

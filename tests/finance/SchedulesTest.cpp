@@ -16,7 +16,9 @@ using testing::flag;
 using testing::num;
 using testing::TestSession;
 
-Date ymd(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+Date ymd(int y, int m, int d) {
+    return Date::fromYmd(y, m, d);
+}
 
 struct DueCase {
     const char* name;
@@ -51,8 +53,15 @@ TEST_P(GetAutoMO, ListsTheDueDatesInTheWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Schedules, GetAutoMO,
     ::testing::Values(
-        DueCase{"ThreePaymentsFrom15March", ymd(2025, 3, 15), 3, 1, false, false, ymd(2025, 1, 1),
-                ymd(2025, 12, 31), {ymd(2025, 3, 15), ymd(2025, 4, 15), ymd(2025, 5, 15)}},
+        DueCase{"ThreePaymentsFrom15March",
+                ymd(2025, 3, 15),
+                3,
+                1,
+                false,
+                false,
+                ymd(2025, 1, 1),
+                ymd(2025, 12, 31),
+                {ymd(2025, 3, 15), ymd(2025, 4, 15), ymd(2025, 5, 15)}},
         DueCase{"RepeatingOverTwoYears",
                 ymd(2025, 3, 15),
                 3,
@@ -63,21 +72,70 @@ INSTANTIATE_TEST_SUITE_P(
                 ymd(2026, 12, 31),
                 {ymd(2025, 3, 15), ymd(2025, 4, 15), ymd(2025, 5, 15), ymd(2026, 3, 15),
                  ymd(2026, 4, 15), ymd(2026, 5, 15)}},
-        DueCase{"Suspended", ymd(2025, 3, 15), 3, 1, true, true, ymd(2025, 1, 1),
-                ymd(2025, 12, 31), {}},
-        DueCase{"IntervalCode8", ymd(2025, 3, 15), 3, 8, false, false, ymd(2025, 1, 1),
-                ymd(2025, 12, 31), {}},
-        DueCase{"IntervalCode7", ymd(2025, 3, 15), 3, 7, false, false, ymd(2025, 1, 1),
-                ymd(2025, 12, 31), {}},
-        DueCase{"NoPayments", ymd(2025, 3, 15), 0, 1, true, false, ymd(2025, 1, 1),
-                ymd(2025, 12, 31), {}},
-        DueCase{"StartsAfterTheWindow", ymd(2026, 1, 1), 3, 1, true, false, ymd(2025, 1, 1),
-                ymd(2025, 12, 31), {}},
+        DueCase{"Suspended",
+                ymd(2025, 3, 15),
+                3,
+                1,
+                true,
+                true,
+                ymd(2025, 1, 1),
+                ymd(2025, 12, 31),
+                {}},
+        DueCase{"IntervalCode8",
+                ymd(2025, 3, 15),
+                3,
+                8,
+                false,
+                false,
+                ymd(2025, 1, 1),
+                ymd(2025, 12, 31),
+                {}},
+        DueCase{"IntervalCode7",
+                ymd(2025, 3, 15),
+                3,
+                7,
+                false,
+                false,
+                ymd(2025, 1, 1),
+                ymd(2025, 12, 31),
+                {}},
+        DueCase{"NoPayments",
+                ymd(2025, 3, 15),
+                0,
+                1,
+                true,
+                false,
+                ymd(2025, 1, 1),
+                ymd(2025, 12, 31),
+                {}},
+        DueCase{"StartsAfterTheWindow",
+                ymd(2026, 1, 1),
+                3,
+                1,
+                true,
+                false,
+                ymd(2025, 1, 1),
+                ymd(2025, 12, 31),
+                {}},
         DueCase{"NoFirstDate", Date(), 3, 1, true, false, ymd(2025, 1, 1), ymd(2025, 12, 31), {}},
-        DueCase{"WindowBoundsIncluded", ymd(2024, 3, 15), 3, 1, true, false, ymd(2025, 4, 15),
-                ymd(2025, 5, 15), {ymd(2025, 4, 15), ymd(2025, 5, 15)}},
-        DueCase{"AcrossTheYearEnd", ymd(2025, 11, 15), 3, 1, false, false, ymd(2025, 1, 1),
-                ymd(2026, 12, 31), {ymd(2025, 11, 15), ymd(2025, 12, 15), ymd(2026, 1, 15)}},
+        DueCase{"WindowBoundsIncluded",
+                ymd(2024, 3, 15),
+                3,
+                1,
+                true,
+                false,
+                ymd(2025, 4, 15),
+                ymd(2025, 5, 15),
+                {ymd(2025, 4, 15), ymd(2025, 5, 15)}},
+        DueCase{"AcrossTheYearEnd",
+                ymd(2025, 11, 15),
+                3,
+                1,
+                false,
+                false,
+                ymd(2025, 1, 1),
+                ymd(2026, 12, 31),
+                {ymd(2025, 11, 15), ymd(2025, 12, 15), ymd(2026, 1, 15)}},
         DueCase{"ThirtyFirstFallsOnMonthEnds",
                 ymd(2024, 1, 31),
                 4,
@@ -87,9 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
                 ymd(2024, 1, 1),
                 ymd(2024, 12, 31),
                 {ymd(2024, 1, 31), ymd(2024, 2, 29), ymd(2024, 3, 31), ymd(2024, 4, 30)}},
-        DueCase{"ThirtiethInACommonYear", ymd(2025, 1, 30), 3, 1, false, false, ymd(2025, 1, 1),
-                ymd(2025, 12, 31), {ymd(2025, 1, 30), ymd(2025, 2, 28), ymd(2025, 3, 30)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        DueCase{"ThirtiethInACommonYear",
+                ymd(2025, 1, 30),
+                3,
+                1,
+                false,
+                false,
+                ymd(2025, 1, 1),
+                ymd(2025, 12, 31),
+                {ymd(2025, 1, 30), ymd(2025, 2, 28), ymd(2025, 3, 30)}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(GetAutoMOTable, CopiesTheOrdersFieldsAndGoesThroughEveryOrder) {
     TestSession t;
@@ -103,12 +168,12 @@ TEST(GetAutoMOTable, CopiesTheOrdersFieldsAndGoesThroughEveryOrder) {
                {"firstdate", day(2025, 2, 10)},
                {"payments", num(2)},
                {"payincrem", num(1)}}});
-    auto& sodd = t.session.tables.add(tablestore::createCursor(
-        "wfSODD",
-        {{"BANKNO", tablestore::FieldType::Numeric, 6, 0},
-         {"TFRBANKNO", tablestore::FieldType::Numeric, 6, 0},
-         {"SODATE", tablestore::FieldType::Date, 8, 0}},
-        {}, &t.session.tables.settings));
+    auto& sodd = t.session.tables.add(
+        tablestore::createCursor("wfSODD",
+                                 {{"BANKNO", tablestore::FieldType::Numeric, 6, 0},
+                                  {"TFRBANKNO", tablestore::FieldType::Numeric, 6, 0},
+                                  {"SODATE", tablestore::FieldType::Date, 8, 0}},
+                                 {}, &t.session.tables.settings));
 
     getAutoMO(t.session, ymd(2025, 1, 1), ymd(2025, 12, 31));
 
@@ -145,8 +210,9 @@ TEST(PaymentSchedule, EdateStepsKeepTheDayClampedToTheMonth) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(edate2(c.sdate, c.payts, c.increm, kCommonYear), c.expected) << c.name;
-        if (c.increm == 1)
+        if (c.increm == 1) {
             EXPECT_EQ(edate(c.sdate, c.payts, kCommonYear), c.expected) << c.name;
+        }
     }
     // The caller's month lengths decide February, not the calendar.
     MonthLengths leap = kCommonYear;
@@ -171,9 +237,8 @@ TEST(PaymentSchedule, TotalsCountTheNewAmountFromTheChangeDate) {
         EXPECT_EQ(etotal(ymd(2025, 1, 15), 3, hundred, hundredTwenty, c.chgdate, kCommonYear),
                   Decimal::fromInt(c.etotalSum))
             << c.name;
-        EXPECT_EQ(
-            etotal2(ymd(2025, 1, 15), 3, hundred, hundredTwenty, c.chgdate, 1, kCommonYear),
-            Decimal::fromInt(c.etotal2Sum))
+        EXPECT_EQ(etotal2(ymd(2025, 1, 15), 3, hundred, hundredTwenty, c.chgdate, 1, kCommonYear),
+                  Decimal::fromInt(c.etotal2Sum))
             << c.name;
     }
     // Exact hundredths over many payments.

@@ -77,7 +77,8 @@ TEST_F(DataSessionTest, ReopeningAnAliasReplacesTheTableAndAFailedOpenLeavesItCl
 }
 
 TEST_F(DataSessionTest, UnknownAliasIsFailure13) {
-    for (auto f : std::vector<std::function<void()>>{[&] { (void)ds.table("trans"); }, [&] { ds.select("trans"); }})
+    for (auto f : std::vector<std::function<void()>>{[&] { (void)ds.table("trans"); },
+                                                     [&] { ds.select("trans"); }})
         EXPECT_EQ(failureNumber(f), err::kAliasNotFound);
     try {
         (void)ds.table("trans");

@@ -71,11 +71,16 @@ TEST(DateSettings, NamesIgnoreCaseAndBlanksAndUnknownNamesChangeNothing) {
         EXPECT_EQ(s.format(), DateFormat::American) << bad;
     }
     EXPECT_FALSE(DateSettings::formatFromName("nonsense").has_value());
+    // The datefmt variable before any load is logical false.
+    EXPECT_FALSE(s.applySetting(Value(false)));
+    EXPECT_TRUE(s.applySetting(Value("GERMAN ")));
+    EXPECT_EQ(s.format(), DateFormat::German);
 }
 
 TEST(DateSettings, EveryFormatReadsBackWhatItShows) {
-    const Date dates[] = {Date::fromYmd(2026, 12, 22), Date::fromYmd(2000, 2, 29), Date::fromYmd(1999, 1, 1),
-                          Date::fromYmd(2049, 7, 4), Date::fromYmd(1950, 10, 31)};
+    const Date dates[] = {Date::fromYmd(2026, 12, 22), Date::fromYmd(2000, 2, 29),
+                          Date::fromYmd(1999, 1, 1), Date::fromYmd(2049, 7, 4),
+                          Date::fromYmd(1950, 10, 31)};
     for (const FormatCase& c : kFormats) {
         if (std::string_view(c.name) == "LONG")
             continue; // a text for reading, not for typing
@@ -103,8 +108,8 @@ TEST(DateSettings, ParsesTypedDatesAndRejectsWhatIsNoDate) {
     const Case cases[] = {
         {"BRITISH", "22/12/2026", 2026, 12, 22},
         {"BRITISH", "1/2/26", 2026, 2, 1},
-        {"BRITISH", "01/02/49", 2049, 2, 1},  // below the rollover: 20yy
-        {"BRITISH", "01/02/50", 1950, 2, 1},  // from the rollover on: 19yy
+        {"BRITISH", "01/02/49", 2049, 2, 1},     // below the rollover: 20yy
+        {"BRITISH", "01/02/50", 1950, 2, 1},     // from the rollover on: 19yy
         {"BRITISH", "22.12.2026", 2026, 12, 22}, // any of the separators
         {"BRITISH", " 22-12-26 ", 2026, 12, 22},
         {"BRITISH", "29/02/2024", 2024, 2, 29},

@@ -12,7 +12,8 @@ namespace {
 using tablestore::FieldType;
 
 std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
@@ -30,8 +31,9 @@ void expectStructure(const tablestore::Table& t, const TableDefinition& d) {
     const std::vector<tablestore::TagDef> tags = t.tags();
     ASSERT_EQ(tags.size(), d.tags.size()) << d.name;
     for (const tablestore::TagDef& want : d.tags) {
-        auto it = std::find_if(tags.begin(), tags.end(),
-                               [&](const tablestore::TagDef& x) { return upper(x.name) == upper(want.name); });
+        auto it = std::find_if(tags.begin(), tags.end(), [&](const tablestore::TagDef& x) {
+            return upper(x.name) == upper(want.name);
+        });
         ASSERT_NE(it, tags.end()) << d.name << " tag " << want.name;
         EXPECT_EQ(upper(it->keyExpr), upper(want.keyExpr)) << d.name << " tag " << want.name;
         EXPECT_EQ(it->descending, want.descending) << d.name << " tag " << want.name;
@@ -46,7 +48,8 @@ TEST(TableDictionary, EveryDefinitionFitsTheFileFormat) {
         std::vector<std::string> seen;
         for (const tablestore::FieldDef& f : d.fields) {
             EXPECT_LE(f.name.size(), 10u) << d.name << "." << f.name;
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), upper(f.name)), 0) << d.name << "." << f.name;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), upper(f.name)), 0)
+                << d.name << "." << f.name;
             seen.push_back(upper(f.name));
         }
         for (const tablestore::TagDef& t : d.tags)
@@ -212,16 +215,18 @@ TEST(TableDictionary, CheckReportsWhatAnOpenedTableLacks) {
         t.keyExpr = key;
         return t;
     };
-    // bankstat with statno as text, no statref, and laststatno ascending.
-    auto t = createCursor("bankstat",
-                          {fd("BANKNO", FieldType::Numeric, 6), fd("STATNO", FieldType::Character, 6),
-                           fd("OPENINGBAL", FieldType::Float, 12), fd("COMPLETE", FieldType::Logical, 1),
-                           fd("STATDT", FieldType::Date, 8)},
-                          {tag("BXSNO", "str( bankno )+str( statno )"), tag("LASTSTATNO", "STR(bankno)+STR(statno)")});
+    // bankstat with complete as text, no statref, and laststatno ascending.
+    auto t =
+        createCursor("bankstat",
+                     {fd("BANKNO", FieldType::Numeric, 6), fd("STATNO", FieldType::Numeric, 6),
+                      fd("OPENINGBAL", FieldType::Float, 12), fd("COMPLETE", FieldType::Character, 1),
+                      fd("STATDT", FieldType::Date, 8)},
+                     {tag("BXSNO", "str( bankno )+str( statno )"),
+                      tag("LASTSTATNO", "STR(bankno)+STR(statno)")});
     const TableCheck c = TableDictionary::standard().check(*t);
     EXPECT_EQ(c.missingFields, std::vector<std::string>{"STATREF"});
     ASSERT_EQ(c.wrongKindFields.size(), 1u) << "a float is a number too";
-    EXPECT_EQ(c.wrongKindFields[0].rfind("STATNO", 0), 0u);
+    EXPECT_EQ(c.wrongKindFields[0], "COMPLETE: logical expected, text found");
     EXPECT_TRUE(c.missingTags.empty());
     ASSERT_EQ(c.wrongTags.size(), 1u) << "key compares without case and blanks";
     EXPECT_EQ(c.wrongTags[0].rfind("LASTSTATNO", 0), 0u);
@@ -231,8 +236,9 @@ TEST(TableDictionary, CheckReportsWhatAnOpenedTableLacks) {
     // trans: a BxSno key that goes on past the account and statement is
     // right; the missing bxCno tag is reported.
     const TableDefinition& trans = TableDictionary::standard().require("trans");
-    auto tr = createCursor("trans", trans.fields,
-                           {tag("BxSno", "STR(bankno)+STR(statno)+DTOS(effdt)"), tag("cheqdt", "cheqdt")});
+    auto tr = createCursor(
+        "trans", trans.fields,
+        {tag("BxSno", "STR(bankno)+STR(statno)+DTOS(effdt)"), tag("cheqdt", "cheqdt")});
     const TableCheck ct = TableDictionary::standard().check(*tr);
     EXPECT_TRUE(ct.wrongTags.empty()) << ct.describe();
     EXPECT_EQ(ct.missingTags, std::vector<std::string>{"BXCNO"});

@@ -11,7 +11,8 @@ class TempFolder {
 public:
     TempFolder() {
         std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() / ("cofferly-foundation-" + std::to_string(rd()));
+        m_path = std::filesystem::temp_directory_path() /
+                 ("cofferly-foundation-" + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
     }
     ~TempFolder() {

@@ -29,7 +29,8 @@ TEST(Value, EachKindReadsAsItselfAndEveryOtherReadIsTypeMismatch) {
         {"number", Value(Decimal(1250, 2)), Value::Kind::Number},
         {"text", Value("abc"), Value::Kind::Text},
         {"date", Value(Date::fromYmd(2026, 12, 22)), Value::Kind::Date},
-        {"date-time", Value(DateTime(Date::fromYmd(2026, 12, 22), 10, 30, 0)), Value::Kind::DateTime},
+        {"date-time", Value(DateTime(Date::fromYmd(2026, 12, 22), 10, 30, 0)),
+         Value::Kind::DateTime},
         {"object", Value(&obj), Value::Kind::Object},
         {"array", Value(ArrayRef(arr)), Value::Kind::Array},
     };
@@ -46,7 +47,8 @@ TEST(Value, EachKindReadsAsItselfAndEveryOtherReadIsTypeMismatch) {
         EXPECT_EQ(c.value.kind(), c.kind) << c.name;
         for (const auto& [kind, read] : reads) {
             const int n = failureNumber([&] { read(c.value); });
-            EXPECT_EQ(n, kind == c.kind ? 0 : err::kTypeMismatch) << c.name << " read as kind " << int(kind);
+            EXPECT_EQ(n, kind == c.kind ? 0 : err::kTypeMismatch)
+                << c.name << " read as kind " << int(kind);
         }
     }
     EXPECT_EQ(Value(Decimal(1250, 2)).number(), Decimal(125, 1));
@@ -57,7 +59,8 @@ TEST(Value, EachKindReadsAsItselfAndEveryOtherReadIsTypeMismatch) {
 TEST(Value, FieldValuesConvertBothWays) {
     const Date d = Date::fromYmd(2026, 1, 31);
     const DateTime dt(d, 23, 59, 58);
-    const tablestore::FieldValue fields[] = {std::string("padded  "), Decimal(-1999, 2), d, dt, true, false};
+    const tablestore::FieldValue fields[] = {
+        std::string("padded  "), Decimal(-1999, 2), d, dt, true, false};
     for (const tablestore::FieldValue& f : fields)
         EXPECT_EQ(Value::fromField(f).toField(), f) << "index " << f.index();
 
@@ -68,7 +71,8 @@ TEST(Value, FieldValuesConvertBothWays) {
 
     QObject obj;
     EXPECT_EQ(failureNumber([&] { (void)Value(&obj).toField(); }), err::kTypeMismatch);
-    EXPECT_EQ(failureNumber([&] { (void)Value(std::make_shared<Array>(1, 1)).toField(); }), err::kTypeMismatch);
+    EXPECT_EQ(failureNumber([&] { (void)Value(std::make_shared<Array>(1, 1)).toField(); }),
+              err::kTypeMismatch);
 }
 
 TEST(Value, ObjectReferenceReadsNullOnceTheObjectIsGone) {

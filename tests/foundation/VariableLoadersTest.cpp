@@ -1,5 +1,5 @@
-#include "foundation/TableDictionary.h"
 #include "foundation/VariableLoaders.h"
+#include "foundation/TableDictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,9 @@ std::unique_ptr<tablestore::Table> recordOf(std::string_view table, const Row& v
     return t;
 }
 
-Decimal n(std::int64_t v) { return Decimal::fromInt(v); }
+Decimal n(std::int64_t v) {
+    return Decimal::fromInt(v);
+}
 
 TEST(VariableLoaders, ParametrSetsEverySystemSetting) {
     Variables vars = Variables::forSession("/p/");
@@ -57,10 +59,11 @@ TEST(VariableLoaders, ParametrSetsEverySystemSetting) {
     EXPECT_EQ(vars.number("pufontsize"), n(10));
     EXPECT_EQ(vars.text("puuserguid"), "L");
     EXPECT_EQ(vars.text("sysissue"), "CY");
-    for (const char* name : {"pa_altlang", "pushowflag", "puclassic", "puautosodd", "puprgnams", "windowshade",
-                             "puclickout", "pukeepsafe", "puchgfont", "pufontbold", "wendleguy", "helper", "devmode",
-                             "bkoverride", "invoicmode", "puusetags", "puuselodg", "pusubcats", "pueasyadd",
-                             "puusebnkdt", "pushowcurr"})
+    for (const char* name :
+         {"pa_altlang", "pushowflag", "puclassic",  "puautosodd", "puprgnams", "windowshade",
+          "puclickout", "pukeepsafe", "puchgfont",  "pufontbold", "wendleguy", "helper",
+          "devmode",    "bkoverride", "invoicmode", "puusetags",  "puuselodg", "pusubcats",
+          "pueasyadd",  "puusebnkdt", "pushowcurr"})
         EXPECT_TRUE(vars.logical(name)) << name;
     EXPECT_TRUE(vars.logical("punagger")) << "parametr does not carry nagger";
 }
@@ -82,8 +85,9 @@ TEST(VariableLoaders, ProfileFontOverridesOnlyWhenGiven) {
     };
     for (const Case& c : cases) {
         Variables vars = Variables::forSession("/p/");
-        auto sys = recordOf("parametr", {{"userfont", std::string("Arial")}, {"userfontbo", true},
-                                         {"userfontsz", n(10)}});
+        auto sys = recordOf(
+            "parametr",
+            {{"userfont", std::string("Arial")}, {"userfontbo", true}, {"userfontsz", n(10)}});
         loadFromRecord(vars, *sys, LoadSource::Parametr);
         auto prof = recordOf("userpref", {{"usercd", n(3)},
                                           {"username", std::string("Jane")},
@@ -107,7 +111,8 @@ TEST(VariableLoaders, ProfileLoadsItsOwnSwitchesAndDateFormat) {
                                       {"nagger", false},
                                       {"uskeepsafe", true},
                                       {"userguid", std::string("L")}});
-    const std::vector<std::string> loaded = loadFromRecord(vars, *prof, LoadSource::Userpref, &dates);
+    const std::vector<std::string> loaded =
+        loadFromRecord(vars, *prof, LoadSource::Userpref, &dates);
     EXPECT_EQ(dates.format(), DateFormat::German);
     EXPECT_FALSE(vars.logical("punagger"));
     EXPECT_TRUE(vars.logical("pukeepsafe"));
@@ -125,7 +130,9 @@ TEST(VariableLoaders, ProfileLoadsItsOwnSwitchesAndDateFormat) {
 
 TEST(VariableLoaders, FirstProfileRecordSetsOnlyLanguageAndFlag) {
     Variables vars = Variables::forSession("/p/");
-    auto prof = recordOf("userpref", {{"usercd", n(7)}, {"pa_altlang", true}, {"showflag", true}, {"nagger", false}});
+    auto prof =
+        recordOf("userpref",
+                 {{"usercd", n(7)}, {"pa_altlang", true}, {"showflag", true}, {"nagger", false}});
     loadFromRecord(vars, *prof, LoadSource::UserprefFirst);
     EXPECT_TRUE(vars.logical("pa_altlang"));
     EXPECT_TRUE(vars.logical("pushowflag"));

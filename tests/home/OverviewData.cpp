@@ -51,12 +51,13 @@ std::uint32_t OverviewData::bank(const BankSpec& s) {
 
 void OverviewData::statement(int bankno, int statno, const std::string& opening, bool complete,
                              Date statdt) {
-    table("bankstat").appendFrom({{"bankno", Decimal::fromInt(bankno)},
-                                  {"statno", Decimal::fromInt(statno)},
-                                  {"openingbal", dec(opening)},
-                                  {"complete", complete},
-                                  {"statdt", statdt},
-                                  {"statref", std::to_string(statno)}});
+    table("bankstat")
+        .appendFrom({{"bankno", Decimal::fromInt(bankno)},
+                     {"statno", Decimal::fromInt(statno)},
+                     {"openingbal", dec(opening)},
+                     {"complete", complete},
+                     {"statdt", statdt},
+                     {"statref", std::to_string(statno)}});
 }
 
 void OverviewData::trans(int bankno, int statno, Date effdt, char xtype,
@@ -76,23 +77,26 @@ void OverviewData::currency(const std::string& code, const std::string& name) {
 
 void OverviewData::right(int bankno, int usercd, bool read, bool write, bool transfer,
                          bool override) {
-    table("wsecuser").appendFrom({{"bankno", Decimal::fromInt(bankno)},
-                                  {"usercd", Decimal::fromInt(usercd)},
-                                  {"readflag", read},
-                                  {"writeflag", write},
-                                  {"transfers", transfer},
-                                  {"override", override}});
+    table("wsecuser")
+        .appendFrom({{"bankno", Decimal::fromInt(bankno)},
+                     {"usercd", Decimal::fromInt(usercd)},
+                     {"readflag", read},
+                     {"writeflag", write},
+                     {"transfers", transfer},
+                     {"override", override}});
 }
 
 void OverviewData::group(int bankgrpno, const std::string& desc, int usercd) {
-    table("bankgrps").appendFrom({{"bankgrpno", Decimal::fromInt(bankgrpno)},
-                                  {"bankgrpde", desc},
-                                  {"usercd", Decimal::fromInt(usercd)}});
+    table("bankgrps")
+        .appendFrom({{"bankgrpno", Decimal::fromInt(bankgrpno)},
+                     {"bankgrpde", desc},
+                     {"usercd", Decimal::fromInt(usercd)}});
 }
 
 void OverviewData::member(int bankgrpno, int bankno) {
-    table("mybkgrps").appendFrom(
-        {{"bankgrpno", Decimal::fromInt(bankgrpno)}, {"bankno", Decimal::fromInt(bankno)}});
+    table("mybkgrps")
+        .appendFrom(
+            {{"bankgrpno", Decimal::fromInt(bankgrpno)}, {"bankno", Decimal::fromInt(bankno)}});
 }
 
 void OverviewData::selectBank(int bankno) {

@@ -16,7 +16,9 @@ namespace cofferly::testing {
 
 // "-500.01" -> Decimal; a bad literal aborts the test.
 Decimal dec(const std::string& text);
-inline Date ymd(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+inline Date ymd(int y, int m, int d) {
+    return Date::fromYmd(y, m, d);
+}
 
 struct BankSpec {
     int bankno = 1;

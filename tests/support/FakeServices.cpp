@@ -8,7 +8,8 @@ const T* longestPrefix(const std::map<std::string, T>& m, const std::string& pat
     const T* best = nullptr;
     std::size_t bestLen = 0;
     for (const auto& [prefix, v] : m) {
-        if (path.compare(0, prefix.size(), prefix) == 0 && (best == nullptr || prefix.size() > bestLen)) {
+        if (path.compare(0, prefix.size(), prefix) == 0 &&
+            (best == nullptr || prefix.size() > bestLen)) {
             best = &v;
             bestLen = prefix.size();
         }

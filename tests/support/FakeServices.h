@@ -42,9 +42,9 @@ public:
     std::string version = "6.0.0-test";
     std::string current = "/work/current/";
     std::map<int, std::string> folders;
-    std::map<std::string, int> driveTypes;           // prefix -> drive::...
-    std::map<std::string, std::uint32_t> serials;    // prefix -> serial
-    mutable std::vector<std::string> serialQueries;  // every path asked for a serial
+    std::map<std::string, int> driveTypes;          // prefix -> drive::...
+    std::map<std::string, std::uint32_t> serials;   // prefix -> serial
+    mutable std::vector<std::string> serialQueries; // every path asked for a serial
 
     std::string osName() const override { return name; }
     std::string osVersion() const override { return version; }

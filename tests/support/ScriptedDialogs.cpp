@@ -4,7 +4,9 @@
 
 namespace cofferly::testing {
 
-ScriptedDialogs::~ScriptedDialogs() { verifyDone(); }
+ScriptedDialogs::~ScriptedDialogs() {
+    verifyDone();
+}
 
 ScriptedDialogs& ScriptedDialogs::expect(std::string text, int style, std::string title,
                                          int reply) {

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDir>
 
-#include <memory>
 
 namespace cofferly::testing {
 
@@ -15,8 +14,11 @@ void ensureQApplication() {
     static int argc = 1;
     static char name[] = "cofferly-test";
     static char* argv[] = {name, nullptr};
-    // Lives until the process ends: one per test process, as Qt requires.
-    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
+    // One per test process, as Qt requires, and never destroyed: tearing it
+    // down among the static destructors at exit would outlive Qt's own
+    // thread storage.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 PlatformServices TestSession::services() {
@@ -45,7 +47,9 @@ TestSession::TestSession() : session(services()) {
     session.vars.set("progspath", Value(m_programs));
 }
 
-TestSession::~TestSession() { session.tables.closeAll(); }
+TestSession::~TestSession() {
+    session.tables.closeAll();
+}
 
 std::string TestSession::makeFolder(const std::string& name) const {
     QDir root(QString::fromStdString(m_rootPath));

@@ -10,16 +10,16 @@
 namespace cofferly::overview {
 
 struct Options {
-    std::string dataFolder;    // --data DIR (ends in "/")
-    std::string startupFolder; // --startup DIR: parametr's datefmt and sysissue
-    Date today;                // --today YYYY-MM-DD; empty = the system's date
-    std::string view = "forecast"; // details | forecast | problems
-    std::string type = "ALL";      // ALL CURRENT CC CASH SAVE OTHR
-    std::string currency;          // --currency CODE
+    std::string dataFolder;         // --data DIR (ends in "/")
+    std::string startupFolder;      // --startup DIR: parametr's datefmt and sysissue
+    Date today;                     // --today YYYY-MM-DD; empty = the system's date
+    std::string view = "forecast";  // details | forecast | problems
+    std::string type = "ALL";       // ALL CURRENT CC CASH SAVE OTHR
+    std::string currency;           // --currency CODE
     std::optional<long long> group; // --group N (a group number)
     bool hideInactive = false;
-    int horizon = 7; // 7 | 14 | 31 | 62
-    int shift = 0;   // presses of ">" (negative: "<")
+    int horizon = 7;                    // 7 | 14 | 31 | 62
+    int shift = 0;                      // presses of ">" (negative: "<")
     std::optional<std::string> edition; // --edition CODE (sysissue)
     bool pwon = false;
     long long dbuser = 1;

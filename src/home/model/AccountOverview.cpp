@@ -95,8 +95,8 @@ TagDef tag(std::string name, std::string key) {
 Table& freshCursor(Session& session, const std::string& alias, const std::vector<FieldDef>& fields,
                    const std::vector<TagDef>& tags) {
     session.tables.close(alias);
-    Table& t = session.tables.add(
-        tablestore::createCursor(alias, fields, tags, &session.tables.settings));
+    Table& t =
+        session.tables.add(tablestore::createCursor(alias, fields, tags, &session.tables.settings));
     if (!tags.empty())
         t.setOrder(tags.front().name);
     return t;
@@ -141,11 +141,12 @@ void AccountOverview::mkWorkFiles() {
         std::string moneycode1(3, ' ');
         if (!noCurrencies) {
             const std::string code = banks.trimmed("moneycode");
-            if (!code.empty() && currency.seek(tablestore::FieldValue(code)) && currency.trimmed("moneycode") == code) {
+            if (!code.empty() && currency.seek(tablestore::FieldValue(code)) &&
+                currency.trimmed("moneycode") == code) {
                 moneycode1 = fitText(code, 3);
                 if (collected.insert(code).second)
-                    currencies.appendFrom({{"moneycode", code},
-                                           {"moneyname", currency.text("moneyname")}});
+                    currencies.appendFrom(
+                        {{"moneycode", code}, {"moneyname", currency.text("moneyname")}});
             }
         }
         const bool active = banks.logical("active");
@@ -245,7 +246,8 @@ void AccountOverview::fillBKS() {
     accounts.setOrder("MCDxDESC");
     for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
         const Decimal bankno = accounts.number("bankno");
-        if (members && !members->seek(tablestore::FieldValue(tablestore::str(group) + tablestore::str(bankno))))
+        if (members && !members->seek(tablestore::FieldValue(tablestore::str(group) +
+                                                             tablestore::str(bankno))))
             continue;
         const bool active = accounts.logical("active");
         if (hideInactive && !active)
@@ -306,7 +308,9 @@ void AccountOverview::fillBKS() {
                            : forecastHeader(allOneCurrency, dt);
 }
 
-void AccountOverview::setLabel(const std::string& name, Rgb colour) { m_labels[name] = colour; }
+void AccountOverview::setLabel(const std::string& name, Rgb colour) {
+    m_labels[name] = colour;
+}
 
 void AccountOverview::setAccTYPColors() {
     for (int n = 1; n <= 9; ++n) {
@@ -332,8 +336,12 @@ Rgb AccountOverview::labelColour(const std::string& name) const {
     return colour;
 }
 
-void AccountOverview::pointerEnters(const std::string& name) { m_hovered[name] = true; }
-void AccountOverview::pointerLeaves(const std::string& name) { m_hovered[name] = false; }
+void AccountOverview::pointerEnters(const std::string& name) {
+    m_hovered[name] = true;
+}
+void AccountOverview::pointerLeaves(const std::string& name) {
+    m_hovered[name] = false;
+}
 
 void AccountOverview::calcbalance(const Date& todate) {
     const BalanceResult r = m_calc.calcbalance(todate, showmode == "PROBLEMS");

@@ -67,7 +67,7 @@ struct Rgb {
     int red = 0, green = 0, blue = 0;
     bool operator==(const Rgb&) const = default;
 };
-inline constexpr Rgb kGreen{0, 255, 0};  // the chosen option
+inline constexpr Rgb kGreen{0, 255, 0};    // the chosen option
 inline constexpr Rgb kYellow{255, 255, 0}; // an option that can be chosen
 inline constexpr Rgb kOrange{255, 128, 0}; // a yellow option under the mouse pointer
 
@@ -90,11 +90,11 @@ public:
     explicit AccountOverview(Session& session);
 
     // --- form state (the names the form's properties carry)
-    std::string AccTypeMode = "ALL"; // ALL, CURRENT, CC, CASH, SAVE, OTHR
+    std::string AccTypeMode = "ALL";   // ALL, CURRENT, CC, CASH, SAVE, OTHR
     std::string showmode = "FORECAST"; // DETS, FORECAST, PROBLEMS
     bool allActive = true;
     bool allOneCurrency = true;
-    std::array<Date, 4> dt; // dt1 .. dt4
+    std::array<Date, 4> dt;    // dt1 .. dt4
     bool hideInactive = false; // the check box "Hide Inactive accounts"
     int currencyRow = 1;       // chosen row of MCDS (1-based)
     int groupRow = 1;          // chosen row of BGPS

@@ -95,7 +95,9 @@ struct BalanceCalculator::Target {
 
 BalanceCalculator::BalanceCalculator(Session& session) : m_session(session) {}
 
-Decimal BalanceCalculator::initno() const { return m_session.vars.number("initno"); }
+Decimal BalanceCalculator::initno() const {
+    return m_session.vars.number("initno");
+}
 
 BalanceCalculator::Account BalanceCalculator::currentAccount() const {
     Table& banks = m_session.tables.table("banks");
@@ -107,8 +109,7 @@ BalanceCalculator::Account BalanceCalculator::currentAccount() const {
     return a;
 }
 
-BalanceCalculator::Start BalanceCalculator::findStart(const Account& account,
-                                                      const Date& todate) {
+BalanceCalculator::Start BalanceCalculator::findStart(const Account& account, const Date& todate) {
     Table& stats = m_session.tables.table("bankstat");
     SeekSettings seekSettings(stats);
     const int fBankno = stats.requireField("bankno");
@@ -116,7 +117,9 @@ BalanceCalculator::Start BalanceCalculator::findStart(const Account& account,
     const int fOpening = stats.requireField("openingbal");
     const int fComplete = stats.requireField("complete");
     const int fStatdt = stats.requireField("statdt");
-    auto onAccount = [&] { return !stats.eof() && asNumber(stats.value(fBankno)) == account.bankno; };
+    auto onAccount = [&] {
+        return !stats.eof() && asNumber(stats.value(fBankno)) == account.bankno;
+    };
 
     Start start;
     stats.setOrder("laststatno");
@@ -320,8 +323,7 @@ std::vector<Decimal> BalanceCalculator::balancesAt(std::span<const Date> dates) 
     std::vector<Decimal> balances;
     balances.reserve(all.size());
     for (const Target& t : all)
-        balances.push_back(t.start.kind == Start::Kind::Sums ? t.start.opening + t.sum
-                                                             : Decimal());
+        balances.push_back(t.start.kind == Start::Kind::Sums ? t.start.opening + t.sum : Decimal());
     return balances;
 }
 

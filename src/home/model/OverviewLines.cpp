@@ -33,9 +33,9 @@ std::string totalStart(const LineLayout& layout, std::string_view moneycode) {
 
 std::string formatAmount(const Decimal& v) {
     for (int decimals = 2; decimals >= 0; --decimals) {
-        std::string s = v.toFixed(kAmountWidth, decimals);
-        if (s.find('*') == std::string::npos)
-            return s;
+        std::string s = v.toString(decimals);
+        if (s.size() <= static_cast<std::size_t>(kAmountWidth))
+            return std::string(kAmountWidth - s.size(), ' ') + s;
     }
     return std::string(kAmountWidth, '*');
 }
@@ -57,7 +57,9 @@ std::string dateHeading(const Date& d) {
     return text;
 }
 
-std::string separatorLine() { return std::string(kSeparatorWidth, '-'); }
+std::string separatorLine() {
+    return std::string(kSeparatorWidth, '-');
+}
 
 std::string detsLine(const LineLayout& layout, const AccountLineData& a) {
     std::string line;
@@ -70,8 +72,10 @@ std::string detsLine(const LineLayout& layout, const AccountLineData& a) {
 
 std::string forecastLine(const LineLayout& layout, const AccountLineData& a) {
     std::string line = lineStart(layout, a);
-    for (const Decimal& b : a.balances)
-        line += " " + formatAmount(b);
+    for (const Decimal& b : a.balances) {
+        line += ' ';
+        line += formatAmount(b);
+    }
     return line;
 }
 
@@ -81,8 +85,9 @@ std::string problemsLine(const LineLayout& layout, const AccountLineData& a,
     if (a.negBalance.sign() >= 0)
         return line + "OK";
     const std::string weekday =
-        a.negdate.isEmpty() ? std::string(3, ' ')
-                            : std::string(DateSettings::weekdayName(a.negdate.dayOfWeek()).substr(0, 3));
+        a.negdate.isEmpty()
+            ? std::string(3, ' ')
+            : std::string(DateSettings::weekdayName(a.negdate.dayOfWeek()).substr(0, 3));
     return line + formatAmount(a.negBalance) + " on " + weekday + " " +
            dates.format(a.negdate, false);
 }
@@ -95,8 +100,10 @@ std::string detsTotalLine(const LineLayout& layout, std::string_view moneycode,
 std::string forecastTotalLine(const LineLayout& layout, std::string_view moneycode,
                               const std::array<Decimal, 4>& sums) {
     std::string line = totalStart(layout, moneycode);
-    for (const Decimal& s : sums)
-        line += " " + formatAmount(s);
+    for (const Decimal& s : sums) {
+        line += ' ';
+        line += formatAmount(s);
+    }
     return line;
 }
 

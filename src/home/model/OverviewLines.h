@@ -44,7 +44,7 @@ struct AccountLineData {
 };
 
 struct LineLayout {
-    bool oneCurrency = true;  // the currency code column is left out
+    bool oneCurrency = true;   // the currency code column is left out
     bool markerColumn = false; // DETS lines start with the inactive marker
 };
 

@@ -43,9 +43,9 @@ bool CanIoverride(Session& session, const Decimal& pabankno);
 // `callerValues`, then from the session variables of the same name (so
 // `recnum` always lands in the field `recnum`). A refused lock adds nothing.
 // No selected table is Failure 52; a missing `wflocklist` is Failure 13.
-bool translock(Session& session, std::uint32_t parmrecnum,
-               const std::vector<std::pair<std::string, tablestore::FieldValue>>& callerValues =
-                   {});
+bool translock(
+    Session& session, std::uint32_t parmrecnum,
+    const std::vector<std::pair<std::string, tablestore::FieldValue>>& callerValues = {});
 
 // The account's protection date (`banks.keepsafedt`); empty when the
 // account does not exist or has none.

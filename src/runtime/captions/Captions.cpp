@@ -1,5 +1,6 @@
 #include "runtime/captions/Captions.h"
 
+#include "foundation/TableDictionary.h"
 #include "runtime/Session.h"
 #include "runtime/forms/Form.h"
 #include "runtime/forms/OptionGroup.h"
@@ -16,9 +17,6 @@
 namespace cofferly::runtime {
 
 namespace {
-
-using tablestore::FieldDef;
-using tablestore::FieldType;
 
 const char* const kWork = "wfCaptions";
 
@@ -95,8 +93,9 @@ QString captionOf(const QWidget* control, bool* has) {
         return b->text();
     }
     if (auto* l = qobject_cast<const QLabel*>(control)) {
-        // A picture label (the flag, the shade) has no caption.
-        const bool text = l->pixmap().isNull();
+        // A picture (the flag, the shade) has no caption.
+        const bool text = l->pixmap().isNull() &&
+                          l->objectName().compare(QLatin1String("flag"), Qt::CaseInsensitive) != 0;
         set(text);
         return text ? l->text() : QString();
     }
@@ -125,17 +124,8 @@ void setCaptionOf(QWidget* control, const QString& caption) {
 void ensureWfCaptions(Session& session) {
     if (session.tables.isOpen(kWork))
         return;
-    std::vector<FieldDef> fields{
-        {"FONAME", FieldType::Character, kFormcdWidth, 0},
-        {"DADNAME", FieldType::Character, kDadnameWidth, 0},
-        {"LABELNAME", FieldType::Character, kLabelnameWidth, 0},
-        {"OECAPTION", FieldType::Memo, 4, 0},
-        {"GOTCAPTION", FieldType::Logical, 1, 0},
-        {"CANVARY", FieldType::Logical, 1, 0},
-    };
-    std::vector<tablestore::TagDef> tags{{"fonaxlblna", "UPPER(FONAME+DADNAME+LABELNAME)", "", false, false, false}};
     session.tables.add(
-        tablestore::createCursor(kWork, fields, tags, &session.tables.settings));
+        TableDictionary::standard().createCursor(kWork, kWork, &session.tables.settings));
 }
 
 void getcaptions(Form& loform, std::string_view lolangcode) {

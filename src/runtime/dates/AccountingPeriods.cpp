@@ -61,10 +61,11 @@ void fillaccperds(tablestore::Table& accperds, const tablestore::Table& monthend
 }
 
 void mkaccperds(Session& session, const PeriodContext& ctx) {
-    session.tables.add(TableDictionary::standard().createCursor("accperds", "accperds",
-                                                                &session.tables.settings));
+    session.tables.add(
+        TableDictionary::standard().createCursor("accperds", "accperds", &session.tables.settings));
     tablestore::Table& accperds = session.tables.table("accperds");
-    tablestore::Table& monthend = session.tables.open(folderOf(ctx.venuspath) + "monthend", "monthend");
+    tablestore::Table& monthend =
+        session.tables.open(folderOf(ctx.venuspath) + "monthend", "monthend");
     monthend.setOrder("acc_ccyy");
     if (monthend.seek(tablestore::FieldValue(Decimal::fromInt(ctx.firstaccyr)))) {
         Date anchor = monthend.date("dec");

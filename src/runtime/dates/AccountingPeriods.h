@@ -24,9 +24,9 @@ namespace cofferly::runtime {
 
 // The calling module's variables the period procedures read and set.
 struct PeriodContext {
-    int currccyy = 0;   // the current year, four digits
-    int advyears = 0;   // how far ahead of currccyy a two-digit year may lie
-    int firstaccyr = 0; // year of the monthend row that anchors the periods
+    int currccyy = 0;      // the current year, four digits
+    int advyears = 0;      // how far ahead of currccyy a two-digit year may lie
+    int firstaccyr = 0;    // year of the monthend row that anchors the periods
     std::string venuspath; // folder of monthend ("" = the default folder)
     std::string callfield; // "FROM", or anything else for the "to" end
     MonthLengths dim = kMonthLengths;

@@ -11,7 +11,9 @@ namespace {
 
 // The number right-aligned in six characters, as STR(n,6) writes it after
 // rounding; six asterisks when it does not fit.
-std::string six(const Decimal& n) { return n.toFixed(6, 0); }
+std::string six(const Decimal& n) {
+    return n.toFixed(6, 0);
+}
 
 // VAL() of a two-character field: leading blanks are skipped, anything that
 // is not a digit ends the number.

@@ -42,8 +42,7 @@ inline constexpr MonthLengths kMonthLengths = {31, 28, 31, 30, 31, 30, 31, 31, 3
 Date edate(Date sdate, int payts, const MonthLengths& dim = kMonthLengths);
 
 // Returns x unchanged.
-template <typename T>
-T imbal(T x) {
+template <typename T> T imbal(T x) {
     return x;
 }
 

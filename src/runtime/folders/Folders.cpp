@@ -22,10 +22,8 @@ struct SpecialFolder {
 
 // In the order names are compared: the first name a text begins with wins.
 constexpr SpecialFolder kFolders[] = {
-    {"APPDATA", platform::folder::kAppData},
-    {"COMMONAPPDATA", platform::folder::kCommonAppData},
-    {"DESKTOP", platform::folder::kDesktop},
-    {"LOCALAPPDATA", platform::folder::kLocalAppData},
+    {"APPDATA", platform::folder::kAppData},   {"COMMONAPPDATA", platform::folder::kCommonAppData},
+    {"DESKTOP", platform::folder::kDesktop},   {"LOCALAPPDATA", platform::folder::kLocalAppData},
     {"PERSONAL", platform::folder::kPersonal},
 };
 

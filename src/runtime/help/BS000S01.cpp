@@ -1,5 +1,6 @@
 #include "runtime/help/BS000S01.h"
 
+#include "foundation/TableDictionary.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
@@ -245,8 +246,7 @@ void HelpMessageScreen::change() {
 void HelpMessageScreen::print() {
     Session& s = session();
     // The report's data: a one-row work table with the memo `mesage`.
-    auto work = tablestore::createCursor(
-        "printtop", {{"MESAGE", tablestore::FieldType::Memo, 4, 0}}, {}, &s.tables.settings);
+    auto work = TableDictionary::standard().createCursor("printtop", {}, &s.tables.settings);
     work->appendFrom({{"MESAGE", ss(m_mesage->toPlainText())}});
     work->goTop();
     platform::TextReport report;

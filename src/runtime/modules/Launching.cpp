@@ -61,7 +61,8 @@ bool MYshutdown(Session& session) {
     const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
                                ? session.vars.number("puusercd")
                                : Decimal::fromInt(1);
-    const bool found = pos.seek(tablestore::str(usercd) + "MENUSIZE");
+    const bool found =
+        pos.seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")));
 
     const QRect g = session.menus ? session.menus->mainGeometry() : QRect();
     const auto num = [](int v) { return tablestore::FieldValue(Decimal::fromInt(v)); };

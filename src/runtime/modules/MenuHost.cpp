@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QVBoxLayout>
 
 namespace cofferly::runtime {
 
@@ -43,17 +44,24 @@ QRect MenuHost::mainGeometry() const {
 }
 
 void MenuHost::setBar(QMenuBar* bar) {
-    if (m_window && bar && m_window->menuWidget() != bar) {
-        // setMenuBar would delete the bar it replaces; taking the old one out
-        // first keeps the default bar alive (hidden, owned by the window).
-        QWidget* old = m_window->takeMenuWidget();
-        m_window->setMenuBar(bar);
-        if (old && old == m_defaultBar) {
-            old->setParent(m_window);
-            old->hide();
-        } else if (old) {
-            old->deleteLater();
+    if (m_window && bar) {
+        // The window's menu area holds every bar; replacing the window's menu
+        // widget would delete the bar it replaces, the default one included.
+        if (!m_barArea || m_window->menuWidget() != m_barArea) {
+            m_barArea = new QWidget(m_window);
+            m_barArea->setObjectName("menuArea");
+            auto* layout = new QVBoxLayout(m_barArea);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            m_window->setMenuWidget(m_barArea);
         }
+        if (bar->parentWidget() != m_barArea) {
+            bar->setParent(m_barArea);
+            m_barArea->layout()->addWidget(bar);
+        }
+        for (QMenuBar* other : m_barArea->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+            if (other != bar)
+                other->hide();
         bar->show();
     }
     m_bar = bar;

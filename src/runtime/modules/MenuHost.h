@@ -5,15 +5,13 @@
 // way to end the application. The launcher fills it in; tests may leave the
 // window out (screens then open as top-level windows).
 
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRect>
 
 #include <functional>
-
-class QMainWindow;
-class QMdiArea;
-class QMenuBar;
-class QWidget;
 
 namespace cofferly::runtime {
 
@@ -34,7 +32,8 @@ public:
     QRect mainGeometry() const;
 
     // The bar that is up, and the default bar that a restore brings back.
-    // The host does not own the bars: the main window does.
+    // Every bar put up stays in the window's menu area (owned by it); only
+    // the bar that is up is shown.
     void setBar(QMenuBar* bar);
     QMenuBar* bar() const { return m_bar; }
     void makeDefaultBar() { m_defaultBar = m_bar; }
@@ -58,6 +57,7 @@ private:
     QPointer<QMdiArea> m_workspace;
     QPointer<QMenuBar> m_bar;
     QPointer<QMenuBar> m_defaultBar;
+    QPointer<QWidget> m_barArea;
     std::function<void()> m_shutdownHook;
     std::function<void()> m_quit;
     bool m_quitRequested = false;

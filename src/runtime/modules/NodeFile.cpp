@@ -112,7 +112,7 @@ void closformlist(Session& session, const std::string& fnm) {
     if (!t)
         return;
     t->setOrder("formname");
-    if (t->seek(fnm))
+    if (t->seek(tablestore::FieldValue(fnm)))
         t->deleteRecord();
     t->setOrder("");
 }

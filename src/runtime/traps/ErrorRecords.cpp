@@ -11,7 +11,9 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, tablestore::FieldValue>>;
 
-tablestore::FieldValue num(int n) { return Decimal::fromInt(n); }
+tablestore::FieldValue num(int n) {
+    return Decimal::fromInt(n);
+}
 
 // Opens `name` under a private alias, appends, closes. A failure of the
 // table store here must not reach the trap slot again: it is reported on
@@ -49,9 +51,8 @@ bool appendRecord(Session& session, const std::string& name, const std::string& 
 
 bool appendErrorFile(Session& session, const ErrorFileRecord& r) {
     const Fields values = {
-        {"progname", r.program},       {"errnum", num(r.errnum)},
-        {"ermesage", r.ermesage},      {"linenumb", num(r.linenumb)},
-        {"progcode", r.progcode},      {"progproc", r.progproc},
+        {"progname", r.program},       {"errnum", num(r.errnum)},      {"ermesage", r.ermesage},
+        {"linenumb", num(r.linenumb)}, {"progcode", r.progcode},       {"progproc", r.progproc},
         {"errdate", r.when.date()},    {"errtime", r.when.timeText()},
     };
     return appendRecord(session, "errfile", "errfile", values);
@@ -66,9 +67,9 @@ bool appendErrorLog(Session& session, const std::string& folder, const ErrorLogR
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
     const Fields values = {
-        {"erprog", r.erprog},        {"snippet", r.snippet},         {"ercode", r.ercode},
-        {"ermess", r.ermess},        {"statmsg", r.statmsg},         {"errorno", num(r.errorno)},
-        {"erline", num(r.erline)},   {"usercode", num(r.usercode)},  {"xdate", r.when.date()},
+        {"erprog", r.erprog},         {"snippet", r.snippet},        {"ercode", r.ercode},
+        {"ermess", r.ermess},         {"statmsg", r.statmsg},        {"errorno", num(r.errorno)},
+        {"erline", num(r.erline)},    {"usercode", num(r.usercode)}, {"xdate", r.when.date()},
         {"xtime", r.when.timeText()},
     };
     return appendRecord(session, dir + "errlog", "errlog", values);

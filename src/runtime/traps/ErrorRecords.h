@@ -16,13 +16,13 @@ class Session;
 namespace cofferly::runtime {
 
 struct ErrorFileRecord {
-    std::string program;   // progname: program, screen or module name
+    std::string program; // progname: program, screen or module name
     int errnum = 0;
-    std::string ermesage;  // at most 100 characters
+    std::string ermesage; // at most 100 characters
     int linenumb = 0;
-    std::string progcode;  // failing statement, at most 100 characters
-    std::string progproc;  // procedure
-    DateTime when;         // errdate and errtime
+    std::string progcode; // failing statement, at most 100 characters
+    std::string progproc; // procedure
+    DateTime when;        // errdate and errtime
 };
 
 struct ErrorLogRecord {

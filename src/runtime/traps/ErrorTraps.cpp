@@ -77,10 +77,13 @@ std::string errtrapaText(Session& s, int code) {
                "Cofferly will now close for protection\n"
                "Start Cofferly again and see Error File for details\n\n"
                "Possible reasons:\n"
-               "Did you use " + prog + " to switch to another data source?\n"
+               "Did you use " +
+               prog +
+               " to switch to another data source?\n"
                "If yes, have you attached the Data source (e.g. Flash Disk)\n\n"
                "OTHERWISE. To fix the problem:\n"
-               "Start the program Open another Database - " + prog +
+               "Start the program Open another Database - " +
+               prog +
                " - its on the Setup tab on the menu\n"
                "Use that program to select a Cofferly data folder";
     }
@@ -167,16 +170,22 @@ TrapOutcome errtrapb(Session& s, const FailureReport& r) {
     return TrapOutcome::Resume;
 }
 
-TrapOutcome errtrapUNC(Session&, int) { return TrapOutcome::Resume; }
+TrapOutcome errtrapUNC(Session&, int) {
+    return TrapOutcome::Resume;
+}
 
-TrapOutcome etrap(Session&) { return TrapOutcome::Resume; }
+TrapOutcome etrap(Session&) {
+    return TrapOutcome::Resume;
+}
 
 TrapOutcome errcatcher(Session& s, int errnum, const std::string& prname) {
     if (errnum == 1) {
-        warn(s, "Program " + prname + " not found\n\n"
-                "Click on the Cofferly on the Web option on the Help menu\n"
-                "Use the link to visit the Cofferly web site. On the web site,\n"
-                "navigate to Program Updates and download program: " + prname);
+        warn(s, "Program " + prname +
+                    " not found\n\n"
+                    "Click on the Cofferly on the Web option on the Help menu\n"
+                    "Use the link to visit the Cofferly web site. On the web site,\n"
+                    "navigate to Program Updates and download program: " +
+                    prname);
     } else {
         warn(s, "Unexpected Error starting " + prname +
                     "\n\nPlease report problem and following error number to " +
@@ -226,9 +235,8 @@ void installErrtrapb(Session& s, std::string program) {
 }
 
 void installErrtrapUNC(Session& s) {
-    install(s, "errtrapUNC", {}, [](Session& ss, const FailureReport& r) {
-        return errtrapUNC(ss, r.number);
-    });
+    install(s, "errtrapUNC", {},
+            [](Session& ss, const FailureReport& r) { return errtrapUNC(ss, r.number); });
 }
 
 void installEtrap(Session& s) {
@@ -258,6 +266,8 @@ void installErrorhand(Session& s, std::string erprog) {
     });
 }
 
-void removeTrap(Session& s) { s.trap = TrapSlot{}; }
+void removeTrap(Session& s) {
+    s.trap = TrapSlot{};
+}
 
 } // namespace cofferly::runtime

@@ -35,11 +35,11 @@ inline constexpr const char* kDefaultFolderConfigProgram = "BS426";
 
 // The values Errorhand is called with.
 struct ErrorhandReport {
-    std::string erprog;   // program label
-    std::string snippet;  // the failing statement
-    std::string ercode;   // the procedure that was running (cut to 200 characters)
-    std::string ermess;   // the runtime's message
-    std::string statmsg;  // the file name the caller set in `filename`
+    std::string erprog;  // program label
+    std::string snippet; // the failing statement
+    std::string ercode;  // the procedure that was running (cut to 200 characters)
+    std::string ermess;  // the runtime's message
+    std::string statmsg; // the file name the caller set in `filename`
     int errorno = 0;
     int erline = 0;
     int usercode = 0; // the profile's user code (`puusercd`)

@@ -386,12 +386,16 @@ std::vector<std::string> CdxIndex::verify(const RecordSource& records) {
         }
         if (!t.keyExpr || !t.info.collation.empty())
             continue; // keys cannot be computed; structure and order were checked
-        if (t.info.nullable != t.keyExpr->nullable() && !t.info.nullable) {
-            bool nullKeys = std::any_of(leafEntries.begin(), leafEntries.end(), [](const Entry& e) {
-                return std::all_of(e.key.begin(), e.key.end(), [](char c) { return c == '\0'; });
-            });
-            if (nullKeys)
-                problems.add("null", "holds NULL keys but lacks the NULL option");
+        if (!t.info.nullable && t.info.kind != KeyKind::Integer) {
+            // All-zero bytes are what a NULL key looks like; no value of these
+            // kinds encodes to them without the NULL option.
+            std::size_t nullKeys = static_cast<std::size_t>(std::count_if(
+                leafEntries.begin(), leafEntries.end(), [](const Entry& e) {
+                    return std::all_of(e.key.begin(), e.key.end(), [](char c) { return c == '\0'; });
+                }));
+            if (nullKeys > 0)
+                problems.add("null", "holds " + std::to_string(nullKeys) +
+                                         " NULL keys but lacks the NULL option");
         }
 
         auto& exp = expected[ti];

@@ -362,7 +362,22 @@ void CdxIndex::insert(const RecordView& record) {
     bumpCounter();
 }
 
-void CdxIndex::remove(const RecordView& record) {
+void CdxIndex::removeFromUnique(Tag& t, const std::string& key, std::uint32_t rec,
+                                const RecordSource* table) {
+    if (!removeEntry(t, key, rec) || !t.info.def.unique || !table)
+        return;
+    std::uint32_t heir = 0;
+    (*table)([&](const RecordView& r) {
+        if (r.recNo() == rec || (heir != 0 && r.recNo() > heir))
+            return;
+        if ((!t.forExpr || t.forExpr->test(r)) && t.keyExpr->key(r) == key)
+            heir = r.recNo();
+    });
+    if (heir != 0)
+        insertEntry(t, key, heir);
+}
+
+void CdxIndex::remove(const RecordView& record, const RecordSource* table) {
     refresh();
     for (auto& tp : m_tags)
         requireWritable(*tp);
@@ -370,12 +385,13 @@ void CdxIndex::remove(const RecordView& record) {
         Tag& t = *tp;
         if (t.forExpr && !t.forExpr->test(record))
             continue;
-        removeEntry(t, t.keyExpr->key(record), record.recNo());
+        removeFromUnique(t, t.keyExpr->key(record), record.recNo(), table);
     }
     bumpCounter();
 }
 
-void CdxIndex::replace(const RecordView& before, const RecordView& after) {
+void CdxIndex::replace(const RecordView& before, const RecordView& after,
+                       const RecordSource* table) {
     refresh();
     struct Change {
         std::size_t tag;
@@ -398,7 +414,7 @@ void CdxIndex::replace(const RecordView& before, const RecordView& after) {
     for (Change& c : changes) {
         Tag& t = *m_tags[c.tag];
         if (c.hadKey)
-            removeEntry(t, c.oldKey, before.recNo());
+            removeFromUnique(t, c.oldKey, before.recNo(), table);
         if (c.hasKey && !(t.info.def.unique && containsKey(t, c.newKey, after.recNo())))
             insertEntry(t, c.newKey, after.recNo());
     }

@@ -143,12 +143,16 @@ public:
     std::unique_ptr<CdxCursor> cursor(int tag);
 
     // Adds / removes one record's keys in every tag (honouring FOR,
-    // unique and candidate).
+    // unique and candidate). When the record that represents a key of a
+    // unique tag loses it, `table` (when given) is scanned for the lowest
+    // other record with that key, which then represents it; without it the
+    // key is left out until the next rebuild (verify reports it).
     void insert(const RecordView& record);
-    void remove(const RecordView& record);
+    void remove(const RecordView& record, const RecordSource* table = nullptr);
     // A record changed: old keys out, new keys in, for the tags whose key or
     // FOR result changed. `before` and `after` have the same record number.
-    void replace(const RecordView& before, const RecordView& after);
+    void replace(const RecordView& before, const RecordView& after,
+                 const RecordSource* table = nullptr);
     // One entry of one tag, for callers that keep their own per-tag logic.
     // Both refresh first and bump the change counter; FOR, unique and
     // candidate rules are the caller's. removeKey answers false when the
@@ -202,6 +206,7 @@ private:
     void insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32_t leftPage,
                           const Entry& leftLast, std::uint32_t rightPage, const Entry& rightLast);
     void removeFromParent(Tag& t, std::vector<PathStep>& path);
+    void removeFromUnique(Tag& t, const std::string& key, std::uint32_t rec, const RecordSource* table);
 
     std::string m_path;
     std::vector<FieldDef> m_fields;

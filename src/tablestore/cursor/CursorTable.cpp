@@ -2,6 +2,7 @@
 
 #include "io/Errors.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace cofferly::tablestore {
@@ -15,7 +16,10 @@ CursorTable::CursorTable(std::string alias, const std::vector<FieldDef>& fields,
     m_path = "cursor:" + alias + "@" + buf;
     for (const auto& f : m_layout.fields)
         m_autoNext.push_back(f.def.autoinc ? 1u : 0u);
-    for (const auto& t : tags) {
+    for (TagDef t : tags) {
+        // Tag names are upper case, as a CDX stores them.
+        for (auto& c : t.name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         auto key = KeyExpression::compile(t.keyExpr, m_layout.defs, m_layout.codePageMark);
         std::unique_ptr<KeyExpression> cond;
         if (!t.forExpr.empty())

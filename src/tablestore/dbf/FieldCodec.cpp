@@ -52,10 +52,6 @@ Decimal decimalFromDouble(double v) {
     return Decimal();
 }
 
-bool isMemoLike(FieldType t) {
-    return t == FieldType::Memo || t == FieldType::General || t == FieldType::Blob;
-}
-
 bool translated(const FieldLayout& f) {
     return !f.def.binary && (f.def.type == FieldType::Character || f.def.type == FieldType::Memo ||
                              f.def.type == FieldType::Varchar);

@@ -609,11 +609,31 @@ private:
                                     : "unexpected \"" + m_tok.text + "\"");
     }
 
-    NodePtr fieldNode(const std::string& name) {
+    // A table of a database container keeps names longer than ten characters
+    // in the container; its own descriptors hold the first ten. An expression
+    // may use the long name: it matches the one field named by its first ten.
+    int findField(const std::string& name) const {
         std::string u = upperName(name);
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            if (upperName(m_fields[i].name) == u)
+                return static_cast<int>(i);
+        if (u.size() <= 10)
+            return -1;
+        std::string shortName = u.substr(0, 10);
+        int found = -1;
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
-            if (upperName(m_fields[i].name) != u)
-                continue;
+            if (upperName(m_fields[i].name) == shortName) {
+                if (found >= 0)
+                    return -1;
+                found = static_cast<int>(i);
+            }
+        }
+        return found;
+    }
+
+    NodePtr fieldNode(const std::string& name) {
+        int fi = findField(name);
+        for (std::size_t i = fi < 0 ? m_fields.size() : static_cast<std::size_t>(fi); i < m_fields.size(); ++i) {
             const FieldDef& f = m_fields[i];
             Type t;
             int w = 0;

@@ -68,7 +68,9 @@ public:
     void forEachRecord(const cdx::RecordVisitor& visit) const;
     // Every inconsistency between the DBF, its FPT and its CDX; empty = sound.
     std::vector<std::string> verify();
-    // Rebuilds the structural index from the records (exclusive use).
+    // Repairs what an interrupted writer can leave (an unfinished append at
+    // the end, autoincrement counters behind the highest value) and rebuilds
+    // the structural index from the records. Takes the table lock.
     void reindex();
     // Milliseconds that waits for the header and index locks may take.
     void setLockTimeout(int ms) { m_lockTimeoutMs = ms; }
@@ -96,6 +98,7 @@ private:
     std::uint64_t headerLockOffset() const;
     std::shared_ptr<void> holdHeader(std::string_view operation);
     void loadOrders();
+    void repairTable();
     std::uint64_t recordOffset(std::uint32_t recno) const {
         return m_layout.headerLength + static_cast<std::uint64_t>(recno - 1) * m_layout.recordLength;
     }

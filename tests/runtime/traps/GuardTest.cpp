@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace cofferly::runtime {
@@ -65,7 +66,8 @@ TEST(Guard, BackToTopUnwindsToTheEventEntry) {
     std::vector<std::string> ran;
     bool quitAsked = false;
     auto inner = [&] {
-        guard(t.session, "SEEK x", "inner", [] { throw Failure(26, "Table has no index order set."); });
+        guard(t.session, "SEEK x", "inner",
+              [] { throw Failure(26, "Table has no index order set."); });
         ran.push_back("inner after");
     };
     eventEntry(
@@ -113,8 +115,9 @@ TEST(Guard, DefaultHandlerReportsAndQuits) {
     t.dialogs.expect("Alias 'X' is not found.\n\nSELECT x\n\nError Number 13 in load",
                      platform::style::kStop, "Program Error");
     int quits = 0;
-    eventEntry(t.session, "load", [] { throw Failure(13, "Alias 'X' is not found.", "SELECT x"); },
-               [&] { ++quits; });
+    eventEntry(
+        t.session, "load", [] { throw Failure(13, "Alias 'X' is not found.", "SELECT x"); },
+        [&] { ++quits; });
     EXPECT_EQ(quits, 1);
 }
 
@@ -133,9 +136,10 @@ TEST(Guard, HandlerMayReplaceItselfWhileRunning) {
 
 TEST(Guard, ProgramFaultInAnEventEndsTheRun) {
     TestSession t;
-    t.dialogs.expectContaining("vector::at", platform::answer::kOk);
+    t.dialogs.expectContaining("broken invariant", platform::answer::kOk);
     int quits = 0;
-    eventEntry(t.session, "paint", [] { std::vector<int>().at(1); }, [&] { ++quits; });
+    eventEntry(
+        t.session, "paint", [] { throw std::logic_error("broken invariant"); }, [&] { ++quits; });
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(t.dialogs.last().style, platform::style::kStop);
 }

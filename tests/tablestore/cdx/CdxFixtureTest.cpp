@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 using namespace cofferly;
 using namespace cofferly::tablestore;
 using namespace cofferly::tablestore::cdx;
-using cofferly::tablestore::testing::TestDbf;
-using cofferly::tablestore::testing::sourceOf;
+using cofferly::tablestore::cdxtest::TestDbf;
+using cofferly::tablestore::cdxtest::sourceOf;
 
 namespace {
 
@@ -127,7 +127,21 @@ TEST(CdxFixtures, NullableAndDateTagsOfOrders) {
 
 TEST(CdxFixtures, RewrittenIndexesAreReportedAndRepairedByRebuild) {
     REQUIRE_FIXTURES();
-    for (auto [dbfName, cdxName] : {std::pair{"categories.dbf", "Categories.CDX"}, {"customers.dbf", "Customers.CDX"}}) {
+    struct Case {
+        const char* dbf;
+        const char* cdx;
+        std::vector<std::string> expected; // one problem text fragment each
+    };
+    const Case cases[] = {
+        {"categories.dbf", "Categories.CDX", {"Tag CATEGORYID: holds no keys but 8 records"}},
+        {"customers.dbf", "Customers.CDX",
+         {"Tag CUSTOMERID: holds no keys but 91 records", "Tag CITY: keys out of order",
+          "Tag COMPANYNAM: keys out of order", "Tag REGION: holds", "NULL keys but lacks the NULL option",
+          "Tag REGION: record 2 is missing"}},
+    };
+    for (const Case& cs : cases) {
+        const char* dbfName = cs.dbf;
+        const char* cdxName = cs.cdx;
         SCOPED_TRACE(cdxName);
         TestDbf dbf = TestDbf::read((kFixtures / "orders-sample" / dbfName).string());
         auto recs = dbf.memRecords();
@@ -135,9 +149,11 @@ TEST(CdxFixtures, RewrittenIndexesAreReportedAndRepairedByRebuild) {
         {
             auto ix = CdxIndex::open((kFixtures / "orders-sample" / cdxName).string(), dbf.fields, true);
             auto problems = ix->verify(sourceOf(recs));
-            EXPECT_FALSE(problems.empty());
-            for (const auto& s : problems)
-                std::printf("  %s: %s\n", cdxName, s.c_str());
+            for (const std::string& want : cs.expected) {
+                bool seen = std::any_of(problems.begin(), problems.end(),
+                                        [&](const std::string& p) { return p.find(want) != std::string::npos; });
+                EXPECT_TRUE(seen) << "no problem reported containing: " << want;
+            }
         }
         fs::path copy = tempCopy(kFixtures / "orders-sample" / cdxName, "rw");
         auto ix = CdxIndex::open(copy.string(), dbf.fields, false);
@@ -176,12 +192,12 @@ TEST(CdxFixtures, WritesToACopyKeepEveryTagRight) {
     recs[4].values()[static_cast<std::size_t>(productId)] = Decimal::fromInt(77);
     ix->replace(before, recs[4]);
     auto added = recs.back();
-    added = testing::MemRecord(static_cast<std::uint32_t>(recs.size() + 1), added.values());
+    added = cdxtest::MemRecord(static_cast<std::uint32_t>(recs.size() + 1), added.values());
     added.values()[static_cast<std::size_t>(orderId)] = Decimal::fromInt(20000);
     ix->insert(added);
     recs.push_back(added);
     EXPECT_EQ(ix->verify(sourceOf(recs)), std::vector<std::string>{});
-    testing::MemRecord dup(static_cast<std::uint32_t>(recs.size() + 1), recs[0].values());
+    cdxtest::MemRecord dup(static_cast<std::uint32_t>(recs.size() + 1), recs[0].values());
     try {
         ix->insert(dup);
         FAIL() << "duplicate candidate key accepted";

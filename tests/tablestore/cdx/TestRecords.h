@@ -6,13 +6,14 @@
 #include "tablestore/expr/KeyExpression.h"
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace cofferly::tablestore::testing {
+namespace cofferly::tablestore::cdxtest {
 
 class MemRecord final : public RecordView {
 public:
@@ -148,4 +149,4 @@ auto sourceOf(const Records& recs) {
     };
 }
 
-} // namespace cofferly::tablestore::testing
+} // namespace cofferly::tablestore::cdxtest

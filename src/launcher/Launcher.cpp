@@ -1,0 +1,113 @@
+#include "launcher/Launcher.h"
+
+#include "launcher/FailureScreen.h"
+#include "launcher/ProfileScreen.h"
+#include "launcher/SelectionPlaceholder.h"
+#include "launcher/StaticMenuBar.h"
+#include "runtime/help/BS000S01.h"
+#include "runtime/modules/Launching.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace cofferly::launcher {
+
+Launcher::Launcher(PlatformServices services, LauncherOptions options)
+    : m_session(services), m_options(std::move(options)), m_forms(m_session),
+      m_modules(m_session) {
+    m_session.forms = &m_forms;
+    m_session.modules = &m_modules;
+    m_session.menus = &m_menus;
+    m_window = std::make_unique<MainWindow>(m_session, m_menus);
+    m_menus.setQuitHandler([] { QCoreApplication::quit(); });
+    m_session.quitApplication = [this] { m_menus.quit(); };
+    m_session.releaseForms = [this] {
+        if (QMdiArea* w = m_window->workspace())
+            w->closeAllSubWindows();
+    };
+
+    m_hooks.chooseProfile = [this] { chooseProfile(); };
+    m_hooks.openSelectionScreen = [this](bool classic) { openSelectionScreen(classic); };
+    m_hooks.openFailureScreen = [this](double v) { openFailureScreen(v); };
+    m_hooks.liveLinks = [] {}; // links in text boxes are always live here
+    m_hooks.installShutdownHook = [this] {
+        m_menus.setShutdownHook([this] { runtime::MYshutdown(m_session); });
+    };
+    m_hooks.putUpMenuBar = [this] { putUpMenuBar(); };
+}
+
+Launcher::~Launcher() {
+    // Screens go before the session they refer to.
+    m_window.reset();
+}
+
+StartupResult Launcher::start() {
+    // 1: the date format is British with two-digit years until the settings
+    // say otherwise (the session's start); no preference file of the
+    // toolkit is read or written.
+    // 2: the main window, normal state.
+    m_window->setWindowTitle(QString::fromStdString(MainWindow::caption(m_options.makerNotice)));
+    m_window->resize(1024, 720);
+    m_window->showNormal();
+    // 3: the variables exist with the session; the programs folder is fixed
+    // now, before the start-up folder becomes current.
+    m_session.vars.set("progspath", Value(m_options.programsFolder));
+    m_window->probeScreen();
+
+    StartupOptions opts;
+    opts.startupFolder = m_options.startupFolder;
+    m_sequence = std::make_unique<StartupSequence>(m_session, m_hooks, opts);
+    const StartupResult result = m_sequence->run();
+    if (result != StartupResult::Cancelled)
+        m_menus.makeDefaultBar(); // the bar a restore brings back
+    return result;
+}
+
+void Launcher::endRequested() {
+    runtime::eventEntry(m_session, "ON SHUTDOWN", [this] { m_menus.runShutdownHook(); });
+    if (!m_menus.quitRequested())
+        m_menus.quit();
+}
+
+void Launcher::putUpMenuBar() {
+    auto* bar = new StaticMenuBar(m_session, m_window.get());
+    StaticMenuBar::Accessories a;
+    a.openHelpMessage = [this] { openHelpMessage(); };
+    bar->setAccessories(std::move(a));
+    m_menus.setBar(bar);
+    m_bar = bar;
+}
+
+void Launcher::openSelectionScreen(bool classic) {
+    auto* screen = new SelectionPlaceholder(m_session, classic);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    runtime::guard(m_session, classic ? "DO FORM MUSCREN4" : "DO FORM MAINFORM", "MENU",
+                   [&] { screen->start(); });
+    m_menus.showScreen(screen, true);
+}
+
+void Launcher::openFailureScreen(double osVersion) {
+    auto* screen = new FailureScreen(m_session, osVersion);
+    runtime::guard(m_session, "DO FORM MUSCREEN", "MENU", [&] { screen->start(); });
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, true))) {
+        // No title bar or control box: the user cannot close, minimize or
+        // maximize it.
+        sub->setWindowFlags(Qt::FramelessWindowHint);
+        sub->showMaximized();
+    }
+}
+
+void Launcher::chooseProfile() {
+    ProfileScreen screen(m_session, m_window.get());
+    screen.exec();
+}
+
+void Launcher::openHelpMessage() {
+    auto* screen = new runtime::HelpMessageScreen(m_session);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->start();
+    m_menus.showScreen(screen);
+}
+
+} // namespace cofferly::launcher

@@ -1,0 +1,64 @@
+#include "launcher/MainWindow.h"
+
+#include "runtime/ErrorTrap.h"
+#include "runtime/Session.h"
+#include "runtime/modules/MenuHost.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+namespace cofferly::launcher {
+
+MainWindow::MainWindow(Session& session, runtime::MenuHost& menus, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_menus(menus), m_workspace(new QMdiArea(this)) {
+    setObjectName("mainWindow");
+    m_workspace->setObjectName("workspace");
+    m_workspace->setBackground(QBrush(QColor(0x4a, 0x6f, 0x8f)));
+    setCentralWidget(m_workspace);
+    statusBar()->setObjectName("statusBar");
+    // Closable, minimizable, maximizable and movable; starts normal.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    m_menus.setMainWindow(this, m_workspace);
+}
+
+std::string MainWindow::caption(const std::string& notice) {
+    std::string c = "Cofferly 4 - Software for Personal Finances.";
+    if (!notice.empty())
+        c += " " + notice;
+    return c;
+}
+
+void MainWindow::probeScreen() {
+    statusBar()->hide();
+    auto* probe = new QWidget;
+    probe->setObjectName("gethandw");
+    QMdiSubWindow* sub = m_workspace->addSubWindow(probe);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+    m_workspace->setActiveSubWindow(sub);
+    QCoreApplication::processEvents();
+    // What a maximized screen gets inside the main window.
+    const QSize area = m_workspace->viewport()->size();
+    m_session.vars.set("scrheight", Value(area.height()));
+    m_session.vars.set("scrwidth", Value(area.width()));
+    sub->close();
+    statusBar()->show();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    // The shutdown hook decides: MYshutdown records the geometry and ends
+    // the program, or (with `pudoshutcode` false) leaves everything as it is.
+    if (m_menus.hasShutdownHook()) {
+        e->ignore();
+        runtime::eventEntry(m_session, "ON SHUTDOWN", [&] { m_menus.runShutdownHook(); });
+        return;
+    }
+    e->accept();
+    m_menus.quit();
+}
+
+} // namespace cofferly::launcher

@@ -1,0 +1,527 @@
+#include "table/DbfTable.h"
+
+#include "io/Bytes.h"
+#include "io/Errors.h"
+#include "table/CdxOrder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace cofferly::tablestore {
+
+namespace {
+
+constexpr std::uint64_t kNewerHeaderLock = 0x7FFFFFFE;
+constexpr std::uint64_t kOlderHeaderLock = 0x40000000;
+constexpr std::uint64_t kTableLockStart = 0x40000000;
+constexpr std::uint64_t kTableLockLength = 0x3FFFFFFF;
+constexpr std::uint64_t kPresenceLock = 0x7FFFFFFF;
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// A releaser for shared_ptr<void> holds.
+template <typename F>
+std::shared_ptr<void> releaser(void* self, F f) {
+    return std::shared_ptr<void>(self, [f](void*) { f(); });
+}
+
+} // namespace
+
+std::string siblingFile(const std::string& path, std::string_view ext) {
+    namespace fs = std::filesystem;
+    fs::path p(path);
+    fs::path base = p;
+    base.replace_extension();
+    for (const std::string& e : {lower(std::string(ext)), [&] {
+                                     std::string u(ext);
+                                     std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) {
+                                         return static_cast<char>(std::toupper(c));
+                                     });
+                                     return u;
+                                 }()}) {
+        fs::path candidate = base;
+        candidate += "." + e;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec))
+            return candidate.string();
+    }
+    // Mixed case on disk ("Categories.CDX" beside "categories.dbf").
+    const std::string want = lower(base.filename().string() + "." + std::string(ext));
+    std::error_code ec;
+    fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (lower(entry.path().filename().string()) == want && entry.is_regular_file(ec))
+            return entry.path().string();
+    }
+    return {};
+}
+
+DbfTable::DbfTable(std::string alias, std::string path, DbfLayout layout, AccessSettings* settings)
+    : WorkArea(std::move(alias), std::move(path), std::move(layout), settings) {}
+
+DbfTable::~DbfTable() {
+    try {
+        unlockAll();
+    } catch (...) {
+    }
+}
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mode, AccessSettings* settings,
+                                         std::string alias) {
+    namespace fs = std::filesystem;
+    std::string path = pathIn;
+    std::error_code ec;
+    if (!fs::exists(path, ec) && fs::path(path).extension().empty() && fs::exists(path + ".dbf", ec))
+        path += ".dbf";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        fail(err::kFileNotFound, path, "open");
+    if (!S_ISREG(st.st_mode))
+        fail(err::kNotATable, path, "open", "not a regular file");
+
+    PosixFile file;
+    bool readOnly = mode == OpenMode::ReadOnly;
+    int e = file.open(path, readOnly ? PosixFile::Access::ReadOnly : PosixFile::Access::ReadWrite);
+    if (e == EACCES || e == EROFS || e == EPERM) {
+        readOnly = true;
+        e = file.open(path, PosixFile::Access::ReadOnly);
+    }
+    if (e == ENOENT)
+        fail(err::kFileNotFound, path, "open");
+    if (e != 0)
+        failIo(false, path, "open", e);
+
+    const bool exclusive = mode == OpenMode::Exclusive && !readOnly;
+    if (!file.tryLock(kPresenceLock, 1, exclusive)) {
+        if (exclusive)
+            fail(err::kFileInUse, path, "open exclusive", "another handle has the table open");
+        fail(err::kFilesInUse, path, "open", "the table is opened exclusively by another");
+    }
+
+    std::string header(kDbfHeaderSize, '\0');
+    header.resize(file.readAt(0, header.data(), kDbfHeaderSize));
+    if (header.size() >= kDbfHeaderSize) {
+        std::size_t hdrLen = bytes::le16(reinterpret_cast<const unsigned char*>(header.data()) + 8);
+        if (hdrLen > kDbfHeaderSize) {
+            header.resize(hdrLen);
+            header.resize(file.readAt(0, header.data(), hdrLen));
+        }
+    }
+    DbfLayout layout = parseLayout(header, file.size(), path);
+    if (alias.empty())
+        alias = fs::path(path).stem().string();
+
+    std::unique_ptr<DbfTable> t(new DbfTable(std::move(alias), path, std::move(layout), settings));
+    t->m_file = std::move(file);
+    t->m_readOnly = readOnly;
+    t->m_exclusive = exclusive;
+    const auto access = readOnly ? PosixFile::Access::ReadOnly : PosixFile::Access::ReadWrite;
+
+    if (t->m_layout.hasMemoFields()) {
+        std::string fpt = siblingFile(path, "fpt");
+        if (fpt.empty())
+            fail(err::kMemoInvalid, path, "open", "memo file is missing");
+        t->m_memo.open(fpt, access);
+    }
+    if (t->m_layout.hasStructuralIndex()) {
+        std::string cdxPath = siblingFile(path, "cdx");
+        if (cdxPath.empty())
+            fail(err::kNoStructuralIndex, path, "open");
+        t->m_cdx = cdx::CdxIndex::open(cdxPath, t->m_layout.defs, readOnly, t->m_layout.codePageMark);
+        t->loadOrders();
+    }
+    t->liveCount();
+    t->goTop();
+    return t;
+}
+
+void DbfTable::loadOrders() {
+    clearOrders();
+    for (int i = 0; i < m_cdx->tagCount(); ++i)
+        addOrder(std::make_unique<CdxOrder>(*m_cdx, i, [this] { return holdIndex(); }));
+}
+
+void DbfTable::createFiles(const std::string& path, const std::vector<FieldDef>& fields,
+                           const std::vector<TagDef>& tags) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        fail(err::kWriteError, path, "create", "a file of that name exists");
+    DbfLayout l = buildLayout(fields, !tags.empty(), path);
+    // Check the tags against the fields before any file exists.
+    for (const auto& t : tags) {
+        KeyExpression::compile(t.keyExpr, l.defs, l.codePageMark);
+        if (!t.forExpr.empty())
+            KeyExpression::compile(t.forExpr, l.defs, l.codePageMark);
+    }
+    fs::path base = fs::path(path).replace_extension();
+    const std::string fpt = base.string() + ".fpt";
+    const std::string cdxPath = base.string() + ".cdx";
+    if (l.hasMemoFields() && fs::exists(fpt, ec))
+        fail(err::kWriteError, fpt, "create", "a file of that name exists");
+    if (!tags.empty() && fs::exists(cdxPath, ec))
+        fail(err::kWriteError, cdxPath, "create", "a file of that name exists");
+
+    PosixFile f;
+    if (int e = f.create(path); e != 0)
+        failIo(true, path, "create", e);
+    std::string bytes = headerBytes(l);
+    bytes.push_back(static_cast<char>(kEofMarker));
+    f.writeAt(0, bytes.data(), bytes.size());
+    f.close();
+    if (l.hasMemoFields())
+        MemoFile::create(fpt);
+    if (!tags.empty())
+        cdx::CdxIndex::create(cdxPath, l.defs, tags, l.codePageMark);
+}
+
+// --- storage -------------------------------------------------------------------
+
+std::uint32_t DbfTable::headerCount() const {
+    unsigned char b[4];
+    if (m_file.readAt(4, b, 4) < 4)
+        reportCorruption(err::kNotATable, m_path, "header is truncated");
+    return bytes::le32(b);
+}
+
+std::uint32_t DbfTable::liveCount() const {
+    if (m_exclusive || m_tableLocked || m_headerHeld)
+        return m_layout.recordCount;
+    std::uint32_t n = headerCount();
+    // Records the file does not hold in full do not exist (a truncated copy).
+    const std::uint64_t size = m_file.size();
+    const std::uint64_t room =
+        size > m_layout.headerLength ? (size - m_layout.headerLength) / m_layout.recordLength : 0;
+    if (n > room)
+        n = static_cast<std::uint32_t>(room);
+    const_cast<DbfTable*>(this)->m_layout.recordCount = n;
+    return n;
+}
+
+void DbfTable::loadRecord(std::uint32_t recno, std::string& out) const {
+    out.resize(m_layout.recordLength);
+    if (recno == 0 || m_file.readAt(recordOffset(recno), out.data(), out.size()) < out.size())
+        reportCorruption(err::kNotATable, m_path, "record " + std::to_string(recno) + " lies beyond the end of the file");
+}
+
+bool DbfTable::recordStable(std::uint32_t recno) const {
+    return m_exclusive || m_tableLocked || m_lockedRecords.count(recno) > 0;
+}
+
+void DbfTable::checkWritable(std::string_view operation) const {
+    if (m_readOnly)
+        fail(err::kReadOnly, m_path, operation);
+}
+
+std::uint64_t DbfTable::headerLockOffset() const {
+    return m_layout.hasStructuralIndex() ? kNewerHeaderLock : kOlderHeaderLock;
+}
+
+std::uint64_t DbfTable::recordLockOffset(std::uint32_t recno) const {
+    if (m_layout.hasStructuralIndex())
+        return kNewerHeaderLock - recno;
+    return kOlderHeaderLock + recordOffset(recno);
+}
+
+std::shared_ptr<void> DbfTable::holdRecord(std::uint32_t recno, std::string_view operation) {
+    if (recordStable(recno))
+        return nullptr;
+    if (!m_file.lockWait(recordLockOffset(recno), 1, true, m_lockTimeoutMs))
+        fail(err::kRecordInUse, m_path, operation, "record " + std::to_string(recno) + " is locked by another");
+    return releaser(this, [this, off = recordLockOffset(recno)] { m_file.unlock(off, 1); });
+}
+
+std::shared_ptr<void> DbfTable::holdHeader(std::string_view operation) {
+    if (m_exclusive || m_tableLocked || m_headerHeld)
+        return nullptr;
+    if (!m_file.lockWait(headerLockOffset(), 1, true, m_lockTimeoutMs))
+        fail(err::kFileInUse, m_path, operation, "the table header is locked by another");
+    m_headerHeld = true;
+    return releaser(this, [this] {
+        m_headerHeld = false;
+        m_file.unlock(headerLockOffset(), 1);
+    });
+}
+
+std::shared_ptr<void> DbfTable::holdIndex() {
+    if (!m_cdx || m_exclusive || m_indexHeld)
+        return nullptr;
+    if (!m_cdx->lock(m_lockTimeoutMs))
+        fail(err::kFileInUse, m_cdx->path(), "lock index", "the index is locked by another");
+    m_indexHeld = true;
+    return releaser(this, [this] {
+        m_indexHeld = false;
+        m_cdx->unlock();
+    });
+}
+
+void DbfTable::indexRecord(std::uint32_t recno, const std::string* oldRec, const std::string& newRec) {
+    if (!m_cdx)
+        return;
+    m_cdx->refresh();
+    RawRecordView after(m_layout, newRec, recno, *m_cp, memoReader(), m_path);
+    if (oldRec) {
+        RawRecordView before(m_layout, *oldRec, recno, *m_cp, memoReader(), m_path);
+        m_cdx->replace(before, after);
+    } else {
+        m_cdx->insert(after);
+    }
+}
+
+void DbfTable::storeRecord(std::uint32_t recno, const std::string& rec) {
+    m_file.writeAt(recordOffset(recno), rec.data(), rec.size());
+}
+
+std::uint32_t DbfTable::storeAppend(std::string& rec,
+                                    const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) {
+    checkWritable("append");
+    auto header = holdHeader("append");
+    // Rule 1: the count (and the counters) as they are now, under the lock.
+    const std::uint32_t n = headerCount();
+    const std::uint32_t recno = n + 1;
+    const std::uint64_t end = recordOffset(recno) + m_layout.recordLength;
+    const std::uint64_t limit = m_layout.hasStructuralIndex() ? kNewerHeaderLock - recno : kOlderHeaderLock;
+    if (end >= limit)
+        fail(err::kWriteError, m_path, "append", "the table is full");
+
+    std::vector<std::pair<std::size_t, std::uint32_t>> counters; // descriptor offset, new next value
+    for (const auto& f : m_layout.fields) {
+        if (!f.def.autoinc)
+            continue;
+        unsigned char d[5];
+        if (m_file.readAt(f.descriptorPos + 19, d, 5) < 5)
+            reportCorruption(err::kNotATable, m_path, "field descriptor is truncated");
+        const std::uint32_t next = bytes::le32(d);
+        const std::uint32_t step = d[4] ? d[4] : 1;
+        encodeField(m_layout, f, rec, Decimal(static_cast<std::int32_t>(next), 0), *m_cp, nullptr, m_path);
+        counters.emplace_back(f.descriptorPos + 19, next + step);
+    }
+
+    // Counters first: a crash after them costs a gap in the numbers, never
+    // a number given out twice.
+    for (const auto& [pos, next] : counters) {
+        unsigned char v[4];
+        bytes::putLe32(v, next);
+        m_file.writeAt(pos, v, 4);
+    }
+    std::string out = rec;
+    out.push_back(static_cast<char>(kEofMarker));
+    m_file.writeAt(recordOffset(recno), out.data(), out.size());
+    unsigned char cnt[4];
+    bytes::putLe32(cnt, recno);
+    m_file.writeAt(4, cnt, 4);
+    m_layout.recordCount = recno;
+    indexUpdate(recno, rec);
+    return recno;
+}
+
+std::string DbfTable::readMemo(std::uint32_t block) const { return m_memo.read(block); }
+
+std::uint32_t DbfTable::writeMemo(std::uint32_t type, std::string_view data) {
+    checkWritable("write memo");
+    auto header = holdHeader("write memo");
+    return m_memo.append(type, data, m_lockTimeoutMs);
+}
+
+void DbfTable::flush() {
+    if (m_readOnly)
+        return;
+    m_file.sync();
+}
+
+// --- locks ---------------------------------------------------------------------
+
+bool DbfTable::lockRecord(std::uint32_t recno) {
+    if (recno == 0) {
+        if (eof())
+            return false;
+        recno = recNo();
+    }
+    if (recno > liveCount())
+        return false;
+    if (m_lockedRecords.count(recno))
+        return true;
+    if (!m_exclusive && !m_tableLocked && !m_file.tryLock(recordLockOffset(recno), 1, true))
+        return false;
+    m_lockedRecords.insert(recno);
+    forgetRecord(); // re-read under the lock
+    return true;
+}
+
+void DbfTable::unlockRecord(std::uint32_t recno) {
+    if (recno == 0)
+        recno = recNo();
+    if (m_lockedRecords.erase(recno) == 0)
+        return;
+    // Inside a table lock the byte is covered by it; unlocking it would
+    // punch a hole into the table lock.
+    if (!m_exclusive && !m_tableLocked)
+        m_file.unlock(recordLockOffset(recno), 1);
+}
+
+bool DbfTable::lockTable() {
+    if (m_exclusive || m_tableLocked)
+        return true;
+    if (!m_file.tryLock(kTableLockStart, kTableLockLength, true))
+        return false;
+    liveCount(); // fresh count, then trusted while the lock lasts
+    m_tableLocked = true;
+    forgetRecord();
+    return true;
+}
+
+void DbfTable::unlockAll() {
+    if (m_tableLocked) {
+        m_file.unlock(kTableLockStart, kTableLockLength);
+        m_tableLocked = false;
+    }
+    if (!m_exclusive)
+        for (std::uint32_t r : m_lockedRecords)
+            m_file.unlock(recordLockOffset(r), 1);
+    m_lockedRecords.clear();
+}
+
+// --- maintenance -----------------------------------------------------------------
+
+void DbfTable::forEachRecord(const cdx::RecordVisitor& visit) const {
+    const std::uint32_t n = liveCount();
+    std::string rec;
+    for (std::uint32_t r = 1; r <= n; ++r) {
+        loadRecord(r, rec);
+        RawRecordView view(m_layout, rec, r, *m_cp, memoReader(), m_path);
+        visit(view);
+    }
+}
+
+std::vector<std::string> DbfTable::verify() {
+    std::vector<std::string> problems;
+    const std::uint32_t n = headerCount();
+    const std::uint64_t size = m_file.size();
+    const std::uint64_t expected = m_layout.headerLength + static_cast<std::uint64_t>(n) * m_layout.recordLength;
+    if (size < expected)
+        problems.push_back("table: header says " + std::to_string(n) + " records, the file holds " +
+                           std::to_string(size > m_layout.headerLength
+                                              ? (size - m_layout.headerLength) / m_layout.recordLength
+                                              : 0));
+    else if (size > expected + 1)
+        problems.push_back("table: " + std::to_string(size - expected) +
+                           " bytes after the last record (an append that did not finish)");
+
+    const std::uint32_t count = liveCount();
+    std::uint32_t memoEnd = m_memo.isOpen() ? m_memo.nextFree() : 0;
+    std::vector<std::int64_t> highest(m_layout.fields.size(), INT64_MIN);
+    std::string rec;
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        loadRecord(r, rec);
+        if (rec[0] != static_cast<char>(kActiveMark) && rec[0] != static_cast<char>(kDeletedMark))
+            problems.push_back("record " + std::to_string(r) + ": deletion mark is neither blank nor '*'");
+        for (std::size_t i = 0; i < m_layout.fields.size(); ++i) {
+            const FieldLayout& f = m_layout.fields[i];
+            if (f.def.autoinc)
+                highest[i] = std::max<std::int64_t>(highest[i], static_cast<std::int32_t>(bytes::le32(
+                                                                    reinterpret_cast<const unsigned char*>(rec.data()) + f.offset)));
+            if (f.def.type != FieldType::Memo && f.def.type != FieldType::General && f.def.type != FieldType::Blob)
+                continue;
+            if (fieldIsNull(m_layout, f, rec))
+                continue;
+            std::uint32_t block = memoBlock(f, rec);
+            if (block == 0)
+                continue;
+            if (!m_memo.isOpen()) {
+                problems.push_back("record " + std::to_string(r) + ": field " + f.def.name + " has no memo file");
+                continue;
+            }
+            if (block >= memoEnd) {
+                problems.push_back("record " + std::to_string(r) + ": memo of " + f.def.name + " at block " +
+                                   std::to_string(block) + " lies past the memo file's next free block " +
+                                   std::to_string(memoEnd));
+                continue;
+            }
+            try {
+                m_memo.read(block);
+            } catch (const Failure& e) {
+                problems.push_back("record " + std::to_string(r) + ": memo of " + f.def.name + ": " + e.message());
+            }
+        }
+    }
+    for (std::size_t i = 0; i < m_layout.fields.size(); ++i) {
+        const FieldLayout& f = m_layout.fields[i];
+        if (!f.def.autoinc || highest[i] == INT64_MIN)
+            continue;
+        unsigned char d[4];
+        m_file.readAt(f.descriptorPos + 19, d, 4);
+        if (static_cast<std::int64_t>(bytes::le32(d)) <= highest[i])
+            problems.push_back("field " + f.def.name + ": autoincrement next value " + std::to_string(bytes::le32(d)) +
+                               " is not above the highest value " + std::to_string(highest[i]));
+    }
+    if (m_cdx) {
+        m_cdx->refresh();
+        for (auto& p : m_cdx->verify([this](const cdx::RecordVisitor& v) { forEachRecord(v); }))
+            problems.push_back("index: " + p);
+    }
+    return problems;
+}
+
+void DbfTable::repairTable() {
+    // The header count is authoritative: bytes after the last counted record
+    // are an append that did not finish.
+    const std::uint32_t n = liveCount();
+    const std::uint64_t end = recordOffset(n + 1);
+    if (m_file.size() != end + 1) {
+        m_file.truncate(end);
+        const char eofMark = static_cast<char>(kEofMarker);
+        m_file.writeAt(end, &eofMark, 1);
+    }
+    if (headerCount() != n) { // the file held fewer records than the header said
+        unsigned char cnt[4];
+        bytes::putLe32(cnt, n);
+        m_file.writeAt(4, cnt, 4);
+    }
+    // Autoincrement counters go past the highest value given out.
+    std::string rec;
+    for (const auto& f : m_layout.fields) {
+        if (!f.def.autoinc)
+            continue;
+        std::int64_t highest = INT64_MIN;
+        for (std::uint32_t r = 1; r <= n; ++r) {
+            loadRecord(r, rec);
+            highest = std::max<std::int64_t>(
+                highest, static_cast<std::int32_t>(bytes::le32(reinterpret_cast<const unsigned char*>(rec.data()) + f.offset)));
+        }
+        unsigned char d[5];
+        m_file.readAt(f.descriptorPos + 19, d, 5);
+        const std::int64_t step = d[4] ? d[4] : 1;
+        if (highest != INT64_MIN && static_cast<std::int64_t>(bytes::le32(d)) <= highest) {
+            bytes::putLe32(d, static_cast<std::uint32_t>(highest + step));
+            m_file.writeAt(f.descriptorPos + 19, d, 4);
+        }
+    }
+}
+
+void DbfTable::reindex() {
+    checkWritable("reindex");
+    const bool took = !m_exclusive && !m_tableLocked;
+    if (took && !lockTable())
+        fail(err::kFileInUse, m_path, "reindex", "the table is in use by another");
+    try {
+        repairTable();
+        if (m_cdx) {
+            auto hold = holdIndex();
+            m_cdx->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
+        }
+    } catch (...) {
+        if (took)
+            unlockAll();
+        throw;
+    }
+    if (took)
+        unlockAll();
+}
+
+} // namespace cofferly::tablestore

@@ -1,0 +1,175 @@
+#include "FormTestKit.h"
+
+#include "runtime/modules/FormRegistry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+
+using namespace cofferly;
+using namespace cofferly::runtime;
+using namespace cofferly::testing;
+
+namespace {
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQApplication();
+        makeTable(t, "formposn");
+        t.session.vars.set("punagger", false); // no resize message on init
+    }
+    TestSession t;
+};
+
+TEST_F(FormTest, NameIsUpperCaseObjectName) {
+    PlainForm f(t.session, "xh217s01");
+    EXPECT_EQ(f.objectName(), QStringLiteral("XH217S01"));
+    EXPECT_EQ(f.screenName(), "XH217S01");
+}
+
+TEST_F(FormTest, FocusRegistersFirstThenCutsBackToItself) {
+    FormRegistry registry(t.session);
+    t.session.forms = &registry;
+    QPointer<PlainForm> home = new PlainForm(t.session, "XH217S01");
+    QPointer<PlainForm> child = new PlainForm(t.session, "BS403S02");
+    home->setOffdoing("EDITACC");
+
+    home->focusGained();
+    EXPECT_TRUE(home->formlogged());
+    EXPECT_TRUE(home->offdoing().empty()) << "cleared after the focus";
+    child->focusGained();
+    ASSERT_EQ(registry.count(), 3);
+    EXPECT_EQ(t.session.vars.get("objthisform").object(), child.data());
+
+    t.session.vars.set("windowshade", true);
+    home->windowShade(true);
+    home->focusGained(); // back from the child: the child is closed
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(child.isNull());
+    EXPECT_EQ(registry.count(), 2);
+    EXPECT_FALSE(home->shadePicture()->isVisible());
+    t.session.forms = nullptr;
+    delete home.data();
+}
+
+TEST_F(FormTest, WithoutRegistryFocusOnlyMarksTheScreenLogged) {
+    PlainForm f(t.session, "XH217S01");
+    f.focusGained();
+    EXPECT_TRUE(f.formlogged());
+    f.focusGained(); // a later focus with nothing to cut back
+    EXPECT_TRUE(f.formlogged());
+}
+
+TEST_F(FormTest, WindowShadeCoversOnlyWhenSwitchedOn) {
+    PlainForm f(t.session, "XH217S01");
+    f.resize(400, 300);
+    f.show();
+    f.windowShade(true);
+    EXPECT_FALSE(f.shadePicture()->isVisible()) << "windowshade off: nothing";
+
+    t.session.vars.set("windowshade", true);
+    f.windowShade(true);
+    EXPECT_TRUE(f.shadePicture()->isVisible());
+    EXPECT_EQ(f.shadePicture()->geometry(), QRect(0, 0, 400, 300));
+    f.windowShade(false);
+    EXPECT_FALSE(f.shadePicture()->isVisible());
+    EXPECT_EQ(f.shadePicture()->geometry(), QRect(0, 0, 10, 10));
+}
+
+TEST_F(FormTest, CloseSavesGeometryAndBalloonBoxOnce) {
+    auto* f = new PlainForm(t.session, "XH217S01");
+    auto* box = new QCheckBox(QStringLiteral("Show Help Balloons"), f);
+    box->setObjectName(QStringLiteral("chkBalloons"));
+    t.session.vars.set("pshowballoons", true);
+    f->runInit();
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);
+    EXPECT_FALSE(t.session.vars.logical("pshowballoons")) << "the box writes the switch back";
+    f->setFormRect(QRect(12, 34, 420, 260));
+    t.session.vars.set("pshowballoons", true); // another screen changed it meanwhile
+    f->closeForm();
+
+    auto fp = tablestore::openTable(t.startupFolder() + "formposn.dbf");
+    ASSERT_EQ(fp->recCount(), 1u);
+    fp->goTop();
+    EXPECT_FALSE(fp->logical("balloons")) << "the box's value at close";
+    EXPECT_EQ(fp->number("l"), Decimal::fromInt(12));
+    EXPECT_EQ(fp->number("w"), Decimal::fromInt(420));
+}
+
+TEST(MenuEntry, PromptMarkup) {
+    struct Case {
+        const char* prompt;
+        std::string text;
+        char key;
+        bool separator;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"\\<Text Help", "Text Help", 'T', false, false},
+        {"User Guide-\\<Online", "User Guide-Online", 'O', false, false},
+        {"\\-", "", 0, true, false},
+        {"\\\\<Rename", "Rename", 'R', false, true},
+        {"Plain", "Plain", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        const MenuEntry e = MenuEntry::parse(c.prompt);
+        EXPECT_EQ(e.text, c.text) << c.prompt;
+        EXPECT_EQ(e.accessKey, c.key) << c.prompt;
+        EXPECT_EQ(e.separator, c.separator) << c.prompt;
+        EXPECT_EQ(e.disabled, c.disabled) << c.prompt;
+    }
+}
+
+TEST_F(FormTest, ShortcutMenuReturnsTheBarNumberChosen) {
+    ensureQApplication();
+    PlainForm f(t.session, "XH217S01");
+    const std::vector<MenuEntry> entries{MenuEntry::item("User Guide-Online", 'U'),
+                                         MenuEntry::line(),
+                                         MenuEntry::item("User Guide-Local", 'U'),
+                                         MenuEntry{"Rename & more", 'R', false, true}};
+    QStringList texts;
+    auto pick = [&](const QString& wanted) {
+        f.setMenuChooser([&texts, wanted](QMenu& menu, const QPoint&) -> QAction* {
+            texts.clear();
+            QAction* hit = nullptr;
+            for (QAction* a : menu.actions()) {
+                texts << (a->isSeparator() ? QStringLiteral("---") : a->text());
+                if (a->text() == wanted)
+                    hit = a;
+            }
+            return hit;
+        });
+        return f.shortcutMenu(entries, QPoint(10, 10));
+    };
+    EXPECT_EQ(pick(QStringLiteral("&User Guide-Local")), 3);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&User Guide-Online"), QStringLiteral("---"),
+                                  QStringLiteral("&User Guide-Local"),
+                                  QStringLiteral("&Rename && more")}));
+    EXPECT_EQ(pick(QStringLiteral("&Rename && more")), 0) << "a disabled entry is no choice";
+    EXPECT_EQ(pick(QStringLiteral("nothing")), 0) << "dismissed";
+}
+
+TEST_F(FormTest, ShortcutMenuGoesThroughTheMainFormWhenThereIsOne) {
+    PlainForm mainForm(t.session, "MAINFRM4");
+    PlainForm screen(t.session, "XH217S01");
+    int asked = 0;
+    mainForm.setMenuChooser([&asked](QMenu& menu, const QPoint&) {
+        ++asked;
+        return menu.actions().value(0);
+    });
+    screen.setMenuChooser([](QMenu&, const QPoint&) -> QAction* {
+        ADD_FAILURE() << "the screen's own menu was used";
+        return nullptr;
+    });
+    t.session.vars.set("objmainform", Value(static_cast<QObject*>(&mainForm)));
+    EXPECT_EQ(showShortcutMenu(t.session, screen, {MenuEntry::item("Text Help", 'T')}, {}), 1);
+    EXPECT_EQ(asked, 1);
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include "runtime/modules/Launching.h"
+
+#include "ModuleFiles.h"
+#include "foundation/TableDictionary.h"
+#include "runtime/modules/FormRegistry.h"
+#include "runtime/modules/MenuHost.h"
+#include "runtime/modules/ModuleHost.h"
+#include "runtime/traps/ErrorTraps.h"
+#include "support/TestSession.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace cofferly;
+using namespace cofferly::testing;
+using cofferly::runtime::FormRegistry;
+namespace answer = cofferly::platform::answer;
+namespace style = cofferly::platform::style;
+
+namespace {
+
+class LaunchingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQApplication();
+        t = std::make_unique<TestSession>();
+        registry = std::make_unique<FormRegistry>(t->session);
+        host = std::make_unique<runtime::ModuleHost>(t->session);
+        t->session.forms = registry.get();
+        t->session.modules = host.get();
+        t->session.menus = &menus;
+        menus.setQuitHandler([this] { ++quits; });
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        t->session.menus = nullptr;
+    }
+
+    std::string lastBox() const { return t->dialogs.last().text; }
+    int runs() const {
+        return t->session.vars.has("tm_runs")
+                   ? static_cast<int>(t->session.vars.number("tm_runs").toInt())
+                   : 0;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& r : registry->rows())
+            out.push_back(r.name);
+        return out;
+    }
+
+    std::unique_ptr<TestSession> t;
+    std::unique_ptr<FormRegistry> registry;
+    std::unique_ptr<runtime::ModuleHost> host;
+    runtime::MenuHost menus;
+    int quits = 0;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(LaunchingTest, AMissingModuleFileReachesErrcatcherWithCode1) {
+    t->dialogs.expectContaining("Program BS421.exe not found");
+    EXPECT_FALSE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+    const std::string box = lastBox();
+    EXPECT_EQ(t->dialogs.last().style, style::kExclamation);
+    EXPECT_EQ(t->dialogs.last().title, "Warning");
+    EXPECT_NE(box.find("download program: BS421.exe"), std::string::npos) << box;
+    EXPECT_EQ(names(), Names{"MAINFORM"});
+}
+
+TEST_F(LaunchingTest, FilesThatAreNoModulesReportTheirOwnNumbers) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS430.exe"));
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS431.exe"));
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS432.exe"));
+    writeTextFile(t->programsFolder() + "BS433.exe", "MZ this is not a shared object");
+    struct Case {
+        const char* file;
+        int number;
+        runtime::LoadStatus status;
+    };
+    const Case cases[] = {
+        {"BS430.exe", runtime::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
+        {"BS433.exe", runtime::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
+        {"BS431.exe", runtime::kModuleWrongVersion, runtime::LoadStatus::WrongVersion},
+        {"BS432.exe", runtime::kModuleStartFailed, runtime::LoadStatus::Loaded},
+        {"BS499.exe", 1, runtime::LoadStatus::NotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(host->load(t->programsFolder() + c.file).status, c.status);
+        t->dialogs.expectAny();
+        EXPECT_FALSE(runtime::doProgramfromMenu(t->session, c.file));
+        const std::string box = lastBox();
+        if (c.number == 1) {
+            EXPECT_EQ(box.rfind("Program BS499.exe not found", 0), 0u) << box;
+        } else {
+            EXPECT_EQ(box.rfind(std::string("Unexpected Error starting ") + c.file, 0), 0u) << box;
+            const std::string tail = "Error No: " + std::to_string(c.number);
+            EXPECT_EQ(box.substr(box.size() - tail.size()), tail) << box;
+        }
+    }
+    EXPECT_EQ(runs(), 0);
+}
+
+TEST_F(LaunchingTest, AModuleStartsIntoAClearedSessionAndKeepsItsOwnTrap) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    TableDictionary::standard().createTable(t->startupFolder(), "formposn");
+    t->session.tables.open("formposn");
+    t->session.vars.set("pugohome", Value(true));
+
+    EXPECT_TRUE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(t->session.vars.text("tm_lastfile"), "BS421.exe");
+    EXPECT_FALSE(t->session.vars.logical("tm_gohome"));
+    EXPECT_EQ(t->session.vars.number("tm_tables").toInt(), 0);
+    EXPECT_FALSE(t->session.vars.logical("pugohome"));
+    // The module's first screen registered itself; its trap stays current.
+    EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
+    EXPECT_EQ(t->session.trap.name, "errtrapa");
+    EXPECT_EQ(t->session.trap.program, "BS421");
+}
+
+TEST_F(LaunchingTest, StartingTheRunningModuleAgainClosesItAndStartsItAfresh) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    ASSERT_TRUE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+    QPointer<QObject> first = registry->rows().back().form;
+    ASSERT_FALSE(first.isNull());
+
+    ASSERT_TRUE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(runs(), 2);
+    EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
+    EXPECT_NE(registry->rows().back().form, nullptr);
+}
+
+TEST_F(LaunchingTest, PendingChangesAskFirstAndNoStartsNothing) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    auto* editing = new QWidget;
+    editing->setObjectName("BS403S02");
+    QPointer<QWidget> watch(editing);
+    registry->addtoformlist(editing, "BS403S02");
+    registry->chgpending("BS403S02", true);
+    t->session.vars.set("pugohome", Value(true));
+
+    t->dialogs.expect("Discard changes?", style::kYesNoNoDefault, "Confirmation required",
+                      answer::kNo);
+    EXPECT_FALSE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+    EXPECT_EQ(runs(), 0);
+    EXPECT_EQ(names(), (Names{"MAINFORM", "BS403S02"}));
+    EXPECT_TRUE(t->session.vars.logical("pugohome")); // nothing half done
+
+    t->dialogs.expect("Discard changes?", style::kYesNoNoDefault, "Confirmation required",
+                      answer::kYes);
+    EXPECT_TRUE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
+}
+
+TEST_F(LaunchingTest, ModuleScreensOpenInTheWorkspace) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    QMainWindow window;
+    auto* area = new QMdiArea(&window);
+    window.setCentralWidget(area);
+    menus.setMainWindow(&window, area);
+    ASSERT_TRUE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(area->subWindowList().front()->widget()->objectName(), "BS421S01");
+}
+
+class ShutdownTest : public LaunchingTest {
+protected:
+    void SetUp() override {
+        LaunchingTest::SetUp();
+        TableDictionary::standard().createTable(t->startupFolder(), "formposn");
+        window.setGeometry(40, 30, 800, 600);
+        menus.setMainWindow(&window, nullptr);
+        t->session.vars.set("puusercd", Value(3));
+    }
+    int menusizeRows() {
+        tablestore::Table& pos = t->session.tables.open("formposn");
+        int n = 0;
+        for (pos.goTop(); !pos.eof(); pos.skip())
+            n += pos.trimmed("formname") == "MENUSIZE";
+        t->session.tables.close("formposn");
+        return n;
+    }
+    QMainWindow window;
+};
+
+TEST_F(ShutdownTest, WithPudoshutcodeFalseNothingIsWrittenAndTheProgramGoesOn) {
+    t->session.vars.set("pudoshutcode", Value(false));
+    EXPECT_FALSE(runtime::MYshutdown(t->session));
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(menusizeRows(), 0);
+}
+
+TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
+    ASSERT_TRUE(t->session.vars.logical("pudoshutcode"));
+    EXPECT_TRUE(runtime::MYshutdown(t->session));
+    EXPECT_EQ(quits, 1);
+    window.setGeometry(50, 60, 700, 500);
+    EXPECT_TRUE(runtime::MYshutdown(t->session)); // updates the same row
+    EXPECT_EQ(menusizeRows(), 1);
+
+    tablestore::Table& pos = t->session.tables.open("formposn");
+    pos.setOrder("UCDxFNM");
+    ASSERT_TRUE(pos.seek(tablestore::FieldValue(tablestore::str(3) + std::string("MENUSIZE"))));
+    EXPECT_EQ(pos.number("t").toInt(), window.pos().y());
+    EXPECT_EQ(pos.number("l").toInt(), window.pos().x());
+    EXPECT_EQ(pos.number("w").toInt(), 700);
+    EXPECT_EQ(pos.number("h").toInt(), 500);
+    EXPECT_FALSE(t->session.tables.isOpen("nosuch"));
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// Leaf and interior node codecs: the worked example byte for byte, the
+// encoder's width and compression rules, and rejection of malformed pages.
+#include "tablestore/cdx/CdxNode.h"
+
+#include <gtest/gtest.h>
+
+using namespace cofferly::tablestore::cdx;
+
+namespace {
+
+Node leafOf(std::vector<std::pair<std::string, std::uint32_t>> keys, std::uint16_t attr = 3) {
+    Node n;
+    n.attr = attr;
+    for (auto& [k, r] : keys)
+        n.entries.push_back({k, r, 0});
+    return n;
+}
+
+std::string intKey(std::uint32_t v) {
+    v ^= 0x80000000u;
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+}
+
+} // namespace
+
+TEST(CdxNode, WorkedExampleLeafIsByteExact) {
+    Page p;
+    ASSERT_TRUE(encodeLeaf(leafOf({{"APPLE   ", 3}, {"APRICOT ", 1}, {"BANANA  ", 2}}), 8, ' ', p));
+    Page want{};
+    const std::uint8_t head[] = {0x03, 0x00, 0x03, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                 0xd2, 0x01, 0xff, 0x00, 0x00, 0x00, 0x0f, 0x0f, 0x08, 0x04, 0x04, 0x02,
+                                 0x03, 0x30, 0x01, 0x12, 0x02, 0x20};
+    std::copy(std::begin(head), std::end(head), want.begin());
+    const char tail[] = "BANANARICOTAPPLE";
+    std::copy(tail, tail + 16, want.begin() + 0x1f0);
+    EXPECT_EQ(p, want);
+
+    Node back;
+    std::string why;
+    ASSERT_TRUE(decodeNode(p, 8, ' ', back, why)) << why;
+    ASSERT_EQ(back.entries.size(), 3u);
+    EXPECT_EQ(back.entries[1].key, "APRICOT ");
+    EXPECT_EQ(back.entries[1].recNo, 1u);
+}
+
+TEST(CdxNode, LeafWidthsAndRoundTrips) {
+    struct Case {
+        const char* name;
+        int keyLength;
+        char fill;
+        std::vector<std::pair<std::string, std::uint32_t>> keys;
+        int entryBytes, recBits, freeBytes;
+    } cases[] = {
+        {"char 8", 8, ' ', {{"APPLE   ", 3}, {"APRICOT ", 1}, {"BANANA  ", 2}}, 2, 8, 466},
+        {"int 4", 4, '\0', {{intKey(1), 1}, {intKey(2), 2}, {intKey(3), 3}}, 1, 2, 479},
+        {"large record", 10, ' ', {{"AAAAAAAAAA", 70000}}, 4, 24, 474},
+        {"nullable int", 5, '\0', {{std::string("\x80\x80\0\0\0", 5), 2}, {std::string("\x80\x80\0\0\x02", 5), 1}}, 1, 2, 481},
+        {"empty key 10", 10, ' ', {}, 3, 16, 488},
+        {"all fill", 6, ' ', {{"      ", 1}, {"      ", 2}, {"A     ", 3}}, 1, 2, 484},
+        {"record above 2^24", 20, ' ', {{std::string(20, 'x'), 0x01000001}}, 5, 30, 463},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        Node n = leafOf(c.keys);
+        ASSERT_TRUE(encodeLeaf(n, c.keyLength, c.fill, p));
+        EXPECT_EQ(p[23], c.entryBytes);
+        EXPECT_EQ(p[20], c.recBits);
+        EXPECT_EQ(getLe16(p.data() + 12), c.freeBytes);
+        EXPECT_EQ(leafBytesNeeded(n.entries, c.keyLength, c.fill), kLeafSpace - c.freeBytes);
+        Node back;
+        std::string why;
+        ASSERT_TRUE(decodeNode(p, c.keyLength, c.fill, back, why)) << why;
+        ASSERT_EQ(back.entries.size(), c.keys.size());
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            EXPECT_EQ(back.entries[i].key, c.keys[i].first);
+            EXPECT_EQ(back.entries[i].recNo, c.keys[i].second);
+        }
+    }
+}
+
+TEST(CdxNode, DuplicateCountStopsAtEitherKeysTrailingFill) {
+    Page p;
+    ASSERT_TRUE(encodeLeaf(leafOf({{std::string("\x80\x80\0\0\0", 5), 2}, {std::string("\x80\x80\0\0\x02", 5), 1}}),
+                           5, '\0', p));
+    // Second entry (1 byte): record 1, dup 2, trail 0 with recBits 2, dupBits 3.
+    EXPECT_EQ(p[25], 1 | (2 << 2));
+    EXPECT_EQ(getLe16(p.data() + 12), 488 - 2 - 2 - 3);
+}
+
+TEST(CdxNode, LeafSizerAgreesWithTheEncoder) {
+    LeafSizer sizer(12, ' ');
+    Node n = leafOf({});
+    for (std::uint32_t r = 1;; ++r) {
+        Entry e{"K" + std::to_string(r * 7919 % 100000), r, 0};
+        e.key.resize(12, ' ');
+        if (!sizer.tryAdd(e))
+            break;
+        n.entries.push_back(e);
+    }
+    Page p;
+    EXPECT_TRUE(encodeLeaf(n, 12, ' ', p));
+    n.entries.push_back({std::string(12, 'z'), 1, 0});
+    EXPECT_FALSE(encodeLeaf(n, 12, ' ', p));
+}
+
+TEST(CdxNode, InteriorRoundTripAndCapacity) {
+    Node n;
+    n.attr = 1;
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(interiorCapacity(20)); ++i)
+        n.entries.push_back({std::string(20, static_cast<char>('a' + i % 26)), i + 1, 1024 + 512 * i});
+    Page p;
+    ASSERT_TRUE(encodeInterior(n, 20, p));
+    EXPECT_EQ(p[12 + 20], 0); // record number big-endian
+    EXPECT_EQ(p[12 + 23], 1);
+    Node back;
+    std::string why;
+    ASSERT_TRUE(decodeNode(p, 20, ' ', back, why));
+    ASSERT_EQ(back.entries.size(), n.entries.size());
+    EXPECT_EQ(back.entries.back().child, n.entries.back().child);
+    n.entries.push_back(n.entries.back());
+    EXPECT_FALSE(encodeInterior(n, 20, p));
+}
+
+TEST(CdxNode, MalformedPagesAreRejected) {
+    Page good;
+    ASSERT_TRUE(encodeLeaf(leafOf({{"APPLE   ", 3}, {"APRICOT ", 1}}), 8, ' ', good));
+    struct Case {
+        const char* name;
+        std::size_t offset;
+        std::uint8_t value;
+    } cases[] = {
+        {"key count too large", 2, 0xff},
+        {"entry bytes zero", 23, 0},
+        {"entry bytes nine", 23, 9},
+        {"bit widths exceed entry", 20, 30},
+        {"trail beyond key", 25, 0xff},
+    };
+    for (const auto& c : cases) {
+        Page p = good;
+        p[c.offset] = c.value;
+        if (std::string(c.name) == "key count too large")
+            p[3] = 0x01;
+        Node n;
+        std::string why;
+        EXPECT_FALSE(decodeNode(p, 8, ' ', n, why)) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
+    Node n;
+    std::string why;
+    Page interior{};
+    interior[2] = 100; // 100 entries of 28 bytes cannot fit
+    EXPECT_FALSE(decodeNode(interior, 20, ' ', n, why));
+}

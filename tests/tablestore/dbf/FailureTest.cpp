@@ -1,0 +1,127 @@
+// Failures name their number and file; damaged or truncated files fail with
+// a Failure and never crash.
+
+#include "TestSupport.h"
+
+#include "tablestore/table/DbfTable.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace cofferly::tablestore::test {
+namespace {
+
+int failureOf(const std::function<void()>& f, std::string* message = nullptr) {
+    try {
+        f();
+    } catch (const Failure& e) {
+        if (message)
+            *message = e.message();
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(OpenFailures, NumbersAndMessagesNameTheFile) {
+    REQUIRE_FIXTURE("orders-sample");
+    TempDir dir;
+    const fs::path sample = fixturesDir() / "orders-sample";
+    writeAll(dir.file("text.dbf"), "this is not a table at all, just some text that is long enough");
+    fs::create_directory(dir.path() / "folder.dbf");
+
+    // employees without its memo file, suppliers with a cut one, region without its index
+    const std::string noMemo = copyTable(sample / "employees.dbf", dir.path());
+    fs::remove(dir.file("employees.fpt"));
+    const std::string badMemo = copyTable(sample / "suppliers.dbf", dir.path());
+    writeAll(dir.file("suppliers.fpt"), "abc");
+    const std::string noIndex = copyTable(sample / "region.dbf", dir.path());
+    fs::remove(dir.file("region.cdx"));
+
+    struct Case {
+        std::string path;
+        int number;
+    };
+    const Case cases[] = {
+        {dir.file("missing.dbf"), err::kFileNotFound}, {dir.file("text.dbf"), err::kNotATable},
+        {dir.file("folder.dbf"), err::kNotATable},     {noMemo, err::kMemoInvalid},
+        {badMemo, err::kMemoInvalid},                  {noIndex, err::kNoStructuralIndex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string msg;
+        EXPECT_EQ(failureOf([&] { openTable(c.path); }, &msg), c.number);
+        EXPECT_NE(msg.find(fs::path(c.path).stem().string()), std::string::npos) << msg;
+    }
+}
+
+TEST(OpenFailures, ExclusiveAgainstShared) {
+    TempDir dir;
+    const std::string path = dir.file("t.dbf");
+    createTable(path, {fieldDef("n", FieldType::Numeric, 3)});
+    {
+        auto shared = openTable(path);
+        EXPECT_EQ(failureOf([&] { openTable(path, OpenMode::Exclusive); }), err::kFileInUse);
+        auto second = openTable(path); // any number of shared handles
+    }
+    auto exclusive = openTable(path, OpenMode::Exclusive);
+    EXPECT_EQ(failureOf([&] { openTable(path); }), err::kFilesInUse);
+    exclusive.reset();
+    EXPECT_EQ(failureOf([&] { openTable(path); }), 0);
+}
+
+// Every prefix and many single-byte mutations of real files: opening and
+// reading either works or fails with a Failure.
+TEST(DamagedFiles, TruncatedOrMutatedFilesNeverCrash) {
+    REQUIRE_FIXTURE("orders-sample");
+    TempDir dir;
+    const fs::path sample = fixturesDir() / "orders-sample";
+    std::mt19937 rng(20240115);
+    int opened = 0, failed = 0;
+    auto exercise = [&](const std::string& path) {
+        try {
+            auto t = openTable(path, OpenMode::ReadOnly);
+            t->settings().deletedHidden = false;
+            for (t->goTop(); !t->eof(); t->skip())
+                for (int i = 0; i < static_cast<int>(t->fields().size()); ++i)
+                    (void)t->value(i);
+            for (const auto& tag : t->tags()) {
+                t->setOrder(tag.name);
+                int steps = 0;
+                for (t->goTop(); !t->eof() && steps < 1000; t->skip())
+                    ++steps;
+            }
+            ++opened;
+        } catch (const Failure&) {
+            ++failed;
+        }
+    };
+    for (const char* name : {"employees.dbf", "orders.dbf", "categories.dbf"}) {
+        const std::string path = copyTable(sample / name, dir.path());
+        const std::string base = fs::path(path).replace_extension().string();
+        for (const std::string& file : {path, siblingFile(path, "fpt"), siblingFile(path, "cdx")}) {
+            if (file.empty())
+                continue;
+            const std::string good = readAll(file);
+            // prefixes
+            for (std::size_t len = 0; len < good.size(); len += 1 + good.size() / 30) {
+                writeAll(file, good.substr(0, len));
+                exercise(path);
+            }
+            // mutations in the first kilobyte (headers, descriptors, roots)
+            for (int i = 0; i < 40; ++i) {
+                std::string bad = good;
+                std::size_t at = rng() % std::min<std::size_t>(bad.size(), 1024);
+                bad[at] = static_cast<char>(rng());
+                writeAll(file, bad);
+                exercise(path);
+            }
+            writeAll(file, good);
+        }
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(opened, 0);
+}
+
+} // namespace
+} // namespace cofferly::tablestore::test
