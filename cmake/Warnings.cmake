@@ -2,6 +2,7 @@
 add_library(cofferly_warnings INTERFACE)
 target_compile_options(cofferly_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter
+  -Wno-missing-field-initializers
   $<$<BOOL:${COFFERLY_WERROR}>:-Werror>)
 if(COFFERLY_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -58,9 +58,10 @@ Decimal val(const QString& s) {
 }
 
 void showFailure(Session& session, const std::string& what) {
-    session.dialogs().messageBox(what + "\n\nPlease report this message to " +
-                                     setting(session, kSupportContactVar, kDefaultSupportContact),
-                                 platform::style::kQuestion, kFailureTitle);
+    session.dialogs().messageBox(
+        what + "\n\nPlease report this message to " +
+            setting(session, kSupportContactVar, runtime::kDefaultSupportContact),
+        platform::style::kQuestion, kFailureTitle);
 }
 
 } // namespace
@@ -117,7 +118,7 @@ Decimal convertMoney(Session& session, const std::string& mc1, const std::string
         session.dialogs().messageBox(
             "Failed on Timeout waiting for a response\n\nTry again\n\n"
             "If this problem continues, Please report this message to " +
-                setting(session, kSupportContactVar, kDefaultSupportContact),
+                setting(session, kSupportContactVar, runtime::kDefaultSupportContact),
             platform::style::kQuestion, kFailureTitle);
         return Decimal();
     }

@@ -4,9 +4,11 @@
 // Settings (session variables, created with their defaults when missing):
 //   puconvaddr  scheme and host of the converter ("" until configured; with
 //               no address every conversion fails as a page without a rate)
-//   pusupport   the support contact that failure messages quote
+//   supportcontact  the support contact that failure messages quote (shared
+//               with the error traps, same default)
 
 #include "runtime/Session.h"
+#include "runtime/traps/ErrorTraps.h"
 #include "tablestore/Decimal.h"
 
 #include <optional>
@@ -15,8 +17,7 @@
 namespace cofferly::finance {
 
 inline constexpr const char* kConverterAddressVar = "puconvaddr";
-inline constexpr const char* kSupportContactVar = "pusupport";
-inline constexpr const char* kDefaultSupportContact = "Wendleworks support";
+inline constexpr const char* kSupportContactVar = "supportcontact";
 inline constexpr const char* kConverterPath = "/finance/converter";
 inline constexpr int kConverterTimeoutMs = 30000;
 

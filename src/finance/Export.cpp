@@ -69,8 +69,10 @@ std::optional<int> mktabFile(Session& session, const std::string& fname) {
         reportMissing(session);
         return std::nullopt;
     }
+    // The new text replaces the file only when the file itself may be
+    // written: a read-only report stays as it is.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!QFileInfo(path).isWritable() || !out.open(QIODevice::WriteOnly)) {
         reportUnopenable(session);
         return std::nullopt;
     }

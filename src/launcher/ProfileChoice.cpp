@@ -10,10 +10,6 @@ namespace cofferly::launcher {
 
 namespace {
 
-bool logicalVar(const Session& s, const char* name) {
-    return s.vars.has(name) && s.vars.get(name).isLogical() && s.vars.get(name).logical();
-}
-
 std::int64_t numberVar(const Session& s, const char* name) {
     return s.vars.has(name) && s.vars.get(name).isNumber() ? s.vars.get(name).number().toInt() : 0;
 }

@@ -51,5 +51,9 @@ int main(int argc, char** argv) {
 
     if (launcher.start() == cofferly::launcher::StartupResult::Cancelled)
         return 1;
+    // A request to end that came while the start-up still ran (a signal
+    // during a message box) ended its loops; the main wait is not entered.
+    if (launcher.menus().quitRequested())
+        return 0;
     return app.exec();
 }

@@ -10,6 +10,9 @@
 namespace cofferly {
 namespace {
 
+// 128-bit intermediates keep products and rescaled comparisons exact.
+__extension__ typedef __int128 Wide;
+
 constexpr std::int64_t kPow10[] = {1LL,
                                    10LL,
                                    100LL,
@@ -77,7 +80,7 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
     // Some writers put blanks between the sign and the digits.
     while (i < t.size() && t[i] == ' ')
         ++i;
-    __int128 units = 0;
+    Wide units = 0;
     int scale = 0, digits = 0;
     bool dot = false, any = false;
     for (; i < t.size(); ++i) {
@@ -229,13 +232,13 @@ Decimal Decimal::operator+(const Decimal& o) const {
 Decimal Decimal::operator-(const Decimal& o) const { return *this + (-o); }
 
 Decimal Decimal::operator*(const Decimal& o) const {
-    __int128 p = static_cast<__int128>(m_units) * o.m_units;
+    Wide p = static_cast<Wide>(m_units) * o.m_units;
     int s = m_scale + o.m_scale;
     while (s > kMaxScale || p > std::numeric_limits<std::int64_t>::max() ||
            p < std::numeric_limits<std::int64_t>::min()) {
         if (s == 0)
             overflow();
-        __int128 q = p / 10, r = p % 10;
+        Wide q = p / 10, r = p % 10;
         if (r >= 5)
             ++q;
         else if (r <= -5)
@@ -250,14 +253,14 @@ Decimal Decimal::dividedBy(const Decimal& o, int scale) const {
     if (o.m_units == 0)
         throw Failure(1307, "Division by zero.");
     // (a/10^sa) / (b/10^sb) = a * 10^(sb - sa + scale) / b, at `scale` places.
-    __int128 num = m_units;
+    Wide num = m_units;
     int shift = o.m_scale - m_scale + scale;
-    __int128 den = o.m_units;
+    Wide den = o.m_units;
     for (; shift > 0; --shift)
         num *= 10;
     for (; shift < 0; ++shift)
         den *= 10;
-    __int128 q = num / den, r = num % den;
+    Wide q = num / den, r = num % den;
     if ((r < 0 ? -r : r) * 2 >= (den < 0 ? -den : den))
         q += ((num < 0) != (den < 0)) ? -1 : 1;
     if (q > std::numeric_limits<std::int64_t>::max() || q < std::numeric_limits<std::int64_t>::min())
@@ -268,7 +271,7 @@ Decimal Decimal::dividedBy(const Decimal& o, int scale) const {
 std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
     if (m_scale == o.m_scale)
         return m_units <=> o.m_units;
-    __int128 a = m_units, b = o.m_units;
+    Wide a = m_units, b = o.m_units;
     for (int s = m_scale; s < o.m_scale; ++s)
         a *= 10;
     for (int s = o.m_scale; s < m_scale; ++s)

@@ -83,6 +83,7 @@ class LoopbackConverter {
 public:
     explicit LoopbackConverter(std::string body, bool answer = true)
         : m_body(std::move(body)), m_answer(answer) {
+        testing::ensureQApplication(); // the server's sockets need the event dispatcher
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
         m_listening = m_server.listen(QHostAddress::LocalHost, 0);
     }

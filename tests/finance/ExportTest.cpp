@@ -66,11 +66,15 @@ TEST(MktabFile, RewritesTheExampleFilesInPlace) {
         TestSession t;
         const std::string path = t.dataFolder() + "report.txt";
         writeFile(path, c.in);
+        namespace fs = std::filesystem;
+        const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        fs::permissions(path, mode);
         t.dialogs.expect(createdMessage(path, c.blocks), kQuestion, "Information");
 
         EXPECT_EQ(mktabFile(t.session, path), c.blocks);
 
         EXPECT_EQ(readFile(path), c.out);
+        EXPECT_EQ(fs::status(path).permissions(), mode);
         // Nothing is left beside it.
         int files = 0;
         for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(t.dataFolder()))
@@ -90,21 +94,30 @@ TEST(MktabFile, AMissingFileIsReported) {
     EXPECT_FALSE(mktabFile(t.session, t.dataFolder())); // a folder is no text file
 }
 
-TEST(MktabFile, AFileThatCannotBeReplacedStaysAsItWas) {
+TEST(MktabFile, AFileThatCannotBeWrittenStaysAsItWas) {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind the super-user";
-    TestSession t;
-    const std::string folder = t.makeFolder("locked");
-    const std::string path = folder + "report.txt";
-    writeFile(path, "Name   Amount\n");
+        GTEST_SKIP() << "file permissions do not bind the super-user";
     namespace fs = std::filesystem;
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    t.dialogs.expect("Cannot open or create output file", kQuestion, "Warning");
+    struct Case {
+        const char* name;
+        bool lockFolder; // else the file itself is read-only
+    } cases[] = {{"read-only file", false}, {"folder without write access", true}};
+    for (const auto& c : cases) {
+        TestSession t;
+        const std::string folder = t.makeFolder("locked");
+        const std::string path = folder + "report.txt";
+        writeFile(path, "Name   Amount\n");
+        if (c.lockFolder)
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        else
+            fs::permissions(path, fs::perms::owner_read);
+        t.dialogs.expect("Cannot open or create output file", kQuestion, "Warning");
 
-    EXPECT_FALSE(mktabFile(t.session, path));
+        EXPECT_FALSE(mktabFile(t.session, path)) << c.name;
 
-    fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_EQ(readFile(path), "Name   Amount\n");
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(readFile(path), "Name   Amount\n") << c.name;
+    }
 }
 
 } // namespace

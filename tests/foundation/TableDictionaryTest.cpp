@@ -219,8 +219,8 @@ TEST(TableDictionary, CheckReportsWhatAnOpenedTableLacks) {
     auto t =
         createCursor("bankstat",
                      {fd("BANKNO", FieldType::Numeric, 6), fd("STATNO", FieldType::Numeric, 6),
-                      fd("OPENINGBAL", FieldType::Float, 12), fd("COMPLETE", FieldType::Character, 1),
-                      fd("STATDT", FieldType::Date, 8)},
+                      fd("OPENINGBAL", FieldType::Float, 12),
+                      fd("COMPLETE", FieldType::Character, 1), fd("STATDT", FieldType::Date, 8)},
                      {tag("BXSNO", "str( bankno )+str( statno )"),
                       tag("LASTSTATNO", "STR(bankno)+STR(statno)")});
     const TableCheck c = TableDictionary::standard().check(*t);

@@ -297,10 +297,11 @@ TEST_P(Limits, ForecastBalances) {
     wf.goTop(); // "Big" sorts first
     ASSERT_EQ(wf.trimmed("bank_desc"), "Big");
     Decimal expected;
-    if (!*c.message)
+    if (!*c.message) {
         for (const auto& [offset, amount] : c.credits)
             if (offset <= 0)
                 expected += dec(amount);
+    }
     EXPECT_EQ(wf.number("balance1"), expected);
     EXPECT_EQ(wf.number("curbalance"), expected);
     // The other account is still calculated, and totals count the row as it stands.
@@ -349,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
              {2, "-999999999.99"}, {2, "-999999999.99"}, {2, "-999999999.99"}, {2, "-999999999.99"},
              {2, "-999999999.99"}, {2, "-999999999.99"}, {2, "-999999999.99"}},
             "Balance3 is less than -999,999,999"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Overview, ForecastMoves) {
     account(1, "Acc", "GBP", "100");
@@ -398,9 +399,10 @@ TEST_F(Overview, PotentialProblemHorizons) {
     data.bank(empty); // no statements at all
     view.start();
     auto& wf = t.session.tables.table("wfAccounts");
-    for (wf.goTop(); !wf.eof(); wf.skip())
+    for (wf.goTop(); !wf.eof(); wf.skip()) {
         if (wf.trimmed("bank_desc") == "Empty")
             EXPECT_EQ(wf.number("balance4"), Decimal()); // no statements: zeros
+    }
     view.chooseView("PROBLEMS");
     EXPECT_TRUE(view.visible.REDDAYSx);
     EXPECT_FALSE(view.visible.cmdForePrev);

@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, day(0), 'C', "1.01"}, {1, day(1), 'C', "1000"}},
                  day(0),
                  "1.01"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(CalcTest, OneStatementModeDayTotalsHoldOnlyItsOwnRows) {
     build({{1, "0", true, day(-40)}, {2, "200", true, day(0)}, {3, "0", false, kNoDate}},
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                                day(62),
                                "0",
                                kNoDate}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(CalcTest, FirstStatementNotFoundIsReported) {
     // A statement index that lists only statements above 100 cannot find the
@@ -341,27 +341,43 @@ TEST_F(CalcTest, FirstStatementNotFoundIsReported) {
     EXPECT_EQ(r.firstnegBal, t.session.vars.number("initno"));
 }
 
-// Answering several dates in one pass gives what one calculation per date
-// gives, over random statement histories.
-TEST_F(CalcTest, BatchEqualsSeparateCalculations) {
-    std::mt19937 rng(20261222);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const int kAccounts = 12;
-    for (int b = 1; b <= kAccounts; ++b) {
-        BankSpec spec;
-        spec.bankno = b;
-        spec.desc = "Acc " + std::to_string(b);
-        data.bank(spec);
-        const int stmts = pick(0, 6);
-        for (int s = 1; s <= stmts; ++s) {
-            const int kind = pick(0, 5);
-            Date dt = kind == 0 ? Date() : kind == 1 ? ymd(1949, 1, 1) : day(pick(-40, 10));
-            data.statement(b, s, std::to_string(pick(-500, 500)), s < stmts && kind != 5, dt);
+// Random statement histories: reconciled or not, undated, before 1950,
+// dated around today; transactions on statements, below the first, above
+// the last and on 999997, of every type.
+class RandomHistories : public CalcTest {
+protected:
+    static constexpr int kAccounts = 12;
+    void SetUp() override {
+        CalcTest::SetUp();
+        std::mt19937 rng(20261222);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        for (int b = 1; b <= kAccounts; ++b) {
+            BankSpec spec;
+            spec.bankno = b;
+            spec.desc = "Acc " + std::to_string(b);
+            spec.ovrdrftlmt = std::to_string(pick(0, 3) * 100);
+            data.bank(spec);
+            const int stmts = pick(0, 6);
+            for (int s = 1; s <= stmts; ++s) {
+                const int kind = pick(0, 5);
+                Date dt = kind == 0 ? Date() : kind == 1 ? ymd(1949, 1, 1) : day(pick(-40, 10));
+                data.statement(b, s, std::to_string(pick(-500, 500)), s < stmts && kind != 5, dt);
+            }
+            for (int x = pick(0, 30); x > 0; --x)
+                data.trans(b, pick(0, 4) == 0 ? 999997 : pick(0, stmts + 1), day(pick(-45, 70)),
+                           "CDX"[pick(0, 2)], std::to_string(pick(1, 9999)) + ".25");
         }
-        for (int x = pick(0, 30); x > 0; --x)
-            data.trans(b, pick(0, 4) == 0 ? 999997 : pick(0, stmts + 1), day(pick(-45, 15)),
-                       "CDX"[pick(0, 2)], std::to_string(pick(1, 9999)) + ".25");
     }
+    std::vector<std::uint32_t> recnos() const {
+        std::vector<std::uint32_t> r;
+        for (std::uint32_t i = 1; i <= kAccounts; ++i)
+            r.push_back(i);
+        return r;
+    }
+};
+
+// Answering several dates in one pass gives what one calculation per date gives.
+TEST_F(RandomHistories, OneAccountSeveralDates) {
     for (int b = 1; b <= kAccounts; ++b) {
         for (int start = -12; start <= 8; start += 4) {
             const std::vector<Date> dates{day(start), day(start + 1), day(start + 2),
@@ -372,6 +388,47 @@ TEST_F(CalcTest, BatchEqualsSeparateCalculations) {
                 data.selectBank(b);
                 EXPECT_EQ(batch[i], calc.calcbalance(dates[i], false).dateBalance)
                     << "account " << b << " date " << dates[i].iso();
+            }
+        }
+    }
+}
+
+// Every account at once, by index or by one pass in record order, with and
+// without the shortfall scan, gives what one calculation per account gives.
+TEST_F(RandomHistories, AllAccountsEitherPass) {
+    for (auto pass : {BalanceCalculator::Pass::ByIndex, BalanceCalculator::Pass::ByScan}) {
+        for (int start : {-6, 0, 5}) {
+            const std::vector<Date> dates{day(start), day(start + 1), day(start + 2),
+                                          day(start + 3)};
+            std::vector<std::vector<BalanceResult>> all;
+            calc.setPass(pass);
+            calc.calculateAll(
+                recnos(), dates, false,
+                [&](std::size_t, const std::vector<BalanceResult>& r) { all.push_back(r); });
+            ASSERT_EQ(all.size(), std::size_t(kAccounts));
+            calc.setPass(BalanceCalculator::Pass::Auto);
+            for (int b = 1; b <= kAccounts; ++b)
+                for (std::size_t i = 0; i < dates.size(); ++i) {
+                    data.selectBank(b);
+                    EXPECT_EQ(all[b - 1][i].dateBalance,
+                              calc.calcbalance(dates[i], false).dateBalance)
+                        << "account " << b << " date " << dates[i].iso();
+                }
+        }
+        for (int horizon : {7, 31, 62}) {
+            const Date dates[] = {day(horizon)};
+            std::vector<BalanceResult> all;
+            calc.setPass(pass);
+            calc.calculateAll(
+                recnos(), dates, true,
+                [&](std::size_t, const std::vector<BalanceResult>& r) { all.push_back(r[0]); });
+            calc.setPass(BalanceCalculator::Pass::Auto);
+            for (int b = 1; b <= kAccounts; ++b) {
+                data.selectBank(b);
+                const BalanceResult one = calc.calcbalance(dates[0], true);
+                EXPECT_EQ(all[b - 1].dateBalance, one.dateBalance) << b;
+                EXPECT_EQ(all[b - 1].firstnegBal, one.firstnegBal) << b;
+                EXPECT_EQ(all[b - 1].firstnegdate, one.firstnegdate) << b;
             }
         }
     }

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "CASH",
                  1,
                  2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(ToolErrors, BadCommandLines) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},

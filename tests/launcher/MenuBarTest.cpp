@@ -219,6 +219,7 @@ TEST_F(MenuBarTest, PadKeysOpenThePadsOfTheTableNotTheAccessLetters) {
         ASSERT_NE(def, nullptr);
         EXPECT_EQ(def->name, c.pad);
 
+        QApplication::setActiveWindow(window.get());
         QTest::keyClick(window.get(), c.key, Qt::AltModifier);
         QMenu* shown = bar->popup(c.pad);
         EXPECT_TRUE(shown->isVisible());

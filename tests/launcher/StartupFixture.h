@@ -23,6 +23,13 @@ struct ProfileSpec {
     std::string datefmt = "BRITISH";
 };
 
+inline ProfileSpec makeProfile(int usercd, std::string username) {
+    ProfileSpec p;
+    p.usercd = usercd;
+    p.username = std::move(username);
+    return p;
+}
+
 struct DbListSpec {
     int dbno = 1;
     std::string cdrvletter;
@@ -50,7 +57,7 @@ struct StartupSpec {
     int oflagno = 7;
     int eflagno = 3;
     std::string progvertxt = " - Fersiwn:- ";
-    std::vector<ProfileSpec> profiles = {ProfileSpec{}};
+    std::vector<ProfileSpec> profiles = {makeProfile(1, "Main")};
     bool mydisksFilled = false;
     // Tables not to write at all, and tables to write as a damaged file.
     std::set<std::string> omit;

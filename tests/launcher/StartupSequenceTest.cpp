@@ -26,7 +26,8 @@ namespace {
 constexpr const char* kUserSub = "Wendleworks/cofferly 4/";
 
 class StartupTest : public ::testing::Test {
-protected:
+public: // the case tables' lambdas reach in
+
     void SetUp() override {
         ensureQApplication();
         m_cwd = QDir::currentPath();
@@ -135,7 +136,7 @@ TEST_F(StartupTest, VersionNumberKeepsWhatIsNotALetter) {
 }
 
 TEST_F(StartupTest, PerUserFolderWithEveryFileStartsWithoutAWarning) {
-    spec.profiles = {ProfileSpec{4, "Anna"}};
+    spec.profiles = {makeProfile(4, "Anna")};
     buildStartupFolder(userFolder, spec);
     EXPECT_EQ(run(), StartupResult::Ready);
     EXPECT_TRUE(sequence->startupFolderFound());
@@ -151,14 +152,13 @@ TEST_F(StartupTest, PerUserFolderWithEveryFileStartsWithoutAWarning) {
     EXPECT_EQ(text("puverstext"), "- Fersiwn:-");
     EXPECT_EQ(text("uglocpath"), userFolder + "guide/");
     EXPECT_EQ(number("puusercd"), 4);
-    EXPECT_EQ(text("puusername"), "Anna");
+    EXPECT_EQ(text("puusername").substr(0, 5), "Anna "); // as stored
     EXPECT_EQ(profileScreens, 0);
     EXPECT_EQ(number("dbusercd"), 1);
     EXPECT_EQ(text("dbusername"), "Any User: Password Protection DISABLED");
     EXPECT_TRUE(logical("oksyspaths"));
     // Tree view, the home screen, the menu bar after the module's screen.
     EXPECT_EQ(screens, std::vector<std::string>{"MAINFORM"});
-    EXPECT_EQ(text("progname"), "MENU");
     EXPECT_EQ(lastModule(), "XH217.exe");
     EXPECT_EQ(runsBeforeBar, 1);
     EXPECT_TRUE(shutdownHook);
@@ -198,7 +198,7 @@ TEST_F(StartupTest, FirstSearchMessagesOnACurrentSystem) {
         c.arrange(*this);
         // The settings are found in the current folder ...
         StartupSpec here = spec;
-        here.profiles = {ProfileSpec{5, "Here"}};
+        here.profiles = {makeProfile(5, "Here")};
         buildStartupFolder(cwd, here);
         t->dialogs.expectContaining(std::string("Error Message: ") + c.message);
         EXPECT_EQ(run(), StartupResult::Ready);
@@ -241,6 +241,7 @@ TEST_F(StartupTest, OlderSystems) {
     t->system.name = "Windows";
     t->system.version = "5.01";
     t->dialogs.expectContaining("Error Message: Error Code: XP2000 - Unable to locate Cofferly startup files");
+    t->dialogs.expectContaining("Error using DBLIST file");
     t->dialogs.expectContaining("Error using SYSPATHS file");
     EXPECT_EQ(run(), StartupResult::FailureScreen);
     EXPECT_DOUBLE_EQ(failureVersion, 5.01);
@@ -322,7 +323,7 @@ TEST_F(StartupTest, EachTableThatWillNotOpen) {
         TearDown();
         SetUp();
         StartupSpec s = spec;
-        s.profiles = {ProfileSpec{4, "Anna"}};
+        s.profiles = {makeProfile(4, "Anna")};
         // The five start-up files must exist for the folder to count: those
         // are damaged rather than left out.
         const std::string table = c.table;
@@ -341,7 +342,7 @@ TEST_F(StartupTest, EachTableThatWillNotOpen) {
 }
 
 TEST_F(StartupTest, ProfilesOneAndSeveral) {
-    spec.profiles = {ProfileSpec{2, "Bob"}, ProfileSpec{3, "Cat"}};
+    spec.profiles = {makeProfile(2, "Bob"), makeProfile(3, "Cat")};
     spec.profiles[0].showflag = true;
     spec.profiles[0].altlang = true;
     buildStartupFolder(userFolder, spec);
@@ -370,10 +371,9 @@ TEST_F(StartupTest, StartDatabaseRecordIsMarkedOnlyForTheOpenFolder) {
         DbListSpec record;
         bool marked;
     };
-    const std::string data = spec.fipath;
-    std::string upperData = data;
-    for (char& ch : upperData)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    // Folders relative to each case's own data folder.
+    const std::string data = "<data>";
+    const std::string upperData = "<DATA>";
     const Case cases[] = {
         {"startdbno 0", 0, {1, "", data, "yes"}, false},
         {"same folder, full path", 1, {1, "", upperData, "yes"}, true},
@@ -388,10 +388,22 @@ TEST_F(StartupTest, StartDatabaseRecordIsMarkedOnlyForTheOpenFolder) {
         SetUp();
         StartupSpec s = spec;
         s.startdbno = c.startdbno;
-        s.dblist = {c.record, DbListSpec{2, "", "/elsewhere/", "yes"}};
+        DbListSpec record = c.record;
+        std::string upper = spec.fipath;
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const auto expand = [&](std::string p) {
+            if (p.rfind("<data>", 0) == 0)
+                p = spec.fipath + p.substr(6);
+            else if (p.rfind("<DATA>", 0) == 0)
+                p = upper + p.substr(6);
+            return p;
+        };
+        record.folderpath = expand(record.folderpath);
+        s.dblist = {record, DbListSpec{2, "", "/elsewhere/", "yes"}};
         buildStartupFolder(userFolder, s);
         EXPECT_EQ(run(), StartupResult::Ready);
-        EXPECT_EQ(text("fipath"), data);
+        EXPECT_EQ(text("fipath"), spec.fipath);
         int marked = 0;
         eachRecord(userFolder, "dblist", [&](tablestore::Table& db) {
             if (db.logical("nowopen")) {
@@ -473,13 +485,15 @@ TEST_F(StartupTest, ScreenModesAndTheFirstModule) {
         SCOPED_TRACE(std::string(c.screen) + " " + (c.autosodd ? "auto" : "manual"));
         TearDown();
         SetUp();
-        spec.profiles = {ProfileSpec{}};
+        spec.profiles = {makeProfile(1, "Main")};
         spec.profiles[0].useclassic = c.classic;
         spec.profiles[0].usautosodd = c.autosodd;
         buildStartupFolder(userFolder, spec);
         EXPECT_EQ(run(), StartupResult::Ready);
         EXPECT_EQ(screens, std::vector<std::string>{c.screen});
         EXPECT_EQ(lastModule(), c.module);
+        // "MENU" once the screen is open, until a module names itself.
+        EXPECT_EQ(text("progname"), *c.module ? std::string(c.module).substr(0, 5) : "MENU");
         if (*c.module) {
             // The launching procedure clears the home-return request first.
             EXPECT_FALSE(logical("tm_gohome"));

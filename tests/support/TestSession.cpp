@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDir>
 
-
 namespace cofferly::testing {
 
 void ensureQApplication() {

@@ -350,51 +350,70 @@ void AccountOverview::calcbalance(const Date& todate) {
     firstnegdate = r.firstnegdate;
 }
 
+// Record numbers of the work table's rows in its order, with their
+// accounts' record numbers in `banks`.
+static void workRows(Table& accounts, std::vector<std::uint32_t>& rows,
+                     std::vector<std::uint32_t>& banksRecnos) {
+    accounts.setOrder("MCDxDESC");
+    for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
+        rows.push_back(accounts.recNo());
+        banksRecnos.push_back(static_cast<std::uint32_t>(accounts.number("recnum").toInt()));
+    }
+}
+
 void AccountOverview::calcForecast() {
     const Date today = m_session.clock().today();
     Table& banks = m_session.tables.table("banks");
     Table& accounts = m_session.tables.table("wfAccounts");
-    accounts.setOrder("MCDxDESC");
-    for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
-        banks.go(static_cast<std::uint32_t>(accounts.number("recnum").toInt()));
-        const std::vector<Decimal> b = m_calc.balancesAt(dt);
-        dateBalance = b.back();
-
+    std::vector<std::uint32_t> rows, recnos;
+    workRows(accounts, rows, recnos);
+    m_calc.calculateAll(recnos, dt, false, [&](std::size_t i, const std::vector<BalanceResult>& r) {
+        dateBalance = r.back().dateBalance;
+        firstnegBal = r.back().firstnegBal;
+        firstnegdate = r.back().firstnegdate;
         std::string failure;
-        for (int i = 0; i < 4 && failure.empty(); ++i)
-            if (b[i] < kLowestBalance)
-                failure = "Balance" + std::to_string(i + 1) + " is less than -999,999,999";
-        for (int i = 0; i < 4 && failure.empty(); ++i)
-            if (b[i] > kHighestBalance)
-                failure = "Balance" + std::to_string(i + 1) + " is greater than 9,999,999,999";
+        for (int n = 0; n < 4 && failure.empty(); ++n)
+            if (r[n].dateBalance < kLowestBalance)
+                failure = "Balance" + std::to_string(n + 1) + " is less than -999,999,999";
+        for (int n = 0; n < 4 && failure.empty(); ++n)
+            if (r[n].dateBalance > kHighestBalance)
+                failure = "Balance" + std::to_string(n + 1) + " is greater than 9,999,999,999";
         if (!failure.empty()) {
+            // The row keeps what it had and goes on counting into the totals.
             m_session.dialogs().messageBox("Account: " + banks.text("bank_desc") + "\n\n" +
                                                failure +
                                                "\n\nCofferly will omit totals for this account",
                                            platform::style::kQuestion, "Warning");
-            continue;
+            return;
         }
+        accounts.go(rows[i]);
         if (dt[0] == today)
-            accounts.replace("curbalance", b[0]);
-        for (int i = 0; i < 4; ++i)
-            accounts.replace(kBalanceFields[i], b[i]);
-    }
+            accounts.replace("curbalance", r[0].dateBalance);
+        for (int n = 0; n < 4; ++n)
+            accounts.replace(kBalanceFields[n], r[n].dateBalance);
+    });
 }
 
 void AccountOverview::findprobs() {
     const Decimal initno = m_session.vars.number("initno");
-    int row = std::clamp(horizonRow, 1, static_cast<int>(REDDAYS.size()));
-    const Date horizon = m_session.clock().today().addDays(REDDAYS[row - 1].days);
-    Table& banks = m_session.tables.table("banks");
+    const int row = std::clamp(horizonRow, 1, static_cast<int>(REDDAYS.size()));
+    const Date horizon[] = {m_session.clock().today().addDays(REDDAYS[row - 1].days)};
     Table& accounts = m_session.tables.table("wfAccounts");
-    accounts.setOrder("MCDxDESC");
-    for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
-        banks.go(static_cast<std::uint32_t>(accounts.number("recnum").toInt()));
-        calcbalance(horizon);
-        const bool workedOut = firstnegBal != initno;
-        accounts.replace("negBalance", workedOut ? firstnegBal : Decimal());
-        accounts.replace("negdate", workedOut ? firstnegdate : Date());
-    }
+    std::vector<std::uint32_t> rows, recnos;
+    workRows(accounts, rows, recnos);
+    // The shortfall scan runs in the "PROBLEMS" view only.
+    const bool scan = showmode == "PROBLEMS";
+    m_calc.calculateAll(recnos, horizon, scan,
+                        [&](std::size_t i, const std::vector<BalanceResult>& r) {
+                            dateBalance = r.front().dateBalance;
+                            firstnegBal = r.front().firstnegBal;
+                            firstnegdate = r.front().firstnegdate;
+                            // No shortfall worked out (no statements): none.
+                            const bool workedOut = firstnegBal != initno;
+                            accounts.go(rows[i]);
+                            accounts.replace("negBalance", workedOut ? firstnegBal : Decimal());
+                            accounts.replace("negdate", workedOut ? firstnegdate : Date());
+                        });
 }
 
 void AccountOverview::moveForecast(int direction) {

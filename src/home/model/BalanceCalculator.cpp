@@ -6,6 +6,7 @@
 #include "tablestore/Table.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace cofferly::home {
 
@@ -84,13 +85,27 @@ struct BalanceCalculator::Start {
     std::int64_t statno = 0;
     Decimal opening;
     bool oneStatement = false; // only statement `statno` counts, whatever the dates
+    bool fromFirst = false;    // no reconciled anchor: the whole history is summed
 };
 
 struct BalanceCalculator::Target {
     Start start;
     Date todate;
     Decimal sum;
-    bool done = false;
+};
+
+struct BalanceCalculator::Job {
+    Account account;
+    std::vector<Target> targets; // one per date asked for
+    int missingFirst = 0;        // "Cannot find First Statement Number" boxes owed
+    std::size_t dayTarget = kNoDayTarget;
+    DayTotals days;
+    static constexpr std::size_t kNoDayTarget = static_cast<std::size_t>(-1);
+
+    bool sums() const {
+        return std::any_of(targets.begin(), targets.end(),
+                           [](const Target& t) { return t.start.kind == Start::Kind::Sums; });
+    }
 };
 
 BalanceCalculator::BalanceCalculator(Session& session) : m_session(session) {}
@@ -160,71 +175,139 @@ BalanceCalculator::Start BalanceCalculator::findStart(const Account& account, co
     // No usable anchor: sum from the account's first statement.
     ++m_counts.statementsRead;
     if (!stats.seek(FieldValue(tablestore::str(account.bankno))) || !onAccount()) {
-        m_session.dialogs().messageBox("Problem processing :" + account.bankDesc +
-                                           " Account No: " + account.accountno +
-                                           "\n\nCannot find First Statement Number\n\n"
-                                           "Suggestion:\nEXCLUDE this Bank Account and try again",
-                                       platform::style::kQuestion, "Warning");
         start.kind = Start::Kind::NoFirst;
         return start;
     }
     start.kind = Start::Kind::Sums;
     start.statno = asNumber(stats.value(fStatno)).toInt();
     start.opening = asNumber(stats.value(fOpening));
+    start.fromFirst = true;
     return start;
 }
 
-void BalanceCalculator::sumTransactions(const Account& account, std::vector<Target*>& targets,
-                                        const Target* dayTarget, DayTotals& days) {
-    if (targets.empty())
+BalanceCalculator::Job BalanceCalculator::prepare(std::span<const Date> dates, bool collectDays) {
+    Job job;
+    job.account = currentAccount();
+    for (const Date& d : dates) {
+        job.targets.push_back(Target{findStart(job.account, d), d, Decimal()});
+        if (job.targets.back().start.kind == Start::Kind::NoFirst)
+            ++job.missingFirst;
+        else if (collectDays && job.targets.back().start.kind == Start::Kind::Sums)
+            job.dayTarget = job.targets.size() - 1;
+    }
+    return job;
+}
+
+void BalanceCalculator::showMissingFirst(const Job& job) {
+    for (int i = 0; i < job.missingFirst; ++i)
+        m_session.dialogs().messageBox("Problem processing :" + job.account.bankDesc +
+                                           " Account No: " + job.account.accountno +
+                                           "\n\nCannot find First Statement Number\n\n"
+                                           "Suggestion:\nEXCLUDE this Bank Account and try again",
+                                       platform::style::kQuestion, "Warning");
+}
+
+// One transaction of the account, whatever order the rows come in: a target
+// takes it when it belongs to its starting statement or a later one (only
+// the starting one in one-statement mode) and, outside one-statement mode,
+// is dated on or before the target date. Day totals take every such row.
+void BalanceCalculator::apply(Job& job, std::int64_t statno, const Date& effdt, bool counts,
+                              const Decimal& amount) {
+    if (!counts)
+        return;
+    for (std::size_t i = 0; i < job.targets.size(); ++i) {
+        Target& t = job.targets[i];
+        if (t.start.kind != Start::Kind::Sums || statno < t.start.statno ||
+            (t.start.oneStatement && statno != t.start.statno))
+            continue;
+        if (t.start.oneStatement || !(effdt > t.todate))
+            t.sum += amount;
+        if (i == job.dayTarget)
+            job.days[{statno, effdt.julian()}] += amount;
+    }
+}
+
+namespace {
+
+struct TransFields {
+    explicit TransFields(const Table& t)
+        : bankno(t.requireField("bankno")), statno(t.requireField("statno")),
+          effdt(t.requireField("effdt")), xtype(t.requireField("xtype")),
+          amount(t.requireField("amount")) {}
+    int bankno, statno, effdt, xtype, amount;
+};
+
+// The signed amount of the current transaction; false for a type other
+// than credit or debit, which counts nowhere.
+bool signedAmount(const Table& trans, const TransFields& f, Decimal& amount) {
+    const char xtype = firstChar(trans.value(f.xtype));
+    if (xtype != 'C' && xtype != 'D')
+        return false;
+    amount = asNumber(trans.value(f.amount));
+    if (xtype == 'D')
+        amount = -amount;
+    return true;
+}
+
+// Share of the accounts without an anchor from which one pass over every
+// transaction in record order is cheaper than a tag-order pass per account:
+// the store reads a record in tag order at about three times the cost of
+// reading it in record order.
+constexpr std::uint32_t kScanShare = 3;
+
+} // namespace
+
+void BalanceCalculator::sumByIndex(Job& job) {
+    std::int64_t from = 0, last = 0;
+    bool any = false, allOneStatement = true;
+    for (const Target& t : job.targets) {
+        if (t.start.kind != Start::Kind::Sums)
+            continue;
+        from = any ? std::min(from, t.start.statno) : t.start.statno;
+        last = any ? std::max(last, t.start.statno) : t.start.statno;
+        allOneStatement = allOneStatement && t.start.oneStatement;
+        any = true;
+    }
+    if (!any)
         return;
     Table& trans = m_session.tables.table("trans");
     SeekSettings seekSettings(trans);
-    const int fBankno = trans.requireField("bankno");
-    const int fStatno = trans.requireField("statno");
-    const int fEffdt = trans.requireField("effdt");
-    const int fXtype = trans.requireField("xtype");
-    const int fAmount = trans.requireField("amount");
-
-    std::int64_t from = targets.front()->start.statno;
-    for (const Target* t : targets)
-        from = std::min(from, t->start.statno);
-
+    const TransFields f(trans);
     trans.setOrder("BxSno");
-    trans.seek(FieldValue(statKey(account.bankno, from)));
+    trans.seek(FieldValue(statKey(job.account.bankno, from)));
     for (; !trans.eof(); trans.skip()) {
         ++m_counts.transRead;
-        if (asNumber(trans.value(fBankno)) != account.bankno)
+        if (asNumber(trans.value(f.bankno)) != job.account.bankno)
             break;
-        const std::int64_t statno = asNumber(trans.value(fStatno)).toInt();
-        const Date effdt = asDate(trans.value(fEffdt));
-        const char xtype = firstChar(trans.value(fXtype));
-        const bool counts = xtype == 'C' || xtype == 'D';
+        const std::int64_t statno = asNumber(trans.value(f.statno)).toInt();
+        if (allOneStatement && statno > last)
+            break; // the statements' own rows are behind us
         Decimal amount;
-        if (counts) {
-            amount = asNumber(trans.value(fAmount));
-            if (xtype == 'D')
-                amount = -amount;
-        }
+        const bool counts = signedAmount(trans, f, amount);
+        apply(job, statno, asDate(trans.value(f.effdt)), counts, amount);
+    }
+}
 
-        bool anyOpen = false;
-        for (Target* t : targets) {
-            if (t->done)
-                continue;
-            if (t->start.oneStatement && statno > t->start.statno) {
-                t->done = true; // the statement's own rows are behind us
-                continue;
-            }
-            anyOpen = true;
-            if (statno < t->start.statno || !counts)
-                continue;
-            if (t->start.oneStatement || !(effdt > t->todate))
-                t->sum += amount;
-            if (t == dayTarget)
-                days[{statno, effdt.julian()}] += amount;
-        }
-        if (!anyOpen)
-            break;
+void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
+    std::unordered_map<std::int64_t, std::vector<Job*>> byAccount;
+    for (Job& job : jobs)
+        if (job.sums())
+            byAccount[job.account.bankno.toInt()].push_back(&job);
+    Table& trans = m_session.tables.table("trans");
+    const TransFields f(trans);
+    trans.setOrder("");
+    for (trans.goTop(); !trans.eof(); trans.skip()) {
+        ++m_counts.transRead;
+        const Decimal bankno = asNumber(trans.value(f.bankno));
+        auto it = byAccount.find(bankno.toInt());
+        if (it == byAccount.end() || it->second.front()->account.bankno != bankno)
+            continue;
+        const std::int64_t statno = asNumber(trans.value(f.statno)).toInt();
+        const Date effdt = asDate(trans.value(f.effdt));
+        Decimal amount;
+        const bool counts = signedAmount(trans, f, amount);
+        for (Job* job : it->second)
+            apply(*job, statno, effdt, counts, amount);
     }
 }
 
@@ -285,46 +368,76 @@ void BalanceCalculator::shortfallScan(const Account& account, const Start& start
         report(running, today);
 }
 
-BalanceResult BalanceCalculator::calcbalance(const Date& todate, bool scan) {
-    BalanceResult result{Decimal(), initno(), Date()};
-    const Account account = currentAccount();
-    Target target{findStart(account, todate), todate, Decimal(), false};
+BalanceResult BalanceCalculator::result(const Job& job, const Target& target, bool scan) const {
+    BalanceResult r{Decimal(), initno(), Date()};
     if (target.start.kind != Start::Kind::Sums)
-        return result;
-
-    DayTotals days;
-    std::vector<Target*> targets{&target};
-    sumTransactions(account, targets, &target, days);
-    writeDayTotals(days);
-    result.dateBalance = target.start.opening + target.sum;
-    result.firstnegBal = Decimal();
+        return r;
+    r.dateBalance = target.start.opening + target.sum;
+    r.firstnegBal = Decimal();
     if (scan)
-        shortfallScan(account, target.start, todate, days, result);
-    return result;
+        shortfallScan(job.account, target.start, target.todate, job.days, r);
+    return r;
+}
+
+BalanceResult BalanceCalculator::calcbalance(const Date& todate, bool scan) {
+    const Date dates[] = {todate};
+    Job job = prepare(dates, true);
+    showMissingFirst(job);
+    if (job.sums()) {
+        sumByIndex(job);
+        writeDayTotals(job.days);
+    }
+    return result(job, job.targets.front(), scan);
 }
 
 std::vector<Decimal> BalanceCalculator::balancesAt(std::span<const Date> dates) {
-    const Account account = currentAccount();
-    std::vector<Target> all;
-    all.reserve(dates.size());
-    for (const Date& d : dates)
-        all.push_back(Target{findStart(account, d), d, Decimal(), false});
-
-    std::vector<Target*> summing;
-    for (Target& t : all)
-        if (t.start.kind == Start::Kind::Sums)
-            summing.push_back(&t);
-    DayTotals days;
-    const Target* dayTarget = summing.empty() ? nullptr : summing.back();
-    sumTransactions(account, summing, dayTarget, days);
-    if (dayTarget)
-        writeDayTotals(days);
-
+    Job job = prepare(dates, true);
+    showMissingFirst(job);
+    sumByIndex(job);
+    if (job.dayTarget != Job::kNoDayTarget)
+        writeDayTotals(job.days);
     std::vector<Decimal> balances;
-    balances.reserve(all.size());
-    for (const Target& t : all)
-        balances.push_back(t.start.kind == Start::Kind::Sums ? t.start.opening + t.sum : Decimal());
+    for (const Target& t : job.targets)
+        balances.push_back(result(job, t, false).dateBalance);
     return balances;
+}
+
+void BalanceCalculator::calculateAll(const std::vector<std::uint32_t>& banksRecnos,
+                                     std::span<const Date> dates, bool scan, const Visit& visit) {
+    Table& banks = m_session.tables.table("banks");
+    std::vector<Job> jobs;
+    jobs.reserve(banksRecnos.size());
+    std::uint32_t unanchored = 0;
+    for (std::size_t i = 0; i < banksRecnos.size(); ++i) {
+        banks.go(banksRecnos[i]);
+        // Day totals: every account's for the shortfall scan; otherwise only
+        // the last account's, which the work table keeps in the end.
+        jobs.push_back(prepare(dates, scan || i + 1 == banksRecnos.size()));
+        const auto& targets = jobs.back().targets;
+        if (std::any_of(targets.begin(), targets.end(),
+                        [](const Target& t) { return t.start.fromFirst; }))
+            ++unanchored;
+    }
+    const bool byScan = m_pass == Pass::ByScan ||
+                        (m_pass == Pass::Auto && unanchored > 0 &&
+                         unanchored * kScanShare >= banks.recCount());
+    if (byScan)
+        sumByScan(jobs);
+    else
+        for (Job& job : jobs)
+            sumByIndex(job);
+
+    std::vector<BalanceResult> results;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        banks.go(banksRecnos[i]);
+        showMissingFirst(jobs[i]);
+        results.clear();
+        for (const Target& t : jobs[i].targets)
+            results.push_back(result(jobs[i], t, scan));
+        visit(i, results);
+    }
+    if (!jobs.empty() && jobs.back().dayTarget != Job::kNoDayTarget)
+        writeDayTotals(jobs.back().days);
 }
 
 } // namespace cofferly::home

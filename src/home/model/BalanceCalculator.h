@@ -31,6 +31,7 @@
 #include "tablestore/Decimal.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -70,6 +71,22 @@ public:
     // Each equals calcbalance(date, false).dateBalance, messages included.
     std::vector<Decimal> balancesAt(std::span<const Date> dates);
 
+    // Every account of `banksRecnos` (record numbers in `banks`) at every
+    // date of `dates`, as one calculation per account and date would give
+    // it; with `shortfallScan` each result also holds the first shortfall up
+    // to its date. `visit(i, results)` is called for each account in order,
+    // after that account's messages, with `banks` on its record. When enough
+    // accounts have no reconciled anchor, one pass over `trans` in record
+    // order serves them all instead of one index pass per account.
+    using Visit = std::function<void(std::size_t, const std::vector<BalanceResult>&)>;
+    void calculateAll(const std::vector<std::uint32_t>& banksRecnos, std::span<const Date> dates,
+                      bool shortfallScan, const Visit& visit);
+
+    // How calculateAll reads the transactions: chosen by the share of
+    // accounts without an anchor (Auto), or fixed (tests, benchmarks).
+    enum class Pass { Auto, ByIndex, ByScan };
+    void setPass(Pass p) { m_pass = p; }
+
     const ReadCounts& counts() const { return m_counts; }
     void resetCounts() { m_counts = {}; }
 
@@ -77,22 +94,29 @@ private:
     struct Account;
     struct Start;
     struct Target;
+    struct Job;
     using DayKey = std::pair<std::int64_t, std::int32_t>; // statno, julian day
     using DayTotals = std::map<DayKey, Decimal>;
 
     Account currentAccount() const;
     Start findStart(const Account& account, const Date& todate);
-    // One pass over the account's transactions for every target that sums;
-    // the day totals are those of `dayTarget` (may be null).
-    void sumTransactions(const Account& account, std::vector<Target*>& targets,
-                         const Target* dayTarget, DayTotals& days);
+    // The current account's starting statements for `dates`; the day totals
+    // are kept for the last target that sums when `collectDays`.
+    Job prepare(std::span<const Date> dates, bool collectDays);
+    void showMissingFirst(const Job& job);
+    void apply(Job& job, std::int64_t statno, const Date& effdt, bool counts,
+               const Decimal& amount);
+    void sumByIndex(Job& job);
+    void sumByScan(std::vector<Job>& jobs);
     void writeDayTotals(const DayTotals& days);
+    BalanceResult result(const Job& job, const Target& target, bool scan) const;
     void shortfallScan(const Account& account, const Start& start, const Date& todate,
                        const DayTotals& days, BalanceResult& result) const;
     Decimal initno() const;
 
     Session& m_session;
     ReadCounts m_counts;
+    Pass m_pass = Pass::Auto;
 };
 
 } // namespace cofferly::home

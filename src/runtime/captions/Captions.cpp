@@ -27,7 +27,9 @@ std::string pathPart(std::string_view dadname) {
     return ss(p.leftJustified(kDadnameWidth, u' '));
 }
 
-std::string nameOf(const QWidget* w) { return ss(w->objectName()); }
+std::string nameOf(const QWidget* w) {
+    return ss(w->objectName());
+}
 
 // The page frame and index of a page, or null when `w` is not a page.
 QTabWidget* pageFrameOf(const QWidget* w, int* index) {

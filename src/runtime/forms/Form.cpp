@@ -6,6 +6,7 @@
 #include "runtime/forms/TableUse.h"
 #include "runtime/help/HelpBalloon.h"
 #include "runtime/modules/FormRegistry.h"
+#include "runtime/traps/ErrorTraps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -106,7 +107,9 @@ Form::Form(Session& session, std::string_view screenName, QWidget* parent)
 
 Form::~Form() = default;
 
-std::string Form::screenName() const { return ss(objectName()); }
+std::string Form::screenName() const {
+    return ss(objectName());
+}
 
 void Form::start() {
     load();
@@ -119,11 +122,17 @@ QWidget* Form::frame() {
     return this;
 }
 
-const QWidget* Form::frame() const { return const_cast<Form*>(this)->frame(); }
+const QWidget* Form::frame() const {
+    return const_cast<Form*>(this)->frame();
+}
 
-QRect Form::formRect() const { return frame()->geometry(); }
+QRect Form::formRect() const {
+    return frame()->geometry();
+}
 
-void Form::setFormRect(const QRect& r) { frame()->setGeometry(r); }
+void Form::setFormRect(const QRect& r) {
+    frame()->setGeometry(r);
+}
 
 bool Form::closeForm() {
     QWidget* f = frame();
@@ -137,7 +146,9 @@ void Form::focusGained() {
     });
 }
 
-HelpBalloon* Form::balloon() const { return m_balloon; }
+HelpBalloon* Form::balloon() const {
+    return m_balloon;
+}
 
 HelpBalloon* Form::addBalloon() {
     if (!m_balloon) {
@@ -206,7 +217,9 @@ QWidget* Form::control(std::string_view name) const {
     return nullptr;
 }
 
-QCheckBox* Form::balloonCheck() const { return qobject_cast<QCheckBox*>(control("chkBalloons")); }
+QCheckBox* Form::balloonCheck() const {
+    return qobject_cast<QCheckBox*>(control("chkBalloons"));
+}
 
 bool Form::balloonsOn() const {
     if (const QCheckBox* c = balloonCheck())
@@ -222,6 +235,19 @@ void Form::entry(std::string_view procedure, const std::function<void()>& body) 
         else
             QCoreApplication::quit();
     });
+}
+
+std::string Form::programCode() const {
+    const std::string name = screenName();
+    const std::size_t n = name.size();
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (n > 3 && name[n - 3] == 'S' && digit(name[n - 2]) && digit(name[n - 1]))
+        return name.substr(0, n - 3);
+    return name;
+}
+
+void Form::installScreenTrap() {
+    installErrtrapa(m_session, programCode());
 }
 
 void Form::load() {
@@ -256,9 +282,13 @@ void Form::destroyForm() {
     resizform(*this, screenName(), "C");
 }
 
-void Form::restorePosition() { resizform(*this, screenName(), "I"); }
+void Form::restorePosition() {
+    resizform(*this, screenName(), "I");
+}
 
-void Form::applyFonts() { rescale(*this); }
+void Form::applyFonts() {
+    rescale(*this);
+}
 
 void Form::initBalloonSwitch() {
     m_objBalloon.clear();
@@ -367,10 +397,10 @@ QMdiArea* screenArea(Session& session) {
 Form* openScreen(Form* form) {
     QPointer<Form> guard(form);
     if (QMdiArea* area = screenArea(form->session())) {
-        const Qt::WindowFlags flags =
-            form->minMaxButtons()
-                ? Qt::WindowFlags()
-                : Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        const Qt::WindowFlags flags = form->minMaxButtons() ? Qt::WindowFlags()
+                                                            : Qt::SubWindow | Qt::WindowTitleHint |
+                                                                  Qt::WindowSystemMenuHint |
+                                                                  Qt::WindowCloseButtonHint;
         QMdiSubWindow* sub = area->addSubWindow(form, flags);
         sub->setAttribute(Qt::WA_DeleteOnClose);
     } else if (!form->minMaxButtons()) {

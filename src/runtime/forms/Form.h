@@ -9,8 +9,11 @@
 // on itself, on pages of a QTabWidget (a page frame) or in an OptionGroup.
 //
 // The screen pattern, driven by start() and by Qt events:
-//   load()      close all tables, open what the screen needs, install the
-//               screen's trap; formlogged = false, offdoing = "".
+//   load()      close all tables, formlogged = false, offdoing = "";
+//               overrides then install their trap (a module screen:
+//               installScreenTrap(), errtrapa with programCode()) and open
+//               what they need. Screens opened over another screen (help,
+//               options) keep its tables and replace load().
 //   init()      saved size and position (resizform "I"), fonts (rescale),
 //               the "Show Help Balloons" box from pshowballoons, the flag
 //               and captions in the preferred language.
@@ -143,6 +146,10 @@ public:
     // screen without a box.
     bool balloonsOn() const;
 
+    // The program code the screen's trap reports: the name before its "Snn"
+    // ("XH217S01" -> "XH217"); the whole name when it has none.
+    virtual std::string programCode() const;
+
     // Runs an event-loop entry's body under the session's statement guard.
     void entry(std::string_view procedure, const std::function<void()>& body);
 
@@ -154,6 +161,9 @@ protected:
     virtual void destroyForm();
     // After the flag switched the captions; altlang() tells which way.
     virtual void languageSwitched() {}
+
+    // errtrapa with programCode(): the trap of a module's screens.
+    void installScreenTrap();
 
     // Pieces of the standard init, for screens that order them differently.
     void restorePosition(); // resizform "I"

@@ -110,7 +110,9 @@ QRect mainWindowRect(const Form& form) {
     return QRect(0, 0, kReferenceWidth, kReferenceHeight);
 }
 
-int titleBarHeight(const Form& form) { return form.style()->pixelMetric(QStyle::PM_TitleBarHeight); }
+int titleBarHeight(const Form& form) {
+    return form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
 
 std::string resizeMessage(std::string_view formname) {
     QString m = resizeHead();

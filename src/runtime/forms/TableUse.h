@@ -47,9 +47,15 @@ std::string trim(std::string_view s);
 int fieldWidth(const tablestore::Table& t, std::string_view field, int fallback);
 
 // Seek with a key text in the table's current order.
-inline bool seekKey(tablestore::Table& t, std::string_view key) { return t.seek(key); }
+inline bool seekKey(tablestore::Table& t, std::string_view key) {
+    return t.seek(key);
+}
 
-inline QString qs(const std::string& s) { return QString::fromStdString(s); }
-inline std::string ss(const QString& s) { return s.toStdString(); }
+inline QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline std::string ss(const QString& s) {
+    return s.toStdString();
+}
 
 } // namespace cofferly::runtime

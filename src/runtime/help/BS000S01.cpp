@@ -128,9 +128,13 @@ HelpMessageScreen::HelpMessageScreen(Session& session, QWidget* parent)
     wireBalloon(*this, m_ugLink, "BLBS000S01", "BLL");
 }
 
-bool HelpMessageScreen::staff() const { return logicalVar(session(), "wendleguy"); }
+bool HelpMessageScreen::staff() const {
+    return logicalVar(session(), "wendleguy");
+}
 
-QString HelpMessageScreen::shownText() const { return m_mesage->toPlainText(); }
+QString HelpMessageScreen::shownText() const {
+    return m_mesage->toPlainText();
+}
 
 void HelpMessageScreen::load() {
     // A help screen opens over the screen that asked for it: the tables of
@@ -211,7 +215,9 @@ void HelpMessageScreen::init() {
     }
 }
 
-void HelpMessageScreen::languageSwitched() { showText(altlang() ? m_other : m_english); }
+void HelpMessageScreen::languageSwitched() {
+    showText(altlang() ? m_other : m_english);
+}
 
 void HelpMessageScreen::showText(const std::string& text) {
     if (m_mesage->isReadOnly())

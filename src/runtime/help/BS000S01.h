@@ -33,10 +33,10 @@ public:
     QString shownText() const;
 
     // Button actions, public for the menus and tests.
-    void change();   // masterEdit: store the text, close
-    void print();    // cmdPRINT
-    void makeLink(); // mkLink
-    void saveLink(); // SaveLink
+    void change();    // masterEdit: store the text, close
+    void print();     // cmdPRINT
+    void makeLink();  // mkLink
+    void saveLink();  // SaveLink
     void openGuide(); // UGlink click
 
 protected:

@@ -65,7 +65,8 @@ UserGuideOptionsScreen::UserGuideOptionsScreen(Session& session, QWidget* parent
     big.setPointSize(big.pointSize() + 3);
     big.setBold(true);
     head1->setFont(big);
-    auto* head2 = label(this, "lblFormHead2", "Always use this setting when I click User Guide links");
+    auto* head2 =
+        label(this, "lblFormHead2", "Always use this setting when I click User Guide links");
     m_og1 = new OptionGroup(this);
     m_og1->setObjectName(QStringLiteral("OG1"));
     m_og1->addButton(QStringLiteral("Option1"), QStringLiteral("Open the on-line User Guide"));
@@ -105,6 +106,7 @@ UserGuideOptionsScreen::UserGuideOptionsScreen(Session& session, QWidget* parent
     grid->addWidget(ugLoc, 6, 0, 1, 2);
     grid->addWidget(m_changeLug, 6, 2);
     grid->addWidget(cancel, 7, 2);
+    grid->setRowStretch(8, 1);
     resize(560, 340);
 
     connect(change, &QPushButton::clicked, this,

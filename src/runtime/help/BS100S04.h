@@ -20,9 +20,9 @@ public:
     explicit UserGuideOptionsScreen(Session& session, QWidget* parent = nullptr);
 
     // Button actions, public for tests.
-    void saveSetting();  // cmdChange
-    void getFolder();    // GetUGdir
-    void saveLocation(); // cmdChangeLUG
+    void saveSetting();              // cmdChange
+    void getFolder();                // GetUGdir
+    void saveLocation();             // cmdChangeLUG
     void openHelp(const char* code); // cmdHELP / cmdHelp2
 
 protected:

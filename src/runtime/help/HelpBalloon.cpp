@@ -72,8 +72,8 @@ QImage HelpBalloon::drawBubble(const QSize& size) {
     const qreal r = 10;
     // Body with a pointer rising from its top edge to the top-left corner.
     QPainterPath path;
-    path.moveTo(1, 1);                 // the pointer's tip
-    path.lineTo(34, top);              // down to the body's top edge
+    path.moveTo(1, 1);    // the pointer's tip
+    path.lineTo(34, top); // down to the body's top edge
     path.lineTo(w - r, top);
     path.arcTo(w - 2 * r, top, 2 * r, 2 * r, 90, -90);
     path.lineTo(w, h - r);
@@ -98,9 +98,13 @@ void HelpBalloon::place(const BalloonPlacement& pl) {
     layoutParts();
 }
 
-void HelpBalloon::setText(const QString& text) { m_text->setPlainText(text); }
+void HelpBalloon::setText(const QString& text) {
+    m_text->setPlainText(text);
+}
 
-QString HelpBalloon::text() const { return m_text->toPlainText(); }
+QString HelpBalloon::text() const {
+    return m_text->toPlainText();
+}
 
 void HelpBalloon::resizeEvent(QResizeEvent* e) {
     layoutParts();

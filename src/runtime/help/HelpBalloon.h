@@ -71,4 +71,8 @@ private:
     bool m_movedUp = false;
 };
 
+// The balloon class by its library name; the bottom-pointer class of the
+// library is not needed, its placements are this one mirrored.
+using HelpBalloonTL = HelpBalloon;
+
 } // namespace cofferly::runtime

@@ -11,45 +11,30 @@ namespace {
 constexpr int kMaxHops = 1 << 22; // bound on sibling walks over empty leaves
 }
 
-void CdxCursor::setFromLeaf() {
-    m_valid = m_pos < m_entries.size();
-    if (m_valid) {
-        m_key = m_entries[m_pos].first;
-        m_rec = m_entries[m_pos].second;
-    }
+void CdxCursor::standOn(std::shared_ptr<const Node> leaf, std::uint32_t offset, std::size_t pos) {
+    m_node = std::move(leaf);
+    m_leaf = offset;
+    m_pos = pos;
+    m_valid = m_pos < m_node->entries.size();
+    m_generation = m_index->m_generation;
 }
-
-namespace {
-
-void copyLeaf(const Node& n, std::vector<std::pair<std::string, std::uint32_t>>& out) {
-    out.clear();
-    out.reserve(n.entries.size());
-    for (const Entry& e : n.entries)
-        out.emplace_back(e.key, e.recNo);
-}
-
-} // namespace
 
 bool CdxCursor::physLowerBound(std::string_view key, std::uint32_t rec, bool prefix) {
     CdxIndex& ix = *m_index;
     const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
-    Node leaf;
-    m_leaf = ix.descend(t, key, rec, prefix, nullptr, leaf);
-    m_generation = ix.m_generation;
+    CdxIndex::NodePtr leaf;
+    std::uint32_t off = ix.descend(t, key, rec, prefix, nullptr, leaf);
     for (int hops = 0; hops < kMaxHops; ++hops) {
-        auto it = std::partition_point(leaf.entries.begin(), leaf.entries.end(), [&](const Entry& e) {
+        auto it = std::partition_point(leaf->entries.begin(), leaf->entries.end(), [&](const Entry& e) {
             return prefix ? comparePrefix(e.key, key) < 0 : compareEntry(e.key, e.recNo, key, rec) < 0;
         });
-        if (it != leaf.entries.end() || leaf.right == kNoPage) {
-            copyLeaf(leaf, m_entries);
-            m_pos = static_cast<std::size_t>(it - leaf.entries.begin());
-            m_leftSibling = leaf.left;
-            m_rightSibling = leaf.right;
-            setFromLeaf();
+        if (it != leaf->entries.end() || leaf->right == kNoPage) {
+            auto pos = static_cast<std::size_t>(it - leaf->entries.begin());
+            standOn(std::move(leaf), off, pos);
             return m_valid;
         }
-        m_leaf = leaf.right;
-        ix.readNode(m_leaf, t, leaf);
+        off = leaf->right;
+        leaf = ix.node(off, t);
     }
     ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
 }
@@ -57,75 +42,64 @@ bool CdxCursor::physLowerBound(std::string_view key, std::uint32_t rec, bool pre
 bool CdxCursor::physFirst() {
     CdxIndex& ix = *m_index;
     const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
-    Node n;
     std::uint32_t off = t.header.root;
+    CdxIndex::NodePtr n;
     for (int depth = 0;; ++depth) {
         if (depth > 32)
             ix.corrupt("tag " + t.info.def.name + ": tree too deep");
-        ix.readNode(off, t, n);
-        if (n.isLeaf())
+        n = ix.node(off, t);
+        if (n->isLeaf())
             break;
-        if (n.entries.empty())
+        if (n->entries.empty())
             ix.corrupt("tag " + t.info.def.name + ": empty interior node");
-        off = n.entries.front().child;
+        off = n->entries.front().child;
     }
-    m_generation = ix.m_generation;
-    for (int hops = 0; n.entries.empty() && n.right != kNoPage; ++hops) {
+    for (int hops = 0; n->entries.empty() && n->right != kNoPage; ++hops) {
         if (hops > kMaxHops)
             ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
-        off = n.right;
-        ix.readNode(off, t, n);
+        off = n->right;
+        n = ix.node(off, t);
     }
-    m_leaf = off;
-    copyLeaf(n, m_entries);
-    m_leftSibling = n.left;
-    m_rightSibling = n.right;
-    m_pos = 0;
-    setFromLeaf();
+    standOn(std::move(n), off, 0);
     return m_valid;
 }
 
 bool CdxCursor::physLast() {
     CdxIndex& ix = *m_index;
     const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
-    Node n;
     std::uint32_t off = t.header.root;
+    CdxIndex::NodePtr n;
     for (int depth = 0;; ++depth) {
         if (depth > 32)
             ix.corrupt("tag " + t.info.def.name + ": tree too deep");
-        ix.readNode(off, t, n);
-        if (n.isLeaf())
+        n = ix.node(off, t);
+        if (n->isLeaf())
             break;
-        if (n.entries.empty())
+        if (n->entries.empty())
             ix.corrupt("tag " + t.info.def.name + ": empty interior node");
-        off = n.entries.back().child;
+        off = n->entries.back().child;
     }
-    m_generation = ix.m_generation;
-    for (int hops = 0; n.entries.empty() && n.left != kNoPage; ++hops) {
+    for (int hops = 0; n->entries.empty() && n->left != kNoPage; ++hops) {
         if (hops > kMaxHops)
             ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
-        off = n.left;
-        ix.readNode(off, t, n);
+        off = n->left;
+        n = ix.node(off, t);
     }
-    m_leaf = off;
-    copyLeaf(n, m_entries);
-    m_leftSibling = n.left;
-    m_rightSibling = n.right;
-    m_pos = m_entries.empty() ? 0 : m_entries.size() - 1;
-    setFromLeaf();
+    std::size_t pos = n->entries.empty() ? 0 : n->entries.size() - 1;
+    standOn(std::move(n), off, pos);
     return m_valid;
 }
 
-// Brings the cached leaf up to date after the index changed. Returns true
-// when the cursor still stands exactly on its entry; false when that entry
-// is gone and the cursor now stands on the one after it (or nowhere).
+// Brings the cursor up to date after the index changed. Returns true when
+// it still stands exactly on its entry; false when that entry is gone and
+// the cursor now stands on the one after it (or nowhere).
 bool CdxCursor::resync() {
     if (m_generation == m_index->m_generation)
         return true;
-    std::string key = m_key;
-    std::uint32_t rec = m_rec;
+    std::string key = this->key();
+    std::uint32_t rec = recNo();
     physLowerBound(key, rec, false);
-    return m_valid && m_key == key && m_rec == rec;
+    return m_valid && this->key() == key && recNo() == rec;
 }
 
 bool CdxCursor::physNext() {
@@ -133,27 +107,22 @@ bool CdxCursor::physNext() {
         return false;
     if (!resync())
         return m_valid;
-    CdxIndex& ix = *m_index;
-    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
-    if (m_pos + 1 < m_entries.size()) {
+    if (m_pos + 1 < m_node->entries.size()) {
         ++m_pos;
-        setFromLeaf();
         return true;
     }
-    Node n;
-    for (int hops = 0; m_rightSibling != kNoPage; ++hops) {
+    CdxIndex& ix = *m_index;
+    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
+    std::uint32_t off = m_node->right;
+    for (int hops = 0; off != kNoPage; ++hops) {
         if (hops > kMaxHops)
             ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
-        m_leaf = m_rightSibling;
-        ix.readNode(m_leaf, t, n);
-        copyLeaf(n, m_entries);
-        m_leftSibling = n.left;
-        m_rightSibling = n.right;
-        if (!m_entries.empty()) {
-            m_pos = 0;
-            setFromLeaf();
+        CdxIndex::NodePtr n = ix.node(off, t);
+        if (!n->entries.empty()) {
+            standOn(std::move(n), off, 0);
             return true;
         }
+        off = n->right;
     }
     m_valid = false;
     return false;
@@ -165,27 +134,23 @@ bool CdxCursor::physPrev() {
     resync(); // on a vanished entry we stand on its successor; one step back is right
     if (!m_valid)
         return physLast();
-    CdxIndex& ix = *m_index;
-    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
     if (m_pos > 0) {
         --m_pos;
-        setFromLeaf();
         return true;
     }
-    Node n;
-    for (int hops = 0; m_leftSibling != kNoPage; ++hops) {
+    CdxIndex& ix = *m_index;
+    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
+    std::uint32_t off = m_node->left;
+    for (int hops = 0; off != kNoPage; ++hops) {
         if (hops > kMaxHops)
             ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
-        m_leaf = m_leftSibling;
-        ix.readNode(m_leaf, t, n);
-        copyLeaf(n, m_entries);
-        m_leftSibling = n.left;
-        m_rightSibling = n.right;
-        if (!m_entries.empty()) {
-            m_pos = m_entries.size() - 1;
-            setFromLeaf();
+        CdxIndex::NodePtr n = ix.node(off, t);
+        if (!n->entries.empty()) {
+            std::size_t pos = n->entries.size() - 1;
+            standOn(std::move(n), off, pos);
             return true;
         }
+        off = n->left;
     }
     m_valid = false;
     return false;
@@ -222,14 +187,14 @@ bool CdxCursor::seek(std::string_view key) {
     std::string k(key);
     if (!t.info.def.descending) {
         physLowerBound(k, 0, true);
-        return m_valid && comparePrefix(m_key, k) == 0;
+        return m_valid && comparePrefix(this->key(), k) == 0;
     }
     // Descending: the last entry (ascending) whose prefix is not above the key.
     if (physUpperPrefix(k))
         physPrev();
     else
         physLast();
-    return m_valid && comparePrefix(m_key, k) == 0;
+    return m_valid && comparePrefix(this->key(), k) == 0;
 }
 
 bool CdxCursor::physUpperPrefix(const std::string& key) {
@@ -251,7 +216,7 @@ bool CdxCursor::seekEntry(std::string_view key, std::uint32_t recNo) {
     const auto& t = *m_index->m_tags.at(static_cast<std::size_t>(m_tag));
     std::string k(key);
     bool positioned = physLowerBound(k, recNo, false);
-    bool hit = positioned && m_key == k && m_rec == recNo;
+    bool hit = positioned && this->key() == k && this->recNo() == recNo;
     if (hit || !t.info.def.descending)
         return hit;
     if (positioned)

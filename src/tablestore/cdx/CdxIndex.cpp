@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -75,18 +77,27 @@ const Page& CdxIndex::page(std::uint32_t offset) {
     if (offset % kPageSize != 0 || offset < kHeaderSize ||
         std::uint64_t(offset) + kPageSize > m_fileSize)
         corrupt("node offset " + std::to_string(offset) + " is outside the file");
-    if (const Page* p = m_cache->find(offset))
-        return *p;
+    if (PageCache::Slot* s = m_cache->find(offset))
+        return s->page;
     Page p{};
     if (::pread(m_fd, p.data(), kPageSize, offset) != static_cast<ssize_t>(kPageSize))
         throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
-    return m_cache->put(offset, p);
+    return m_cache->put(offset, p).page;
 }
 
-void CdxIndex::readNode(std::uint32_t offset, const Tag& t, Node& out) {
+CdxIndex::NodePtr CdxIndex::node(std::uint32_t offset, const Tag& t) {
+    const Page& p = page(offset);
+    PageCache::Slot* s = m_cache->find(offset);
+    if (s->node && s->keyLength == t.info.keyLength && s->fill == t.fill)
+        return s->node;
+    auto n = std::make_shared<Node>();
     std::string why;
-    if (!decodeNode(page(offset), t.info.keyLength, t.fill, out, why))
+    if (!decodeNode(p, t.info.keyLength, t.fill, *n, why))
         corrupt("tag " + t.info.def.name + ", node at " + std::to_string(offset) + ": " + why);
+    s->node = n;
+    s->keyLength = t.info.keyLength;
+    s->fill = t.fill;
+    return n;
 }
 
 void CdxIndex::writePage(std::uint32_t offset, const Page& p) {
@@ -103,8 +114,60 @@ void CdxIndex::writeNode(std::uint32_t offset, const Tag& t, Node& n) {
                          : encodeInterior(n, t.info.keyLength, p);
     if (!ok)
         corrupt("internal: node does not fit its page"); // callers split before writing
-    writePage(offset, p);
+    storeEncoded(offset, t, p, n);
 }
+
+void CdxIndex::storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, Node& n) {
+    if (::pwrite(m_fd, p.data(), kPageSize, offset) != static_cast<ssize_t>(kPageSize))
+        throw Failure(err::kWriteError, "Cannot write " + m_path + ": " + std::strerror(errno));
+    if (std::uint64_t(offset) + kPageSize > m_fileSize)
+        m_fileSize = std::uint64_t(offset) + kPageSize;
+    PageCache::Slot* s = m_cache->find(offset);
+    if (!s)
+        s = &m_cache->put(offset, p);
+    s->page = p;
+    if (s->node.get() != &n)
+        s->node = std::make_shared<Node>(std::move(n));
+    s->keyLength = t.info.keyLength;
+    s->fill = t.fill;
+}
+
+Node& CdxIndex::editNode(std::uint32_t offset, const Tag& t) {
+    node(offset, t); // decoded into the cache
+    PageCache::Slot* s = m_cache->find(offset);
+    if (s->node.use_count() > 1)
+        s->node = std::make_shared<Node>(*s->node); // a cursor still reads the old one
+    // The cache made this object as a non-const Node; only the cache holds it now.
+    return const_cast<Node&>(*s->node);
+}
+
+void CdxIndex::forgetAll() {
+    m_cache->clear();
+    ++m_generation;
+    m_counter = ~m_counter; // the next refresh() reloads everything
+    m_checkedUnderLock = false;
+}
+
+namespace {
+
+// Drops the index's cache when an update ends in an exception: part of it
+// may have reached the disk.
+class UpdateGuard {
+public:
+    explicit UpdateGuard(std::function<void()> onFailure) : m_onFailure(std::move(onFailure)) {}
+    ~UpdateGuard() {
+        if (std::uncaught_exceptions() > m_exceptions)
+            m_onFailure();
+    }
+    UpdateGuard(const UpdateGuard&) = delete;
+    UpdateGuard& operator=(const UpdateGuard&) = delete;
+
+private:
+    std::function<void()> m_onFailure;
+    int m_exceptions = std::uncaught_exceptions();
+};
+
+} // namespace
 
 std::uint32_t CdxIndex::appendPage() {
     std::uint64_t end = (m_fileSize + kPageSize - 1) / kPageSize * kPageSize;
@@ -239,12 +302,16 @@ void CdxIndex::setupTag(Tag& t, const std::string& name) {
 }
 
 void CdxIndex::refresh() {
-    struct stat st{};
+    // While we hold the index lock nobody else writes the file: one check
+    // right after taking the lock covers the whole locked operation.
+    if (m_locked && m_checkedUnderLock)
+        return;
     std::uint8_t b[4];
-    if (::fstat(m_fd, &st) != 0 || ::pread(m_fd, b, 4, 8) != 4)
+    if (::pread(m_fd, b, 4, 8) != 4)
         throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
-    if (getBe32(b) != m_counter || static_cast<std::uint64_t>(st.st_size) != m_fileSize)
-        load();
+    if (getBe32(b) != m_counter)
+        load(); // re-reads the size, the directory and every tag header
+    m_checkedUnderLock = m_locked;
 }
 
 bool CdxIndex::lock(int timeoutMs) {
@@ -264,6 +331,7 @@ bool CdxIndex::lock(int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     m_locked = true;
+    m_checkedUnderLock = false;
     refresh();
     return true;
 }
@@ -278,6 +346,7 @@ void CdxIndex::unlock() {
     fl.l_len = 1;
     ::fcntl(m_fd, F_OFD_SETLK, &fl);
     m_locked = false;
+    m_checkedUnderLock = false;
 }
 
 std::vector<TagDef> CdxIndex::tags() const {
@@ -340,6 +409,7 @@ std::unique_ptr<CdxCursor> CdxIndex::cursor(int tag) {
 }
 
 void CdxIndex::insert(const RecordView& record) {
+    UpdateGuard guard([this] { forgetAll(); });
     refresh();
     std::vector<std::pair<std::size_t, std::string>> keys;
     for (std::size_t i = 0; i < m_tags.size(); ++i) {
@@ -364,6 +434,7 @@ void CdxIndex::insert(const RecordView& record) {
 
 void CdxIndex::removeFromUnique(Tag& t, const std::string& key, std::uint32_t rec,
                                 const RecordSource* table) {
+    UpdateGuard guard([this] { forgetAll(); });
     if (!removeEntry(t, key, rec) || !t.info.def.unique || !table)
         return;
     std::uint32_t heir = 0;
@@ -378,6 +449,7 @@ void CdxIndex::removeFromUnique(Tag& t, const std::string& key, std::uint32_t re
 }
 
 void CdxIndex::remove(const RecordView& record, const RecordSource* table) {
+    UpdateGuard guard([this] { forgetAll(); });
     refresh();
     for (auto& tp : m_tags)
         requireWritable(*tp);
@@ -422,6 +494,7 @@ void CdxIndex::replace(const RecordView& before, const RecordView& after,
 }
 
 void CdxIndex::insertKey(int tag, const std::string& key, std::uint32_t recNo) {
+    UpdateGuard guard([this] { forgetAll(); });
     refresh();
     Tag& t = *m_tags.at(static_cast<std::size_t>(tag));
     requireWritable(t);
@@ -434,6 +507,7 @@ void CdxIndex::insertKey(int tag, const std::string& key, std::uint32_t recNo) {
 }
 
 bool CdxIndex::removeKey(int tag, const std::string& key, std::uint32_t recNo) {
+    UpdateGuard guard([this] { forgetAll(); });
     refresh();
     Tag& t = *m_tags.at(static_cast<std::size_t>(tag));
     requireWritable(t);

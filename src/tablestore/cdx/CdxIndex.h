@@ -4,11 +4,12 @@
 // appended or changed.
 //
 // Rules of the engine (numbered; code refers to them):
-//  1. Pages are read through a small cache that is valid only between two
-//     calls of refresh(): refresh() re-reads the file header's change counter
-//     and the file size and drops everything when either moved. The table
-//     calls refresh() after taking a lock; seek/first/last and every update
-//     also check it.
+//  1. Pages are read through a cache that is valid only while the file's
+//     change counter (header offset 8) stays the same: refresh() re-reads the
+//     counter and drops every page, the directory and the tag headers when it
+//     moved. The table calls refresh() after taking a lock; seek/first/last
+//     and every update also call it. While this handle holds the index lock
+//     one check after taking it covers the whole operation.
 //  2. Every update call (insert/remove/replace) bumps the change counter
 //     (big-endian, file header offset 8) once.
 //  3. New pages are appended at the end of the file. A free-node list is
@@ -64,8 +65,9 @@ public:
     bool next();
     bool prev();
     bool valid() const { return m_valid; }
-    const std::string& key() const { return m_key; }
-    std::uint32_t recNo() const { return m_rec; }
+    // Only while valid().
+    const std::string& key() const { return m_node->entries[m_pos].key; }
+    std::uint32_t recNo() const { return m_node->entries[m_pos].recNo; }
     int tag() const { return m_tag; }
 
 private:
@@ -79,19 +81,17 @@ private:
     bool physNext();
     bool physPrev();
     bool resync();
-    void setFromLeaf();
+    void standOn(std::shared_ptr<const Node> leaf, std::uint32_t offset, std::size_t pos);
 
     CdxIndex* m_index;
     int m_tag;
     bool m_valid = false;
-    std::string m_key;
-    std::uint32_t m_rec = 0;
     std::uint64_t m_generation = 0;
     std::uint32_t m_leaf = 0;
     std::size_t m_pos = 0;
-    std::vector<std::pair<std::string, std::uint32_t>> m_entries; // the current leaf
-    std::uint32_t m_leftSibling = 0;
-    std::uint32_t m_rightSibling = 0;
+    // The current leaf as decoded; kept alive here even after the index
+    // dropped it, so key() stays valid until the cursor moves.
+    std::shared_ptr<const Node> m_node;
 };
 
 struct TagInfo {
@@ -187,10 +187,21 @@ private:
     // Writes a complete, compact file: directory and every tag's tree built
     // from sorted entries (one list per tag, in m_tags order).
     void writeImage(const std::vector<std::vector<Entry>>& entries, bool deriveFromExpressions);
+    using NodePtr = std::shared_ptr<const Node>;
     const Page& page(std::uint32_t offset);
-    void readNode(std::uint32_t offset, const Tag& t, Node& out);
+    // The decoded node at `offset`, from the cache (rule 1).
+    NodePtr node(std::uint32_t offset, const Tag& t);
+    void readNode(std::uint32_t offset, const Tag& t, Node& out) { out = *node(offset, t); }
     void writePage(std::uint32_t offset, const Page& p);
+    // Encodes and writes a node; the cache keeps `n` (moved from, unless it
+    // is the cached node itself).
     void writeNode(std::uint32_t offset, const Tag& t, Node& n);
+    void storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, Node& n);
+    // The cached node at `offset` for changing in place; copied first when a
+    // cursor still holds it (copy on write).
+    Node& editNode(std::uint32_t offset, const Tag& t);
+    // Drops the cache after a failed update (disk and cache may differ).
+    void forgetAll();
     std::uint32_t appendPage();
     void bumpCounter();
     void requireWritable(const Tag& t) const;
@@ -198,13 +209,14 @@ private:
 
     // Tree operations on one tag (ascending physical order).
     std::uint32_t descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
-                          std::vector<PathStep>* path, Node& leaf);
+                          std::vector<PathStep>* path, NodePtr& leaf);
     bool containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec);
     void insertEntry(Tag& t, const std::string& key, std::uint32_t rec);
     bool removeEntry(Tag& t, const std::string& key, std::uint32_t rec);
-    void updateParents(Tag& t, std::vector<PathStep>& path, const Entry& last);
+    void updateParents(Tag& t, std::vector<PathStep>& path, Entry last);
     void insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32_t leftPage,
-                          const Entry& leftLast, std::uint32_t rightPage, const Entry& rightLast);
+                          Entry leftLast, std::uint32_t rightPage, Entry rightLast);
+    void linkSibling(std::uint32_t offset, bool leftPointer, std::uint32_t value);
     void removeFromParent(Tag& t, std::vector<PathStep>& path);
     void removeFromUnique(Tag& t, const std::string& key, std::uint32_t rec, const RecordSource* table);
 
@@ -214,6 +226,7 @@ private:
     bool m_readOnly = false;
     int m_fd = -1;
     bool m_locked = false;
+    bool m_checkedUnderLock = false;
     std::uint64_t m_fileSize = 0;
     std::uint32_t m_counter = 0;
     std::uint64_t m_generation = 1;

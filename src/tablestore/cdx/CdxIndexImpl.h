@@ -15,16 +15,27 @@ struct CdxIndex::Tag {
     std::unique_ptr<KeyExpression> forExpr;
 };
 
-// Raw pages read since the last refresh (rule 1).
+// Pages read since the last refresh (rule 1), with their decoded nodes.
 struct CdxIndex::PageCache {
-    std::unordered_map<std::uint32_t, Page> pages;
+    struct Slot {
+        Page page;
+        std::shared_ptr<const Node> node; // decoded with keyLength/fill below
+        int keyLength = 0;
+        char fill = 0;
+    };
+    std::unordered_map<std::uint32_t, Slot> slots;
 
-    const Page* find(std::uint32_t offset) const {
-        auto it = pages.find(offset);
-        return it == pages.end() ? nullptr : &it->second;
+    Slot* find(std::uint32_t offset) {
+        auto it = slots.find(offset);
+        return it == slots.end() ? nullptr : &it->second;
     }
-    const Page& put(std::uint32_t offset, const Page& p) { return pages[offset] = p; }
-    void clear() { pages.clear(); }
+    Slot& put(std::uint32_t offset, const Page& p) {
+        Slot& s = slots[offset];
+        s.page = p;
+        s.node.reset();
+        return s;
+    }
+    void clear() { slots.clear(); }
 };
 
 } // namespace cofferly::tablestore::cdx

@@ -22,50 +22,49 @@ std::size_t lowerBound(const std::vector<Entry>& entries, std::string_view key, 
 } // namespace
 
 std::uint32_t CdxIndex::descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
-                                std::vector<PathStep>* path, Node& leaf) {
+                                std::vector<PathStep>* path, NodePtr& leaf) {
     std::uint32_t off = t.header.root;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        readNode(off, t, leaf);
-        if (leaf.isLeaf())
+        leaf = node(off, t);
+        if (leaf->isLeaf())
             return off;
-        if (leaf.entries.empty())
+        if (leaf->entries.empty())
             corrupt("tag " + t.info.def.name + ": empty interior node at " + std::to_string(off));
-        std::size_t i = lowerBound(leaf.entries, key, rec, prefix);
-        if (i == leaf.entries.size())
-            i = leaf.entries.size() - 1;
+        std::size_t i = lowerBound(leaf->entries, key, rec, prefix);
+        if (i == leaf->entries.size())
+            i = leaf->entries.size() - 1;
         if (path)
             path->push_back({off, i});
-        off = leaf.entries[i].child;
+        off = leaf->entries[i].child;
     }
     corrupt("tag " + t.info.def.name + ": tree is deeper than " + std::to_string(kMaxDepth) +
             " levels (a loop?)");
 }
 
 bool CdxIndex::containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec) {
-    Node leaf;
+    NodePtr leaf;
     descend(t, key, 0, false, nullptr, leaf);
     // Equal keys may continue into the right siblings.
     for (int hops = 0; hops < 1 << 20; ++hops) {
-        std::size_t i = lowerBound(leaf.entries, key, 0, false);
-        for (; i < leaf.entries.size(); ++i) {
-            if (leaf.entries[i].key != key)
+        std::size_t i = lowerBound(leaf->entries, key, 0, false);
+        for (; i < leaf->entries.size(); ++i) {
+            if (leaf->entries[i].key != key)
                 return false;
-            if (leaf.entries[i].recNo != exceptRec)
+            if (leaf->entries[i].recNo != exceptRec)
                 return true;
         }
-        if (leaf.right == kNoPage)
+        if (leaf->right == kNoPage)
             return false;
-        readNode(leaf.right, t, leaf);
+        leaf = node(leaf->right, t);
     }
     return false;
 }
 
-void CdxIndex::updateParents(Tag& t, std::vector<PathStep>& path, const Entry& last) {
+void CdxIndex::updateParents(Tag& t, std::vector<PathStep>& path, Entry last) {
     while (!path.empty()) {
         PathStep step = path.back();
         path.pop_back();
-        Node parent;
-        readNode(step.page, t, parent);
+        Node& parent = editNode(step.page, t);
         if (step.index >= parent.entries.size())
             corrupt("tag " + t.info.def.name + ": parent node changed under an update");
         Entry& e = parent.entries[step.index];
@@ -85,11 +84,23 @@ void patchSibling(Page& p, bool leftPointer, std::uint32_t value) {
     putLe32(p.data() + (leftPointer ? 4 : 8), value);
 }
 
+Entry lastOf(const Node& n) {
+    const Entry& e = n.entries.back();
+    return {e.key, e.recNo, 0};
+}
+
 } // namespace
 
+void CdxIndex::linkSibling(std::uint32_t offset, bool leftPointer, std::uint32_t value) {
+    if (offset == kNoPage)
+        return;
+    Page p = page(offset);
+    patchSibling(p, leftPointer, value);
+    writePage(offset, p);
+}
+
 void CdxIndex::insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32_t leftPage,
-                                const Entry& leftLast, std::uint32_t rightPage,
-                                const Entry& rightLast) {
+                                Entry leftLast, std::uint32_t rightPage, Entry rightLast) {
     if (path.empty()) {
         // Root split: a new root above the two halves.
         Node root;
@@ -104,8 +115,7 @@ void CdxIndex::insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32
     }
     PathStep step = path.back();
     path.pop_back();
-    Node parent;
-    readNode(step.page, t, parent);
+    Node& parent = editNode(step.page, t);
     if (step.index >= parent.entries.size())
         corrupt("tag " + t.info.def.name + ": parent node changed under an update");
     parent.entries[step.index] = {leftLast.key, leftLast.recNo, leftPage};
@@ -115,7 +125,7 @@ void CdxIndex::insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32
     if (static_cast<int>(parent.entries.size()) <= interiorCapacity(t.info.keyLength)) {
         writeNode(step.page, t, parent);
         if (lastChanged)
-            updateParents(t, path, parent.entries.back());
+            updateParents(t, path, lastOf(parent));
         return;
     }
     // Split the interior node: the left half stays, the right half moves to a new page.
@@ -132,20 +142,22 @@ void CdxIndex::insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32
     right.left = step.page;
     right.right = parent.right;
     parent.right = newOff;
-    if (right.right != kNoPage) {
-        Page p = page(right.right);
-        patchSibling(p, true, newOff);
-        writePage(right.right, p);
-    }
+    Entry parentLast = lastOf(parent), rightEnd = lastOf(right);
+    std::uint32_t oldRight = right.right;
     writeNode(newOff, t, right);
     writeNode(step.page, t, parent);
-    insertIntoParent(t, path, step.page, parent.entries.back(), newOff, right.entries.back());
+    linkSibling(oldRight, true, newOff);
+    insertIntoParent(t, path, step.page, std::move(parentLast), newOff, std::move(rightEnd));
 }
 
 void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
     std::vector<PathStep> path;
-    Node leaf;
-    std::uint32_t off = descend(t, key, rec, false, &path, leaf);
+    std::uint32_t off;
+    {
+        NodePtr found;
+        off = descend(t, key, rec, false, &path, found);
+    }
+    Node& leaf = editNode(off, t);
     std::size_t pos = lowerBound(leaf.entries, key, rec, false);
     if (pos < leaf.entries.size() && leaf.entries[pos].key == key && leaf.entries[pos].recNo == rec)
         return; // already there
@@ -153,9 +165,9 @@ void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
     bool isLast = pos + 1 == leaf.entries.size();
     Page p;
     if (encodeLeaf(leaf, t.info.keyLength, t.fill, p)) {
-        writePage(off, p);
+        storeEncoded(off, t, p, leaf);
         if (isLast)
-            updateParents(t, path, leaf.entries.back());
+            updateParents(t, path, lastOf(leaf));
         return;
     }
     std::size_t half = leaf.entries.size() / 2;
@@ -170,28 +182,26 @@ void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
     right.left = off;
     right.right = leaf.right;
     leaf.right = newOff;
-    if (right.right != kNoPage) {
-        Page sib = page(right.right);
-        patchSibling(sib, true, newOff);
-        writePage(right.right, sib);
-    }
+    Entry leafLast = lastOf(leaf), rightEnd = lastOf(right);
+    std::uint32_t oldRight = right.right;
     writeNode(newOff, t, right);
     writeNode(off, t, leaf);
-    insertIntoParent(t, path, off, leaf.entries.back(), newOff, right.entries.back());
+    linkSibling(oldRight, true, newOff);
+    insertIntoParent(t, path, off, std::move(leafLast), newOff, std::move(rightEnd));
 }
 
 void CdxIndex::removeFromParent(Tag& t, std::vector<PathStep>& path) {
     PathStep step = path.back();
     path.pop_back();
-    Node parent;
-    readNode(step.page, t, parent);
+    Node& parent = editNode(step.page, t);
     if (step.index >= parent.entries.size())
         corrupt("tag " + t.info.def.name + ": parent node changed under an update");
     parent.entries.erase(parent.entries.begin() + static_cast<std::ptrdiff_t>(step.index));
     if (!parent.entries.empty()) {
+        bool lastChanged = step.index == parent.entries.size();
         writeNode(step.page, t, parent);
-        if (step.index == parent.entries.size())
-            updateParents(t, path, parent.entries.back());
+        if (lastChanged)
+            updateParents(t, path, lastOf(parent));
         return;
     }
     if (path.empty()) {
@@ -202,47 +212,40 @@ void CdxIndex::removeFromParent(Tag& t, std::vector<PathStep>& path) {
         return;
     }
     // Unlink the emptied interior node from its level and drop it from its parent.
-    if (parent.left != kNoPage) {
-        Page p = page(parent.left);
-        patchSibling(p, false, parent.right);
-        writePage(parent.left, p);
-    }
-    if (parent.right != kNoPage) {
-        Page p = page(parent.right);
-        patchSibling(p, true, parent.left);
-        writePage(parent.right, p);
-    }
+    std::uint32_t left = parent.left, right = parent.right;
+    linkSibling(left, false, right);
+    linkSibling(right, true, left);
     removeFromParent(t, path);
 }
 
 bool CdxIndex::removeEntry(Tag& t, const std::string& key, std::uint32_t rec) {
     std::vector<PathStep> path;
-    Node leaf;
-    std::uint32_t off = descend(t, key, rec, false, &path, leaf);
+    std::uint32_t off;
+    {
+        NodePtr found;
+        off = descend(t, key, rec, false, &path, found);
+        std::size_t pos = lowerBound(found->entries, key, rec, false);
+        if (pos >= found->entries.size() || found->entries[pos].key != key ||
+            found->entries[pos].recNo != rec)
+            return false;
+    }
+    Node& leaf = editNode(off, t);
     std::size_t pos = lowerBound(leaf.entries, key, rec, false);
-    if (pos >= leaf.entries.size() || leaf.entries[pos].key != key || leaf.entries[pos].recNo != rec)
-        return false;
     leaf.entries.erase(leaf.entries.begin() + static_cast<std::ptrdiff_t>(pos));
     if (leaf.entries.empty() && !path.empty()) {
-        if (leaf.left != kNoPage) {
-            Page p = page(leaf.left);
-            patchSibling(p, false, leaf.right);
-            writePage(leaf.left, p);
-        }
-        if (leaf.right != kNoPage) {
-            Page p = page(leaf.right);
-            patchSibling(p, true, leaf.left);
-            writePage(leaf.right, p);
-        }
+        std::uint32_t left = leaf.left, right = leaf.right;
+        linkSibling(left, false, right);
+        linkSibling(right, true, left);
         // The page stays orphaned (rule 3); zero it so no stale keys remain.
         Page zero{};
         writePage(off, zero);
         removeFromParent(t, path);
         return true;
     }
+    bool lastChanged = pos == leaf.entries.size() && !leaf.entries.empty();
     writeNode(off, t, leaf);
-    if (pos == leaf.entries.size() && !leaf.entries.empty())
-        updateParents(t, path, leaf.entries.back());
+    if (lastChanged)
+        updateParents(t, path, lastOf(leaf));
     return true;
 }
 

@@ -1,14 +1,14 @@
-#include "cursor/CursorTable.h"
+#include "tablestore/cursor/CursorTable.h"
 
-#include "io/Errors.h"
+#include "tablestore/io/Errors.h"
 
 #include <cctype>
 #include <cstdio>
 
 namespace cofferly::tablestore {
 
-CursorTable::CursorTable(std::string alias, const std::vector<FieldDef>& fields, const std::vector<TagDef>& tags,
-                         AccessSettings* settings)
+CursorTable::CursorTable(std::string alias, const std::vector<FieldDef>& fields,
+                         const std::vector<TagDef>& tags, AccessSettings* settings)
     : WorkArea(alias, alias, buildLayout(fields, false, alias), settings) {
     // Unique among the live work tables of the process: the object's address.
     char buf[32];
@@ -31,18 +31,22 @@ CursorTable::CursorTable(std::string alias, const std::vector<FieldDef>& fields,
 
 void CursorTable::loadRecord(std::uint32_t recno, std::string& out) const {
     if (recno == 0 || recno > m_records.size())
-        fail(err::kIndexProblem, m_path, "read record " + std::to_string(recno), "record is out of range");
+        fail(err::kIndexProblem, m_path, "read record " + std::to_string(recno),
+             "record is out of range");
     out = m_records[recno - 1];
 }
 
-void CursorTable::storeRecord(std::uint32_t recno, const std::string& rec) { m_records.at(recno - 1) = rec; }
+void CursorTable::storeRecord(std::uint32_t recno, const std::string& rec) {
+    m_records.at(recno - 1) = rec;
+}
 
-std::uint32_t CursorTable::storeAppend(std::string& rec,
-                                       const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) {
+std::uint32_t CursorTable::storeAppend(
+    std::string& rec, const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) {
     for (std::size_t i = 0; i < m_layout.fields.size(); ++i) {
         if (m_autoNext[i] == 0)
             continue;
-        encodeField(m_layout, m_layout.fields[i], rec, Decimal(m_autoNext[i], 0), *m_cp, nullptr, m_path);
+        encodeField(m_layout, m_layout.fields[i], rec, Decimal(m_autoNext[i], 0), *m_cp, nullptr,
+                    m_path);
         ++m_autoNext[i];
     }
     m_records.push_back(rec);

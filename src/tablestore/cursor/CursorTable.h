@@ -4,15 +4,15 @@
 // gone when the object is destroyed. Its name (path()) is unique among the
 // live work tables of the process, so two cursors of one alias never collide.
 
-#include "cursor/MemoryOrder.h"
-#include "table/WorkArea.h"
+#include "tablestore/cursor/MemoryOrder.h"
+#include "tablestore/table/WorkArea.h"
 
 namespace cofferly::tablestore {
 
 class CursorTable final : public WorkArea, private MemoIo {
 public:
-    CursorTable(std::string alias, const std::vector<FieldDef>& fields, const std::vector<TagDef>& tags,
-                AccessSettings* settings);
+    CursorTable(std::string alias, const std::vector<FieldDef>& fields,
+                const std::vector<TagDef>& tags, AccessSettings* settings);
 
     bool isCursor() const override { return true; }
     bool isReadOnly() const override { return false; }
@@ -24,7 +24,9 @@ public:
     void unlockAll() override {}
 
 protected:
-    std::uint32_t liveCount() const override { return static_cast<std::uint32_t>(m_records.size()); }
+    std::uint32_t liveCount() const override {
+        return static_cast<std::uint32_t>(m_records.size());
+    }
     void loadRecord(std::uint32_t recno, std::string& out) const override;
     bool recordStable(std::uint32_t) const override { return true; }
     const MemoIo* memoReader() const override { return this; }
@@ -32,8 +34,9 @@ protected:
     void checkWritable(std::string_view) const override {}
     std::shared_ptr<void> holdRecord(std::uint32_t, std::string_view) override { return nullptr; }
     void storeRecord(std::uint32_t recno, const std::string& rec) override;
-    std::uint32_t storeAppend(std::string& rec,
-                              const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) override;
+    std::uint32_t
+    storeAppend(std::string& rec,
+                const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) override;
 
 private:
     std::string readMemo(std::uint32_t block) const override;

@@ -1,10 +1,11 @@
-#include "cursor/MemoryOrder.h"
+#include "tablestore/cursor/MemoryOrder.h"
 
 #include <limits>
 
 namespace cofferly::tablestore {
 
-MemoryOrder::MemoryOrder(TagDef tag, std::unique_ptr<KeyExpression> key, std::unique_ptr<KeyExpression> forCond)
+MemoryOrder::MemoryOrder(TagDef tag, std::unique_ptr<KeyExpression> key,
+                         std::unique_ptr<KeyExpression> forCond)
     : m_tag(std::move(tag)), m_key(std::move(key)), m_for(std::move(forCond)) {}
 
 std::optional<std::string> MemoryOrder::keyOf(const RecordView& r) const {
@@ -44,13 +45,15 @@ std::optional<IndexEntry> MemoryOrder::ascBefore(const IndexEntry& from) const {
 std::optional<IndexEntry> MemoryOrder::first() {
     if (m_entries.empty())
         return std::nullopt;
-    return m_tag.descending ? representative(std::prev(m_entries.end())) : representative(m_entries.begin());
+    return m_tag.descending ? representative(std::prev(m_entries.end()))
+                            : representative(m_entries.begin());
 }
 
 std::optional<IndexEntry> MemoryOrder::last() {
     if (m_entries.empty())
         return std::nullopt;
-    return m_tag.descending ? representative(m_entries.begin()) : representative(std::prev(m_entries.end()));
+    return m_tag.descending ? representative(m_entries.begin())
+                            : representative(std::prev(m_entries.end()));
 }
 
 std::optional<IndexEntry> MemoryOrder::next(const IndexEntry& from) {

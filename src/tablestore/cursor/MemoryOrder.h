@@ -4,7 +4,7 @@
 // unique views are worked out while walking, so removing the record that
 // represents a key in a unique tag brings the next one forward by itself.
 
-#include "table/Order.h"
+#include "tablestore/table/Order.h"
 
 #include <memory>
 #include <set>
@@ -13,7 +13,8 @@ namespace cofferly::tablestore {
 
 class MemoryOrder final : public Order {
 public:
-    MemoryOrder(TagDef tag, std::unique_ptr<KeyExpression> key, std::unique_ptr<KeyExpression> forCond);
+    MemoryOrder(TagDef tag, std::unique_ptr<KeyExpression> key,
+                std::unique_ptr<KeyExpression> forCond);
 
     const TagDef& tag() const override { return m_tag; }
     KeyKind kind() const override { return m_key->kind(); }

@@ -1,4 +1,4 @@
-#include "dbf/CodePage.h"
+#include "tablestore/dbf/CodePage.h"
 
 namespace cofferly::tablestore {
 

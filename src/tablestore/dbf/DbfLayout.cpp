@@ -1,7 +1,7 @@
-#include "dbf/DbfLayout.h"
+#include "tablestore/dbf/DbfLayout.h"
 
-#include "io/Bytes.h"
-#include "io/Errors.h"
+#include "tablestore/io/Bytes.h"
+#include "tablestore/io/Errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,9 @@ namespace cofferly::tablestore {
 
 namespace {
 
-bool knownVersion(std::uint8_t v) { return v == 0x03 || v == 0xF5 || (v >= 0x30 && v <= 0x32); }
+bool knownVersion(std::uint8_t v) {
+    return v == 0x03 || v == 0xF5 || (v >= 0x30 && v <= 0x32);
+}
 
 bool isMemoLike(FieldType t) {
     return t == FieldType::Memo || t == FieldType::General || t == FieldType::Blob;
@@ -40,11 +42,13 @@ int fixedWidth(FieldType t, bool newer) {
 } // namespace
 
 bool DbfLayout::hasMemoFields() const {
-    return std::any_of(fields.begin(), fields.end(), [](const FieldLayout& f) { return isMemoLike(f.def.type); });
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const FieldLayout& f) { return isMemoLike(f.def.type); });
 }
 
 bool DbfLayout::hasAutoinc() const {
-    return std::any_of(fields.begin(), fields.end(), [](const FieldLayout& f) { return f.def.autoinc; });
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const FieldLayout& f) { return f.def.autoinc; });
 }
 
 DbfLayout parseLayout(const std::string& header, std::uint64_t fileSize, const std::string& path) {
@@ -60,7 +64,8 @@ DbfLayout parseLayout(const std::string& header, std::uint64_t fileSize, const s
     l.recordLength = bytes::le16(h + 10);
     l.tableFlags = h[28];
     l.codePageMark = h[29];
-    if (l.headerLength < kDbfHeaderSize + 1 || l.headerLength > fileSize || header.size() < l.headerLength)
+    if (l.headerLength < kDbfHeaderSize + 1 || l.headerLength > fileSize ||
+        header.size() < l.headerLength)
         reportCorruption(err::kNotATable, path, "header length out of range");
     if (l.recordLength < 2)
         reportCorruption(err::kNotATable, path, "record length out of range");
@@ -98,23 +103,38 @@ DbfLayout parseLayout(const std::string& header, std::uint64_t fileSize, const s
         f.typeLetter = letter;
         f.def.name = name;
         switch (letter) {
-        case 'C': case 'N': case 'F': case 'D': case 'L': case 'M':
-        case 'T': case 'I': case 'Y': case 'B': case 'V': case 'Q': case 'G': case 'W':
+        case 'C':
+        case 'N':
+        case 'F':
+        case 'D':
+        case 'L':
+        case 'M':
+        case 'T':
+        case 'I':
+        case 'Y':
+        case 'B':
+        case 'V':
+        case 'Q':
+        case 'G':
+        case 'W':
             f.def.type = static_cast<FieldType>(letter);
             break;
         case 'P':
             f.def.type = FieldType::General;
             break;
         default:
-            reportCorruption(err::kNotATable, path, std::string("field ") + name + " has unknown type '" + letter + "'");
+            reportCorruption(err::kNotATable, path,
+                             std::string("field ") + name + " has unknown type '" + letter + "'");
         }
-        if (!newer && !(letter == 'C' || letter == 'N' || letter == 'F' || letter == 'D' || letter == 'L' ||
-                        letter == 'M' || letter == 'G' || letter == 'P'))
-            reportCorruption(err::kNotATable, path, "field " + name + " has a type the older version lacks");
+        if (!newer && !(letter == 'C' || letter == 'N' || letter == 'F' || letter == 'D' ||
+                        letter == 'L' || letter == 'M' || letter == 'G' || letter == 'P'))
+            reportCorruption(err::kNotATable, path,
+                             "field " + name + " has a type the older version lacks");
         const int fixed = fixedWidth(f.def.type, newer);
         const bool memo = isMemoLike(f.def.type);
         if (fixed != 0 && width != fixed && !(memo && (width == 4 || width == 10)))
-            reportCorruption(err::kNotATable, path, "field " + name + " has a width its type does not allow");
+            reportCorruption(err::kNotATable, path,
+                             "field " + name + " has a width its type does not allow");
         f.def.width = width;
         f.def.decimals = d[17];
         f.flags = flags;
@@ -152,7 +172,8 @@ DbfLayout parseLayout(const std::string& header, std::uint64_t fileSize, const s
     return l;
 }
 
-DbfLayout buildLayout(const std::vector<FieldDef>& fields, bool structuralIndex, const std::string& path) {
+DbfLayout buildLayout(const std::vector<FieldDef>& fields, bool structuralIndex,
+                      const std::string& path) {
     if (fields.empty() || fields.size() > 255)
         fail(err::kWriteError, path, "create", "a table needs 1 to 255 fields");
     DbfLayout l;
@@ -188,14 +209,16 @@ DbfLayout buildLayout(const std::vector<FieldDef>& fields, bool structuralIndex,
         case FieldType::Varchar:
         case FieldType::Varbinary:
             if (f.def.width < 1 || f.def.width > 254)
-                fail(err::kWriteError, path, "create", "field " + name + " needs a width of 1 to 254");
+                fail(err::kWriteError, path, "create",
+                     "field " + name + " needs a width of 1 to 254");
             f.def.decimals = 0;
             break;
         case FieldType::Numeric:
         case FieldType::Float:
             if (f.def.width < 1 || f.def.width > 20 || f.def.decimals < 0 ||
                 (f.def.decimals > 0 && f.def.decimals > f.def.width - 2))
-                fail(err::kWriteError, path, "create", "field " + name + " has an invalid width or decimals");
+                fail(err::kWriteError, path, "create",
+                     "field " + name + " has an invalid width or decimals");
             break;
         case FieldType::Currency:
             f.def.decimals = 4;
@@ -212,8 +235,9 @@ DbfLayout buildLayout(const std::vector<FieldDef>& fields, bool structuralIndex,
         f.flags = 0;
         if (f.def.nullable)
             f.flags |= 0x02;
-        if (in.type == FieldType::Integer || in.type == FieldType::Currency || in.type == FieldType::Double ||
-            in.type == FieldType::DateTime || in.type == FieldType::Varbinary || in.type == FieldType::Blob)
+        if (in.type == FieldType::Integer || in.type == FieldType::Currency ||
+            in.type == FieldType::Double || in.type == FieldType::DateTime ||
+            in.type == FieldType::Varbinary || in.type == FieldType::Blob)
             f.def.binary = true;
         if (f.def.binary)
             f.flags |= 0x04;
@@ -222,7 +246,8 @@ DbfLayout buildLayout(const std::vector<FieldDef>& fields, bool structuralIndex,
             f.autoNext = 1;
             f.autoStep = 1;
         }
-        if (in.type == FieldType::Varchar || in.type == FieldType::Varbinary || in.type == FieldType::Blob)
+        if (in.type == FieldType::Varchar || in.type == FieldType::Varbinary ||
+            in.type == FieldType::Blob)
             wideTypes = true;
         if (in.type == FieldType::Varchar || in.type == FieldType::Varbinary)
             f.lengthBit = bit++;
@@ -243,7 +268,8 @@ DbfLayout buildLayout(const std::vector<FieldDef>& fields, bool structuralIndex,
     if (offset > 65535)
         fail(err::kWriteError, path, "create", "record longer than 65535 bytes");
     l.recordLength = static_cast<std::uint16_t>(offset);
-    l.headerLength = static_cast<std::uint16_t>(kDbfHeaderSize + kDescriptorSize * nDesc + 1 + kBacklinkSize);
+    l.headerLength =
+        static_cast<std::uint16_t>(kDbfHeaderSize + kDescriptorSize * nDesc + 1 + kBacklinkSize);
     for (std::size_t i = 0; i < l.fields.size(); ++i)
         l.fields[i].descriptorPos = kDbfHeaderSize + kDescriptorSize * i;
     if (l.hasMemoFields())
@@ -263,8 +289,8 @@ std::string headerBytes(const DbfLayout& l) {
     h[28] = l.tableFlags;
     h[29] = l.codePageMark;
     std::size_t pos = kDbfHeaderSize;
-    auto put = [&](const std::string& name, char letter, std::uint32_t off, int width, int dec, std::uint8_t flags,
-                   std::uint32_t next, std::uint8_t step) {
+    auto put = [&](const std::string& name, char letter, std::uint32_t off, int width, int dec,
+                   std::uint8_t flags, std::uint32_t next, std::uint8_t step) {
         unsigned char* d = h + pos;
         std::copy_n(name.data(), std::min<std::size_t>(name.size(), 10), d);
         d[11] = static_cast<unsigned char>(letter);
@@ -277,9 +303,11 @@ std::string headerBytes(const DbfLayout& l) {
         pos += kDescriptorSize;
     };
     for (const auto& f : l.fields)
-        put(f.def.name, f.typeLetter, f.offset, f.def.width, f.def.decimals, f.flags, f.autoNext, f.autoStep);
+        put(f.def.name, f.typeLetter, f.offset, f.def.width, f.def.decimals, f.flags, f.autoNext,
+            f.autoStep);
     if (l.nullFlagsOffset >= 0)
-        put("_NullFlags", '0', static_cast<std::uint32_t>(l.nullFlagsOffset), l.nullFlagsWidth, 0, 0x05, 0, 0);
+        put("_NullFlags", '0', static_cast<std::uint32_t>(l.nullFlagsOffset), l.nullFlagsWidth, 0,
+            0x05, 0, 0);
     h[pos] = 0x0D;
     return out;
 }

@@ -44,7 +44,7 @@
 // field first gets a length bit (set = shorter than the width, length in the
 // field's last byte), then a nullable field gets a null bit.
 
-#include "Table.h"
+#include "tablestore/Table.h"
 
 #include <cstdint>
 #include <string>
@@ -63,13 +63,13 @@ inline constexpr unsigned char kEofMarker = 0x1A;
 
 struct FieldLayout {
     FieldDef def;
-    char typeLetter = 'C';        // as stored ('P' reads as General)
-    std::uint32_t offset = 0;     // in the record, after the deletion byte
-    std::uint8_t flags = 0;       // descriptor byte 18
-    int nullBit = -1;             // bit in `_NullFlags`, -1 when not nullable
-    int lengthBit = -1;           // V/Q: bit telling the value is short
+    char typeLetter = 'C';         // as stored ('P' reads as General)
+    std::uint32_t offset = 0;      // in the record, after the deletion byte
+    std::uint8_t flags = 0;        // descriptor byte 18
+    int nullBit = -1;              // bit in `_NullFlags`, -1 when not nullable
+    int lengthBit = -1;            // V/Q: bit telling the value is short
     std::size_t descriptorPos = 0; // offset of the descriptor in the file
-    std::uint32_t autoNext = 0;   // autoincrement: next value (as last read)
+    std::uint32_t autoNext = 0;    // autoincrement: next value (as last read)
     std::uint8_t autoStep = 0;
 };
 

@@ -1,7 +1,7 @@
-#include "dbf/FieldCodec.h"
+#include "tablestore/dbf/FieldCodec.h"
 
-#include "io/Bytes.h"
-#include "io/Errors.h"
+#include "tablestore/io/Bytes.h"
+#include "tablestore/io/Errors.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,7 +19,8 @@ const unsigned char* at(std::string_view rec, std::uint32_t off) {
 bool bit(const DbfLayout& l, std::string_view rec, int b) {
     if (b < 0 || l.nullFlagsOffset < 0)
         return false;
-    auto byte = static_cast<unsigned char>(rec[static_cast<std::size_t>(l.nullFlagsOffset + b / 8)]);
+    auto byte =
+        static_cast<unsigned char>(rec[static_cast<std::size_t>(l.nullFlagsOffset + b / 8)]);
     return (byte >> (b % 8)) & 1;
 }
 
@@ -102,8 +103,8 @@ FieldValue blankValue(const FieldDef& def) {
     }
 }
 
-FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_view rec, const CodePage& cp,
-                       const MemoIo* memo, bool raw, const std::string& path) {
+FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_view rec,
+                       const CodePage& cp, const MemoIo* memo, bool raw, const std::string& path) {
     if (fieldIsNull(l, f, rec))
         return Null{};
     const auto w = static_cast<std::size_t>(f.def.width);
@@ -134,7 +135,8 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
         auto ms = static_cast<std::int32_t>(bytes::le32(p + 4));
         if (jd <= 0)
             return cofferly::DateTime();
-        return cofferly::DateTime::fromParts(cofferly::Date::fromJulian(jd), std::clamp(ms, 0, 86399999));
+        return cofferly::DateTime::fromParts(cofferly::Date::fromJulian(jd),
+                                             std::clamp(ms, 0, 86399999));
     }
     case FieldType::Logical: {
         char c = static_cast<char>(p[0]);
@@ -157,7 +159,8 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
         if (block == 0)
             return std::string();
         if (!memo)
-            reportCorruption(err::kMemoInvalid, path, "field " + f.def.name + " points into a missing memo file");
+            reportCorruption(err::kMemoInvalid, path,
+                             "field " + f.def.name + " points into a missing memo file");
         std::string data = memo->readMemo(block);
         return raw || !translated(f) ? data : cp.toUtf8(data);
     }
@@ -165,13 +168,14 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
     return std::string();
 }
 
-void encodeField(const DbfLayout& l, const FieldLayout& f, std::string& rec, const FieldValue& v, const CodePage& cp,
-                 MemoIo* memo, const std::string& path) {
+void encodeField(const DbfLayout& l, const FieldLayout& f, std::string& rec, const FieldValue& v,
+                 const CodePage& cp, MemoIo* memo, const std::string& path) {
     const auto w = static_cast<std::size_t>(f.def.width);
     auto* p = reinterpret_cast<unsigned char*>(rec.data()) + f.offset;
     if (std::holds_alternative<Null>(v)) {
         if (f.nullBit < 0)
-            fail(err::kTypeMismatch, path, "replace " + f.def.name, "field does not accept NULL values");
+            fail(err::kTypeMismatch, path, "replace " + f.def.name,
+                 "field does not accept NULL values");
         // NULL: blank bytes, null bit set (and length bit with length 0).
         std::string blank = blankRecord(l);
         std::copy_n(blank.begin() + f.offset, w, rec.begin() + f.offset);
@@ -281,7 +285,8 @@ void encodeField(const DbfLayout& l, const FieldLayout& f, std::string& rec, con
         std::uint32_t block = 0;
         if (!data.empty()) {
             if (!memo)
-                fail(err::kMemoInvalid, path, "replace " + f.def.name, "the table has no memo file");
+                fail(err::kMemoInvalid, path, "replace " + f.def.name,
+                     "the table has no memo file");
             block = memo->writeMemo(f.def.type == FieldType::General ? 2u : 1u, data);
         }
         if (w == 4) {

@@ -14,8 +14,8 @@
 // | M, G, W | width 4: uint32 LE block number; width 10: ASCII block number  |
 // | V, Q    | bytes; when the length bit is set the last byte is the length  |
 
-#include "dbf/CodePage.h"
-#include "dbf/DbfLayout.h"
+#include "tablestore/dbf/CodePage.h"
+#include "tablestore/dbf/DbfLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -36,15 +36,15 @@ std::uint32_t memoBlock(const FieldLayout& f, std::string_view rec);
 
 // The value of a field. `raw` keeps text in the table's code page (as key
 // expressions see it) instead of converting it to UTF-8.
-FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_view rec, const CodePage& cp,
-                       const MemoIo* memo, bool raw, const std::string& path);
+FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_view rec,
+                       const CodePage& cp, const MemoIo* memo, bool raw, const std::string& path);
 // The blank value of a field's type, as a record at end of file shows it.
 FieldValue blankValue(const FieldDef& def);
 
 // Writes a value into the record bytes; memo values are written to `memo`
 // first (the record then holds the new block number). Wrong types fail with
 // 9, numbers that do not fit with 39, NULL into a non-null field with 9.
-void encodeField(const DbfLayout& l, const FieldLayout& f, std::string& rec, const FieldValue& v, const CodePage& cp,
-                 MemoIo* memo, const std::string& path);
+void encodeField(const DbfLayout& l, const FieldLayout& f, std::string& rec, const FieldValue& v,
+                 const CodePage& cp, MemoIo* memo, const std::string& path);
 
 } // namespace cofferly::tablestore

@@ -1,4 +1,4 @@
-#include "io/Errors.h"
+#include "tablestore/io/Errors.h"
 
 #include <cstring>
 

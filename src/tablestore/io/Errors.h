@@ -3,7 +3,7 @@
 // operation; every sign of a damaged file goes through reportCorruption, so
 // one breakpoint there catches them all.
 
-#include "Failure.h"
+#include "tablestore/Failure.h"
 
 #include <string>
 #include <string_view>
@@ -23,6 +23,7 @@ std::string_view errorText(int number);
 [[noreturn]] void reportCorruption(int number, std::string_view file, std::string_view what);
 
 // Failure for a failed system call (errno): 1105 for writes, 1002 otherwise.
-[[noreturn]] void failIo(bool writing, std::string_view file, std::string_view operation, int errnum);
+[[noreturn]] void failIo(bool writing, std::string_view file, std::string_view operation,
+                         int errnum);
 
 } // namespace cofferly::tablestore

@@ -1,6 +1,6 @@
-#include "io/PosixFile.h"
+#include "tablestore/io/PosixFile.h"
 
-#include "io/Errors.h"
+#include "tablestore/io/Errors.h"
 
 #include <cerrno>
 #include <chrono>
@@ -11,7 +11,9 @@
 
 namespace cofferly::tablestore {
 
-PosixFile::~PosixFile() { close(); }
+PosixFile::~PosixFile() {
+    close();
+}
 
 PosixFile::PosixFile(PosixFile&& o) noexcept
     : m_fd(o.m_fd), m_writable(o.m_writable), m_path(std::move(o.m_path)) {

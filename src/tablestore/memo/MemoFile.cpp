@@ -1,7 +1,7 @@
-#include "memo/MemoFile.h"
+#include "tablestore/memo/MemoFile.h"
 
-#include "io/Bytes.h"
-#include "io/Errors.h"
+#include "tablestore/io/Bytes.h"
+#include "tablestore/io/Errors.h"
 
 #include <cerrno>
 #include <vector>
@@ -52,13 +52,15 @@ std::string MemoFile::read(std::uint32_t block, std::uint32_t* type) const {
     const std::uint64_t off = static_cast<std::uint64_t>(block) * m_blockSize;
     const std::uint64_t size = m_file.size();
     if (off < kMemoHeaderSize || off + 8 > size)
-        reportCorruption(err::kMemoInvalid, m_file.path(), "memo block " + std::to_string(block) + " lies outside the file");
+        reportCorruption(err::kMemoInvalid, m_file.path(),
+                         "memo block " + std::to_string(block) + " lies outside the file");
     unsigned char h[8];
     if (m_file.readAt(off, h, 8) < 8)
         reportCorruption(err::kMemoInvalid, m_file.path(), "memo block header is truncated");
     const std::uint32_t len = bytes::be32(h + 4);
     if (len > size - off - 8)
-        reportCorruption(err::kMemoInvalid, m_file.path(), "memo block " + std::to_string(block) + " is longer than the file");
+        reportCorruption(err::kMemoInvalid, m_file.path(),
+                         "memo block " + std::to_string(block) + " is longer than the file");
     if (type)
         *type = bytes::be32(h);
     std::string data(len, '\0');

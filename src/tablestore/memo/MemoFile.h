@@ -29,7 +29,7 @@
 //    only while the file is below 1 GiB, where that byte holds no data), on
 //    top of the table's header lock that the caller holds.
 
-#include "io/PosixFile.h"
+#include "tablestore/io/PosixFile.h"
 
 #include <cstdint>
 #include <string>

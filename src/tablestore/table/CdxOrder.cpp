@@ -1,8 +1,9 @@
-#include "table/CdxOrder.h"
+#include "tablestore/table/CdxOrder.h"
 
 namespace cofferly::tablestore {
 
-CdxOrder::CdxOrder(cdx::CdxIndex& index, int tag, Hold hold) : m_index(index), m_tag(tag), m_hold(std::move(hold)) {}
+CdxOrder::CdxOrder(cdx::CdxIndex& index, int tag, Hold hold)
+    : m_index(index), m_tag(tag), m_hold(std::move(hold)) {}
 
 cdx::CdxCursor& CdxOrder::cursor() {
     if (!m_cursor)
@@ -34,11 +35,17 @@ std::optional<IndexEntry> CdxOrder::last() {
     return here();
 }
 
+bool CdxOrder::standsOn(const IndexEntry& e) const {
+    return m_cursor && m_cursor->valid() && m_cursor->recNo() == e.recno &&
+           m_cursor->key() == e.key;
+}
+
 std::optional<IndexEntry> CdxOrder::next(const IndexEntry& from) {
     auto hold = m_hold();
-    // On a hit step past it; on a miss the cursor already stands on the entry
-    // that follows where `from` would be.
-    if (cursor().seekEntry(from.key, from.recno))
+    // Still on `from` (the cursor re-finds its entry when the index changed):
+    // one step. Otherwise on a hit step past it; on a miss the cursor already
+    // stands on the entry that follows where `from` would be.
+    if (standsOn(from) || cursor().seekEntry(from.key, from.recno))
         cursor().next();
     return here();
 }
@@ -46,6 +53,10 @@ std::optional<IndexEntry> CdxOrder::next(const IndexEntry& from) {
 std::optional<IndexEntry> CdxOrder::prev(const IndexEntry& from) {
     auto hold = m_hold();
     cdx::CdxCursor& c = cursor();
+    if (standsOn(from)) {
+        c.prev();
+        return here();
+    }
     c.seekEntry(from.key, from.recno);
     if (c.valid())
         c.prev();

@@ -4,8 +4,8 @@
 // holds it or is open exclusively) and re-reads what changed, so a reader
 // walks a tree that no other process is rewriting at that moment.
 
-#include "cdx/CdxIndex.h"
-#include "table/Order.h"
+#include "tablestore/cdx/CdxIndex.h"
+#include "tablestore/table/Order.h"
 
 #include <functional>
 #include <memory>
@@ -35,6 +35,7 @@ public:
 
 private:
     std::optional<IndexEntry> here() const;
+    bool standsOn(const IndexEntry& e) const;
     cdx::CdxCursor& cursor();
 
     cdx::CdxIndex& m_index;

@@ -1,8 +1,8 @@
-#include "table/DbfTable.h"
+#include "tablestore/table/DbfTable.h"
 
-#include "io/Bytes.h"
-#include "io/Errors.h"
-#include "table/CdxOrder.h"
+#include "tablestore/io/Bytes.h"
+#include "tablestore/io/Errors.h"
+#include "tablestore/table/CdxOrder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,13 +21,13 @@ constexpr std::uint64_t kTableLockLength = 0x3FFFFFFF;
 constexpr std::uint64_t kPresenceLock = 0x7FFFFFFF;
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
 // A releaser for shared_ptr<void> holds.
-template <typename F>
-std::shared_ptr<void> releaser(void* self, F f) {
+template <typename F> std::shared_ptr<void> releaser(void* self, F f) {
     return std::shared_ptr<void>(self, [f](void*) { f(); });
 }
 
@@ -38,13 +38,13 @@ std::string siblingFile(const std::string& path, std::string_view ext) {
     fs::path p(path);
     fs::path base = p;
     base.replace_extension();
-    for (const std::string& e : {lower(std::string(ext)), [&] {
-                                     std::string u(ext);
-                                     std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) {
-                                         return static_cast<char>(std::toupper(c));
-                                     });
-                                     return u;
-                                 }()}) {
+    for (const std::string& e :
+         {lower(std::string(ext)), [&] {
+              std::string u(ext);
+              std::transform(u.begin(), u.end(), u.begin(),
+                             [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+              return u;
+          }()}) {
         fs::path candidate = base;
         candidate += "." + e;
         std::error_code ec;
@@ -72,12 +72,13 @@ DbfTable::~DbfTable() {
     }
 }
 
-std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mode, AccessSettings* settings,
-                                         std::string alias) {
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mode,
+                                         AccessSettings* settings, std::string alias) {
     namespace fs = std::filesystem;
     std::string path = pathIn;
     std::error_code ec;
-    if (!fs::exists(path, ec) && fs::path(path).extension().empty() && fs::exists(path + ".dbf", ec))
+    if (!fs::exists(path, ec) && fs::path(path).extension().empty() &&
+        fs::exists(path + ".dbf", ec))
         path += ".dbf";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -133,7 +134,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
         std::string cdxPath = siblingFile(path, "cdx");
         if (cdxPath.empty())
             fail(err::kNoStructuralIndex, path, "open");
-        t->m_cdx = cdx::CdxIndex::open(cdxPath, t->m_layout.defs, readOnly, t->m_layout.codePageMark);
+        t->m_cdx =
+            cdx::CdxIndex::open(cdxPath, t->m_layout.defs, readOnly, t->m_layout.codePageMark);
         t->loadOrders();
     }
     t->liveCount();
@@ -207,7 +209,8 @@ std::uint32_t DbfTable::liveCount() const {
 void DbfTable::loadRecord(std::uint32_t recno, std::string& out) const {
     out.resize(m_layout.recordLength);
     if (recno == 0 || m_file.readAt(recordOffset(recno), out.data(), out.size()) < out.size())
-        reportCorruption(err::kNotATable, m_path, "record " + std::to_string(recno) + " lies beyond the end of the file");
+        reportCorruption(err::kNotATable, m_path,
+                         "record " + std::to_string(recno) + " lies beyond the end of the file");
 }
 
 bool DbfTable::recordStable(std::uint32_t recno) const {
@@ -233,7 +236,8 @@ std::shared_ptr<void> DbfTable::holdRecord(std::uint32_t recno, std::string_view
     if (recordStable(recno))
         return nullptr;
     if (!m_file.lockWait(recordLockOffset(recno), 1, true, m_lockTimeoutMs))
-        fail(err::kRecordInUse, m_path, operation, "record " + std::to_string(recno) + " is locked by another");
+        fail(err::kRecordInUse, m_path, operation,
+             "record " + std::to_string(recno) + " is locked by another");
     return releaser(this, [this, off = recordLockOffset(recno)] { m_file.unlock(off, 1); });
 }
 
@@ -261,7 +265,8 @@ std::shared_ptr<void> DbfTable::holdIndex() {
     });
 }
 
-void DbfTable::indexRecord(std::uint32_t recno, const std::string* oldRec, const std::string& newRec) {
+void DbfTable::indexRecord(std::uint32_t recno, const std::string* oldRec,
+                           const std::string& newRec) {
     if (!m_cdx)
         return;
     m_cdx->refresh();
@@ -278,19 +283,22 @@ void DbfTable::storeRecord(std::uint32_t recno, const std::string& rec) {
     m_file.writeAt(recordOffset(recno), rec.data(), rec.size());
 }
 
-std::uint32_t DbfTable::storeAppend(std::string& rec,
-                                    const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) {
+std::uint32_t
+DbfTable::storeAppend(std::string& rec,
+                      const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) {
     checkWritable("append");
     auto header = holdHeader("append");
     // Rule 1: the count (and the counters) as they are now, under the lock.
     const std::uint32_t n = headerCount();
     const std::uint32_t recno = n + 1;
     const std::uint64_t end = recordOffset(recno) + m_layout.recordLength;
-    const std::uint64_t limit = m_layout.hasStructuralIndex() ? kNewerHeaderLock - recno : kOlderHeaderLock;
+    const std::uint64_t limit =
+        m_layout.hasStructuralIndex() ? kNewerHeaderLock - recno : kOlderHeaderLock;
     if (end >= limit)
         fail(err::kWriteError, m_path, "append", "the table is full");
 
-    std::vector<std::pair<std::size_t, std::uint32_t>> counters; // descriptor offset, new next value
+    std::vector<std::pair<std::size_t, std::uint32_t>>
+        counters; // descriptor offset, new next value
     for (const auto& f : m_layout.fields) {
         if (!f.def.autoinc)
             continue;
@@ -299,7 +307,8 @@ std::uint32_t DbfTable::storeAppend(std::string& rec,
             reportCorruption(err::kNotATable, m_path, "field descriptor is truncated");
         const std::uint32_t next = bytes::le32(d);
         const std::uint32_t step = d[4] ? d[4] : 1;
-        encodeField(m_layout, f, rec, Decimal(static_cast<std::int32_t>(next), 0), *m_cp, nullptr, m_path);
+        encodeField(m_layout, f, rec, Decimal(static_cast<std::int32_t>(next), 0), *m_cp, nullptr,
+                    m_path);
         counters.emplace_back(f.descriptorPos + 19, next + step);
     }
 
@@ -321,7 +330,9 @@ std::uint32_t DbfTable::storeAppend(std::string& rec,
     return recno;
 }
 
-std::string DbfTable::readMemo(std::uint32_t block) const { return m_memo.read(block); }
+std::string DbfTable::readMemo(std::uint32_t block) const {
+    return m_memo.read(block);
+}
 
 std::uint32_t DbfTable::writeMemo(std::uint32_t type, std::string_view data) {
     checkWritable("write memo");
@@ -403,12 +414,14 @@ std::vector<std::string> DbfTable::verify() {
     std::vector<std::string> problems;
     const std::uint32_t n = headerCount();
     const std::uint64_t size = m_file.size();
-    const std::uint64_t expected = m_layout.headerLength + static_cast<std::uint64_t>(n) * m_layout.recordLength;
+    const std::uint64_t expected =
+        m_layout.headerLength + static_cast<std::uint64_t>(n) * m_layout.recordLength;
     if (size < expected)
-        problems.push_back("table: header says " + std::to_string(n) + " records, the file holds " +
-                           std::to_string(size > m_layout.headerLength
-                                              ? (size - m_layout.headerLength) / m_layout.recordLength
-                                              : 0));
+        problems.push_back(
+            "table: header says " + std::to_string(n) + " records, the file holds " +
+            std::to_string(size > m_layout.headerLength
+                               ? (size - m_layout.headerLength) / m_layout.recordLength
+                               : 0));
     else if (size > expected + 1)
         problems.push_back("table: " + std::to_string(size - expected) +
                            " bytes after the last record (an append that did not finish)");
@@ -420,13 +433,17 @@ std::vector<std::string> DbfTable::verify() {
     for (std::uint32_t r = 1; r <= count; ++r) {
         loadRecord(r, rec);
         if (rec[0] != static_cast<char>(kActiveMark) && rec[0] != static_cast<char>(kDeletedMark))
-            problems.push_back("record " + std::to_string(r) + ": deletion mark is neither blank nor '*'");
+            problems.push_back("record " + std::to_string(r) +
+                               ": deletion mark is neither blank nor '*'");
         for (std::size_t i = 0; i < m_layout.fields.size(); ++i) {
             const FieldLayout& f = m_layout.fields[i];
             if (f.def.autoinc)
-                highest[i] = std::max<std::int64_t>(highest[i], static_cast<std::int32_t>(bytes::le32(
-                                                                    reinterpret_cast<const unsigned char*>(rec.data()) + f.offset)));
-            if (f.def.type != FieldType::Memo && f.def.type != FieldType::General && f.def.type != FieldType::Blob)
+                highest[i] = std::max<std::int64_t>(
+                    highest[i],
+                    static_cast<std::int32_t>(bytes::le32(
+                        reinterpret_cast<const unsigned char*>(rec.data()) + f.offset)));
+            if (f.def.type != FieldType::Memo && f.def.type != FieldType::General &&
+                f.def.type != FieldType::Blob)
                 continue;
             if (fieldIsNull(m_layout, f, rec))
                 continue;
@@ -434,19 +451,22 @@ std::vector<std::string> DbfTable::verify() {
             if (block == 0)
                 continue;
             if (!m_memo.isOpen()) {
-                problems.push_back("record " + std::to_string(r) + ": field " + f.def.name + " has no memo file");
+                problems.push_back("record " + std::to_string(r) + ": field " + f.def.name +
+                                   " has no memo file");
                 continue;
             }
             if (block >= memoEnd) {
-                problems.push_back("record " + std::to_string(r) + ": memo of " + f.def.name + " at block " +
-                                   std::to_string(block) + " lies past the memo file's next free block " +
+                problems.push_back("record " + std::to_string(r) + ": memo of " + f.def.name +
+                                   " at block " + std::to_string(block) +
+                                   " lies past the memo file's next free block " +
                                    std::to_string(memoEnd));
                 continue;
             }
             try {
                 m_memo.read(block);
             } catch (const Failure& e) {
-                problems.push_back("record " + std::to_string(r) + ": memo of " + f.def.name + ": " + e.message());
+                problems.push_back("record " + std::to_string(r) + ": memo of " + f.def.name +
+                                   ": " + e.message());
             }
         }
     }
@@ -457,8 +477,9 @@ std::vector<std::string> DbfTable::verify() {
         unsigned char d[4];
         m_file.readAt(f.descriptorPos + 19, d, 4);
         if (static_cast<std::int64_t>(bytes::le32(d)) <= highest[i])
-            problems.push_back("field " + f.def.name + ": autoincrement next value " + std::to_string(bytes::le32(d)) +
-                               " is not above the highest value " + std::to_string(highest[i]));
+            problems.push_back("field " + f.def.name + ": autoincrement next value " +
+                               std::to_string(bytes::le32(d)) + " is not above the highest value " +
+                               std::to_string(highest[i]));
     }
     if (m_cdx) {
         m_cdx->refresh();
@@ -492,7 +513,8 @@ void DbfTable::repairTable() {
         for (std::uint32_t r = 1; r <= n; ++r) {
             loadRecord(r, rec);
             highest = std::max<std::int64_t>(
-                highest, static_cast<std::int32_t>(bytes::le32(reinterpret_cast<const unsigned char*>(rec.data()) + f.offset)));
+                highest, static_cast<std::int32_t>(bytes::le32(
+                             reinterpret_cast<const unsigned char*>(rec.data()) + f.offset)));
         }
         unsigned char d[5];
         m_file.readAt(f.descriptorPos + 19, d, 5);

@@ -7,11 +7,11 @@
 // | lock          | scheme with structural CDX (flag 0x01) | scheme without        |
 // |---------------|----------------------------------------|-----------------------|
 // | header/append | .dbf 0x7FFFFFFE                        | .dbf 0x40000000       |
-// | record n      | .dbf 0x7FFFFFFE - n                    | .dbf 0x40000000 + hdrLen + (n-1) x recLen |
-// | whole table   | .dbf 0x40000000, length 0x3FFFFFFF (covers both schemes' bytes)        |
-// | index         | .cdx 0x7FFFFFFE                        | -                     |
-// | memo append   | .fpt 0x40000000 while the .fpt is below 1 GiB                  |
-// | open handle   | .dbf 0x7FFFFFFF: shared read lock per shared handle, write lock for an exclusive one |
+// | record n      | .dbf 0x7FFFFFFE - n                    | .dbf 0x40000000 + hdrLen + (n-1) x
+// recLen | | whole table   | .dbf 0x40000000, length 0x3FFFFFFF (covers both schemes' bytes) | |
+// index         | .cdx 0x7FFFFFFE                        | -                     | | memo append |
+// .fpt 0x40000000 while the .fpt is below 1 GiB                  | | open handle   | .dbf
+// 0x7FFFFFFF: shared read lock per shared handle, write lock for an exclusive one |
 //
 // Locking order (a lock is only ever requested while holding locks above it):
 // 1. record lock (explicit, or taken for the duration of one change)
@@ -33,10 +33,10 @@
 //    of ours (or exclusive use) guarantees it: the count and the record are
 //    re-read every time.
 
-#include "cdx/CdxIndex.h"
-#include "io/PosixFile.h"
-#include "memo/MemoFile.h"
-#include "table/WorkArea.h"
+#include "tablestore/cdx/CdxIndex.h"
+#include "tablestore/io/PosixFile.h"
+#include "tablestore/memo/MemoFile.h"
+#include "tablestore/table/WorkArea.h"
 
 #include <set>
 
@@ -44,8 +44,8 @@ namespace cofferly::tablestore {
 
 class DbfTable final : public WorkArea, private MemoIo {
 public:
-    static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode, AccessSettings* settings,
-                                          std::string alias);
+    static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode,
+                                          AccessSettings* settings, std::string alias);
     static void createFiles(const std::string& path, const std::vector<FieldDef>& fields,
                             const std::vector<TagDef>& tags);
     ~DbfTable() override;
@@ -62,7 +62,7 @@ public:
     // --- for the maintenance tool
     cdx::CdxIndex* index() { return m_cdx.get(); }
     const MemoFile* memoFile() const { return m_memo.isOpen() ? &m_memo : nullptr; }
-    std::uint32_t headerCount() const;   // as the header says
+    std::uint32_t headerCount() const; // as the header says
     std::uint64_t fileSize() const { return m_file.size(); }
     // Visits every record (1..count) in record order, as key expressions see it.
     void forEachRecord(const cdx::RecordVisitor& visit) const;
@@ -84,10 +84,12 @@ protected:
     void checkWritable(std::string_view operation) const override;
     std::shared_ptr<void> holdRecord(std::uint32_t recno, std::string_view operation) override;
     void storeRecord(std::uint32_t recno, const std::string& rec) override;
-    std::uint32_t storeAppend(std::string& rec,
-                              const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) override;
+    std::uint32_t
+    storeAppend(std::string& rec,
+                const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) override;
     std::shared_ptr<void> holdIndex() override;
-    void indexRecord(std::uint32_t recno, const std::string* oldRec, const std::string& newRec) override;
+    void indexRecord(std::uint32_t recno, const std::string* oldRec,
+                     const std::string& newRec) override;
 
 private:
     DbfTable(std::string alias, std::string path, DbfLayout layout, AccessSettings* settings);
@@ -100,7 +102,8 @@ private:
     void loadOrders();
     void repairTable();
     std::uint64_t recordOffset(std::uint32_t recno) const {
-        return m_layout.headerLength + static_cast<std::uint64_t>(recno - 1) * m_layout.recordLength;
+        return m_layout.headerLength +
+               static_cast<std::uint64_t>(recno - 1) * m_layout.recordLength;
     }
 
     PosixFile m_file;

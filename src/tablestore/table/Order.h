@@ -5,7 +5,7 @@
 // entry that another handle removed meanwhile still gives a place to go on
 // from: next()/prev() answer the neighbour of where `from` would stand.
 
-#include "expr/KeyExpression.h"
+#include "tablestore/expr/KeyExpression.h"
 
 #include <cstdint>
 #include <optional>

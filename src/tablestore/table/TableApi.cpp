@@ -1,17 +1,18 @@
 // The free functions and non-virtual helpers of the Table interface.
 
-#include "Table.h"
+#include "tablestore/Table.h"
 
-#include "cursor/CursorTable.h"
-#include "io/Errors.h"
-#include "table/DbfTable.h"
+#include "tablestore/cursor/CursorTable.h"
+#include "tablestore/io/Errors.h"
+#include "tablestore/table/DbfTable.h"
 
 namespace cofferly::tablestore {
 
 int Table::requireField(std::string_view name) const {
     int i = fieldIndex(name);
     if (i < 0)
-        fail(err::kVariableNotFound, path(), "field " + std::string(name), "field '" + std::string(name) + "' is not found");
+        fail(err::kVariableNotFound, path(), "field " + std::string(name),
+             "field '" + std::string(name) + "' is not found");
     return i;
 }
 
@@ -72,12 +73,14 @@ bool Table::logical(std::string_view name) const {
     fail(err::kTypeMismatch, path(), "logical of " + std::string(name), "not a logical field");
 }
 
-std::unique_ptr<Table> openTable(const std::string& path, OpenMode mode, AccessSettings* settings, std::string alias) {
+std::unique_ptr<Table> openTable(const std::string& path, OpenMode mode, AccessSettings* settings,
+                                 std::string alias) {
     return DbfTable::open(path, mode, settings, std::move(alias));
 }
 
 std::unique_ptr<Table> createTable(const std::string& path, const std::vector<FieldDef>& fields,
-                                   const std::vector<TagDef>& tags, AccessSettings* settings, std::string alias) {
+                                   const std::vector<TagDef>& tags, AccessSettings* settings,
+                                   std::string alias) {
     DbfTable::createFiles(path, fields, tags);
     return DbfTable::open(path, OpenMode::Shared, settings, std::move(alias));
 }
@@ -87,8 +90,12 @@ std::unique_ptr<Table> createCursor(std::string alias, const std::vector<FieldDe
     return std::make_unique<CursorTable>(std::move(alias), fields, tags, settings);
 }
 
-std::string str(const Decimal& n, int width, int decimals) { return n.toFixed(width, decimals); }
+std::string str(const Decimal& n, int width, int decimals) {
+    return n.toFixed(width, decimals);
+}
 
-std::string str(std::int64_t n, int width) { return Decimal::fromInt(n).toFixed(width, 0); }
+std::string str(std::int64_t n, int width) {
+    return Decimal::fromInt(n).toFixed(width, 0);
+}
 
 } // namespace cofferly::tablestore

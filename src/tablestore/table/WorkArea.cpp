@@ -1,6 +1,6 @@
-#include "table/WorkArea.h"
+#include "tablestore/table/WorkArea.h"
 
-#include "io/Errors.h"
+#include "tablestore/io/Errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,8 @@ namespace {
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
            });
 }
 
@@ -27,12 +28,14 @@ std::string describeTag(const Order& o) {
 FieldValue RawRecordView::fieldValue(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= m_l.fields.size())
         return Null{};
-    return decodeField(m_l, m_l.fields[static_cast<std::size_t>(index)], m_rec, m_cp, m_memo, true, m_path);
+    return decodeField(m_l, m_l.fields[static_cast<std::size_t>(index)], m_rec, m_cp, m_memo, true,
+                       m_path);
 }
 
 WorkArea::WorkArea(std::string alias, std::string path, DbfLayout layout, AccessSettings* settings)
     : m_alias(std::move(alias)), m_path(std::move(path)), m_layout(std::move(layout)),
-      m_cp(CodePage::forMark(m_layout.codePageMark)), m_settings(settings ? settings : &m_ownSettings) {}
+      m_cp(CodePage::forMark(m_layout.codePageMark)),
+      m_settings(settings ? settings : &m_ownSettings) {}
 
 int WorkArea::fieldIndex(std::string_view name) const {
     // "alias.field" and "alias->field" name a field of this table too.
@@ -63,9 +66,12 @@ bool WorkArea::isDeletedRecord(std::uint32_t recno) const {
     return buf[0] == static_cast<char>(kDeletedMark);
 }
 
-bool WorkArea::hidden(std::uint32_t recno) const { return m_settings->deletedHidden && isDeletedRecord(recno); }
+bool WorkArea::hidden(std::uint32_t recno) const {
+    return m_settings->deletedHidden && isDeletedRecord(recno);
+}
 
-std::optional<std::string> WorkArea::keyFor(const Order& o, const std::string& rec, std::uint32_t recno) const {
+std::optional<std::string> WorkArea::keyFor(const Order& o, const std::string& rec,
+                                            std::uint32_t recno) const {
     RawRecordView view(m_layout, rec, recno, *m_cp, memoReader(), m_path);
     try {
         return o.keyOf(view);
@@ -75,6 +81,8 @@ std::optional<std::string> WorkArea::keyFor(const Order& o, const std::string& r
 }
 
 WorkArea::Pos WorkArea::currentPos() const {
+    if (m_order >= 0 && m_here && m_here->recno == m_recno)
+        return *m_here;
     Pos p{m_recno, {}};
     if (m_order >= 0) {
         const Order& o = *m_orders[static_cast<std::size_t>(m_order)];
@@ -134,14 +142,19 @@ void WorkArea::moveTo(const std::optional<Pos>& p) {
         setEof();
         return;
     }
-    if (p->recno == 0 || p->recno > liveCount())
-        reportCorruption(err::kIndexMismatch, m_path, "an index entry names record " + std::to_string(p->recno) +
-                                                          ", beyond the table's end");
+    // Tables only grow while open: a number within the count last read needs
+    // no fresh look at the header.
+    if (p->recno == 0 || (p->recno > m_layout.recordCount && p->recno > liveCount()))
+        reportCorruption(err::kIndexMismatch, m_path,
+                         "an index entry names record " + std::to_string(p->recno) +
+                             ", beyond the table's end");
     m_recno = p->recno;
     m_eof = false;
+    m_here = p;
 }
 
 void WorkArea::setEof() {
+    m_here.reset();
     m_recno = liveCount() + 1;
     m_eof = true;
     m_haveRec = false;
@@ -173,6 +186,7 @@ void WorkArea::go(std::uint32_t recno) {
     m_bof = false;
     m_eof = false;
     m_recno = recno;
+    m_here.reset();
 }
 
 void WorkArea::skip(std::int64_t n) {
@@ -194,6 +208,7 @@ void WorkArea::skip(std::int64_t n) {
             p = std::move(*q);
         }
         m_recno = p.recno;
+        m_here = std::move(p);
         return;
     }
     std::optional<Pos> p;
@@ -221,11 +236,13 @@ void WorkArea::skip(std::int64_t n) {
     m_eof = false;
     m_bof = false;
     m_recno = p->recno;
+    m_here = std::move(p);
 }
 
 // --- order and search ---------------------------------------------------------
 
 void WorkArea::setOrder(std::string_view tagName) {
+    m_here.reset();
     if (tagName.empty()) {
         m_order = -1;
         return;
@@ -236,7 +253,8 @@ void WorkArea::setOrder(std::string_view tagName) {
             return;
         }
     }
-    fail(err::kTagNotFound, m_path, "set order to " + std::string(tagName), "no tag " + std::string(tagName));
+    fail(err::kTagNotFound, m_path, "set order to " + std::string(tagName),
+         "no tag " + std::string(tagName));
 }
 
 std::string WorkArea::order() const {
@@ -255,7 +273,8 @@ std::string WorkArea::seekBytes(const Order& o, const FieldValue& key, bool& pos
         }
         if (text.size() > static_cast<std::size_t>(k.valueLength())) {
             // Longer than the key: matches only when the rest is blanks.
-            possible = text.find_first_not_of(' ', static_cast<std::size_t>(k.valueLength())) == std::string::npos;
+            possible = text.find_first_not_of(' ', static_cast<std::size_t>(k.valueLength())) ==
+                       std::string::npos;
             text.resize(static_cast<std::size_t>(k.valueLength()));
         }
         std::string bytes = encodeSeekKey(k.kind(), k.keyLength(), FieldValue(text), k.nullable());
@@ -297,7 +316,8 @@ const std::string& WorkArea::currentRecord() const {
 
 FieldValue WorkArea::value(int field) const {
     if (field < 0 || static_cast<std::size_t>(field) >= m_layout.fields.size())
-        fail(err::kVariableNotFound, m_path, "read field", "no field number " + std::to_string(field));
+        fail(err::kVariableNotFound, m_path, "read field",
+             "no field number " + std::to_string(field));
     const FieldLayout& f = m_layout.fields[static_cast<std::size_t>(field)];
     if (m_eof)
         return blankValue(f.def);
@@ -310,8 +330,10 @@ bool WorkArea::deleted() const {
 
 bool WorkArea::isNull(int field) const {
     if (field < 0 || static_cast<std::size_t>(field) >= m_layout.fields.size())
-        fail(err::kVariableNotFound, m_path, "read field", "no field number " + std::to_string(field));
-    return !m_eof && fieldIsNull(m_layout, m_layout.fields[static_cast<std::size_t>(field)], currentRecord());
+        fail(err::kVariableNotFound, m_path, "read field",
+             "no field number " + std::to_string(field));
+    return !m_eof &&
+           fieldIsNull(m_layout, m_layout.fields[static_cast<std::size_t>(field)], currentRecord());
 }
 
 // --- writing ------------------------------------------------------------------
@@ -323,19 +345,22 @@ void WorkArea::checkKeys(const std::string& rec, std::uint32_t recno) const {
             continue;
         for (auto e = o->seek(*key); e && e->key == *key; e = o->next(*e)) {
             if (e->recno != recno)
-                fail(err::kUniquenessViolated, m_path, "write", "uniqueness of index " + o->tag().name + " is violated");
+                fail(err::kUniquenessViolated, m_path, "write",
+                     "uniqueness of index " + o->tag().name + " is violated");
         }
     }
 }
 
-void WorkArea::updateIndexes(std::uint32_t recno, const std::string* oldRec, const std::string& newRec) {
+void WorkArea::updateIndexes(std::uint32_t recno, const std::string* oldRec,
+                             const std::string& newRec) {
     if (m_orders.empty())
         return;
     auto hold = holdIndex();
     indexRecord(recno, oldRec, newRec);
 }
 
-void WorkArea::indexRecord(std::uint32_t recno, const std::string* oldRec, const std::string& newRec) {
+void WorkArea::indexRecord(std::uint32_t recno, const std::string* oldRec,
+                           const std::string& newRec) {
     for (const auto& o : m_orders) {
         std::optional<std::string> before = oldRec ? keyFor(*o, *oldRec, recno) : std::nullopt;
         std::optional<std::string> after = keyFor(*o, newRec, recno);
@@ -348,7 +373,8 @@ void WorkArea::indexRecord(std::uint32_t recno, const std::string* oldRec, const
     }
 }
 
-void WorkArea::writeCurrent(const std::function<void(std::string&)>& change, std::string_view operation) {
+void WorkArea::writeCurrent(const std::function<void(std::string&)>& change,
+                            std::string_view operation) {
     checkWritable(operation);
     if (m_eof)
         fail(err::kIndexProblem, m_path, operation, "no current record (end of file)");
@@ -362,6 +388,7 @@ void WorkArea::writeCurrent(const std::function<void(std::string&)>& change, std
         return;
     checkKeys(after, recno);
     storeRecord(recno, after);
+    m_here.reset(); // its keys may have changed
     updateIndexes(recno, &before, after);
     m_rec = after;
     m_haveRec = true;
@@ -372,8 +399,9 @@ void WorkArea::replace(int field, const FieldValue& v) {
     if (field < 0 || static_cast<std::size_t>(field) >= m_layout.fields.size())
         fail(err::kVariableNotFound, m_path, "replace", "no field number " + std::to_string(field));
     const FieldLayout& f = m_layout.fields[static_cast<std::size_t>(field)];
-    writeCurrent([&](std::string& rec) { encodeField(m_layout, f, rec, v, *m_cp, memoWriter(), m_path); },
-                 "replace " + f.def.name);
+    writeCurrent(
+        [&](std::string& rec) { encodeField(m_layout, f, rec, v, *m_cp, memoWriter(), m_path); },
+        "replace " + f.def.name);
 }
 
 void WorkArea::deleteRecord() {
@@ -386,10 +414,10 @@ void WorkArea::recall() {
 
 void WorkArea::appendRecord(std::string rec) {
     checkKeys(rec, 0);
-    std::uint32_t recno = storeAppend(rec, [this](std::uint32_t n, const std::string& r) {
-        updateIndexes(n, nullptr, r);
-    });
+    std::uint32_t recno = storeAppend(
+        rec, [this](std::uint32_t n, const std::string& r) { updateIndexes(n, nullptr, r); });
     m_recno = recno;
+    m_here.reset();
     m_eof = false;
     m_bof = false;
     m_found = false;

@@ -9,10 +9,10 @@
 // leaves the work area on the first record. found is set by seek and reset
 // by every other move.
 
-#include "dbf/CodePage.h"
-#include "dbf/DbfLayout.h"
-#include "dbf/FieldCodec.h"
-#include "table/Order.h"
+#include "tablestore/dbf/CodePage.h"
+#include "tablestore/dbf/DbfLayout.h"
+#include "tablestore/dbf/FieldCodec.h"
+#include "tablestore/table/Order.h"
 
 #include <functional>
 #include <memory>
@@ -25,11 +25,13 @@ namespace cofferly::tablestore {
 // A record in layout form, as key expressions read it (code-page text).
 class RawRecordView final : public RecordView {
 public:
-    RawRecordView(const DbfLayout& l, const std::string& rec, std::uint32_t recno, const CodePage& cp,
-                  const MemoIo* memo, const std::string& path)
+    RawRecordView(const DbfLayout& l, const std::string& rec, std::uint32_t recno,
+                  const CodePage& cp, const MemoIo* memo, const std::string& path)
         : m_l(l), m_rec(rec), m_recno(recno), m_cp(cp), m_memo(memo), m_path(path) {}
     FieldValue fieldValue(int index) const override;
-    bool isDeleted() const override { return !m_rec.empty() && m_rec[0] == static_cast<char>(kDeletedMark); }
+    bool isDeleted() const override {
+        return !m_rec.empty() && m_rec[0] == static_cast<char>(kDeletedMark);
+    }
     std::uint32_t recNo() const override { return m_recno; }
 
 private:
@@ -100,18 +102,24 @@ protected:
     virtual void storeRecord(std::uint32_t recno, const std::string& rec) = 0;
     // Appends `rec` (autoincrement fields filled in here) and calls
     // `indexUpdate(recno, rec)` while the append is still serialised.
-    virtual std::uint32_t storeAppend(std::string& rec,
-                                      const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) = 0;
+    virtual std::uint32_t
+    storeAppend(std::string& rec,
+                const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) = 0;
     // Brackets every change of the tag orders (the index lock).
     virtual std::shared_ptr<void> holdIndex() { return nullptr; }
     // Brings every tag in line with a changed (oldRec) or new (null) record;
     // the default updates each order entry by entry.
-    virtual void indexRecord(std::uint32_t recno, const std::string* oldRec, const std::string& newRec);
+    virtual void indexRecord(std::uint32_t recno, const std::string* oldRec,
+                             const std::string& newRec);
 
     // --- helpers for subclasses
     void addOrder(std::unique_ptr<Order> order) { m_orders.push_back(std::move(order)); }
-    void clearOrders() { m_orders.clear(); m_order = -1; }
-    std::optional<std::string> keyFor(const Order& o, const std::string& rec, std::uint32_t recno) const;
+    void clearOrders() {
+        m_orders.clear();
+        m_order = -1;
+    }
+    std::optional<std::string> keyFor(const Order& o, const std::string& rec,
+                                      std::uint32_t recno) const;
     void resetPosition();
     std::string& recordBuffer() const { return m_rec; }
     const std::string& currentRecord() const;
@@ -153,6 +161,9 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     bool m_found = false;
+    // Where the work area stands in the current tag (key as the index holds
+    // it); lets skip() go on from the index entry without re-keying.
+    std::optional<Pos> m_here;
     mutable std::string m_rec;
     mutable bool m_haveRec = false;
     mutable std::uint32_t m_recOf = 0;

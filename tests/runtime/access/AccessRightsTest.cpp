@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RightsCase{"OnOwnerWithRecord", true, 3, 5, {true, true, false, false}},
                       RightsCase{"OnMixedFlags", true, 2, 6, {true, false, true, true}},
                       RightsCase{"OnOtherAccount", true, 2, 7, {true, true, true, true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Access, ProtectionOffTouchesNoTable) {
     t.session.tables.close("wsecuser");

@@ -21,9 +21,12 @@ namespace {
 Row caption(const char* dad, const char* label, const char* english, const char* other,
             bool canvary = false) {
     // The table holds the key parts in upper case.
-    return {{"formcd", txt("BS403S02")}, {"dadname", txt(runtime::upper(dad))},
+    return {{"formcd", txt("BS403S02")},
+            {"dadname", txt(runtime::upper(dad))},
             {"labelname", txt(runtime::upper(label))},
-            {"ecaption", txt(english)},  {"ocaption", txt(other)}, {"canvary", canvary},
+            {"ecaption", txt(english)},
+            {"ocaption", txt(other)},
+            {"canvary", canvary},
             {"altlangno", num(2)}};
 }
 
@@ -86,9 +89,9 @@ protected:
     }
 
     std::vector<QString> shown() const {
-        return {form->windowTitle(),  lblName->text(),    frame->tabText(0), lblPage->text(),
-                pageOption->text(),   formOption->text(), lblStatus->text(), lblEmpty->text(),
-                lblNone->text()};
+        return {form->windowTitle(), lblName->text(),    frame->tabText(0),
+                lblPage->text(),     pageOption->text(), formOption->text(),
+                lblStatus->text(),   lblEmpty->text(),   lblNone->text()};
     }
 
     QtApp app;
@@ -113,8 +116,8 @@ TEST_F(CaptionsTest, TranslateBackAndAgain) {
     const std::vector<QString> english = shown();
     getcaptions(*form, "o");
     const std::vector<QString> other{
-        QStringLiteral("Bankkonto"), QStringLiteral("Navn"),   QStringLiteral("Generelt"),
-        QStringLiteral("Saldo"),     QStringLiteral("Ja"),     QStringLiteral("Daglig"),
+        QStringLiteral("Bankkonto"), QStringLiteral("Navn"),         QStringLiteral("Generelt"),
+        QStringLiteral("Saldo"),     QStringLiteral("Ja"),           QStringLiteral("Daglig"),
         QStringLiteral("Status"),    QStringLiteral("Untranslated"), QStringLiteral("No row")};
     EXPECT_EQ(shown(), other);
 
@@ -182,11 +185,13 @@ TEST(MKcaptions, RecallsDeletedRowAndAppendsNewOnes) {
     TestSession t;
     const TableDefinition& def = TableDictionary::standard().require("captions");
     {
-        auto c = tablestore::createTable(t.startupFolder() + "captions.dbf", def.fields,
-                                         {{"FCDxLBL", "formcd+labelname", "", false, false,
-                                           false}});
-        c->appendFrom({{"formcd", txt("BS403S02")}, {"labelname", txt("CMDSAVE")},
-                       {"ecaption", txt("Keep")}, {"ocaption", txt("Gem")}});
+        auto c =
+            tablestore::createTable(t.startupFolder() + "captions.dbf", def.fields,
+                                    {{"FCDxLBL", "formcd+labelname", "", false, false, false}});
+        c->appendFrom({{"formcd", txt("BS403S02")},
+                       {"labelname", txt("CMDSAVE")},
+                       {"ecaption", txt("Keep")},
+                       {"ocaption", txt("Gem")}});
         c->deleteRecord();
         c->flush();
     }
@@ -201,8 +206,8 @@ TEST(MKcaptions, RecallsDeletedRowAndAppendsNewOnes) {
 
     tablestore::Table& c = t.session.tables.open("captions");
     c.setOrder("FCDxLBL");
-    for (QWidget* w : {static_cast<QWidget*>(save), static_cast<QWidget*>(add),
-                       static_cast<QWidget*>(blank)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(save), static_cast<QWidget*>(add), static_cast<QWidget*>(blank)})
         MKcaptions(t.session, "BS403S02", w);
     EXPECT_TRUE(t.session.tables.settings.deletedHidden) << "deleted rows hidden again";
 

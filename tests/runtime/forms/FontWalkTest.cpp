@@ -112,8 +112,10 @@ TEST_F(FontWalkTest, NothingToApplyOrSwitchedOffChangesNothing) {
 TEST_F(FontWalkTest, ScreenFontFromItsRowForThisCallOnly) {
     {
         auto fp = tablestore::openTable(t.startupFolder() + "formposn.dbf");
-        fp->appendFrom({{"usercd", num(1)}, {"formname", txt("XH217S01")},
-                        {"userfont", txt("Liberation Mono")}, {"userfontsz", num(15)},
+        fp->appendFrom({{"usercd", num(1)},
+                        {"formname", txt("XH217S01")},
+                        {"userfont", txt("Liberation Mono")},
+                        {"userfontsz", num(15)},
                         {"userfontbo", false}});
         fp->flush();
     }

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 
@@ -32,6 +35,21 @@ TEST_F(FormTest, NameIsUpperCaseObjectName) {
     EXPECT_EQ(f.screenName(), "XH217S01");
 }
 
+TEST_F(FormTest, LoadClosesTablesAndModuleScreensInstallErrtrapa) {
+    t.session.tables.open("formposn");
+    auto* f = new PlainForm(t.session, "XH217S01");
+    f->setFormlogged(true);
+    f->start();
+    EXPECT_TRUE(t.session.tables.aliases().empty());
+    EXPECT_TRUE(t.session.trap.name.empty()) << "the base leaves the trap to the screen";
+    f->installTrap();
+    EXPECT_EQ(t.session.trap.name, "errtrapa");
+    EXPECT_EQ(t.session.trap.program, "XH217");
+    EXPECT_FALSE(f->formlogged());
+    EXPECT_EQ(PlainForm(t.session, "MUSCREN4").programCode(), "MUSCREN4");
+    delete f;
+}
+
 TEST_F(FormTest, FocusRegistersFirstThenCutsBackToItself) {
     FormRegistry registry(t.session);
     t.session.forms = &registry;
@@ -55,6 +73,35 @@ TEST_F(FormTest, FocusRegistersFirstThenCutsBackToItself) {
     EXPECT_FALSE(home->shadePicture()->isVisible());
     t.session.forms = nullptr;
     delete home.data();
+}
+
+TEST_F(FormTest, OpenedInTheMainWindowsAreaAndActivatedThere) {
+    FormRegistry registry(t.session);
+    t.session.forms = &registry;
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(800, 600);
+    main.show();
+    QPointer<Form> home = openScreen(new PlainForm(t.session, "XH217S01"));
+    ASSERT_TRUE(home);
+    ASSERT_NE(qobject_cast<QMdiSubWindow*>(home->parentWidget()), nullptr);
+    QPointer<Form> child = openScreen(new PlainForm(t.session, "BS403S02"));
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(home->parentWidget()));
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
+    EXPECT_TRUE(home->formlogged());
+    EXPECT_TRUE(child->formlogged());
+    EXPECT_EQ(registry.count(), 3);
+
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(home->parentWidget()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(child.isNull()) << "returning to the home screen closed the child";
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    home->closeForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(home.isNull());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    t.session.forms = nullptr;
 }
 
 TEST_F(FormTest, WithoutRegistryFocusOnlyMarksTheScreenLogged) {
@@ -129,10 +176,9 @@ TEST(MenuEntry, PromptMarkup) {
 TEST_F(FormTest, ShortcutMenuReturnsTheBarNumberChosen) {
     ensureQApplication();
     PlainForm f(t.session, "XH217S01");
-    const std::vector<MenuEntry> entries{MenuEntry::item("User Guide-Online", 'U'),
-                                         MenuEntry::line(),
-                                         MenuEntry::item("User Guide-Local", 'U'),
-                                         MenuEntry{"Rename & more", 'R', false, true}};
+    const std::vector<MenuEntry> entries{
+        MenuEntry::item("User Guide-Online", 'U'), MenuEntry::line(),
+        MenuEntry::item("User Guide-Local", 'U'), MenuEntry{"Rename & more", 'R', false, true}};
     QStringList texts;
     auto pick = [&](const QString& wanted) {
         f.setMenuChooser([&texts, wanted](QMenu& menu, const QPoint&) -> QAction* {

@@ -25,8 +25,12 @@ inline void makeTable(TestSession& t, const std::string& name, const std::vector
     table->flush();
 }
 
-inline tablestore::FieldValue num(int n) { return Decimal::fromInt(n); }
-inline tablestore::FieldValue txt(std::string s) { return std::move(s); }
+inline tablestore::FieldValue num(int n) {
+    return Decimal::fromInt(n);
+}
+inline tablestore::FieldValue txt(std::string s) {
+    return tablestore::FieldValue(std::in_place_type<std::string>, std::move(s));
+}
 
 // First member of a fixture that holds widgets: the application exists
 // before they are made.
@@ -42,6 +46,7 @@ public:
     using Form::restorePosition;
     void runInit() { init(); }
     void runDestroy() { destroyForm(); }
+    void installTrap() { installScreenTrap(); }
 };
 
 } // namespace cofferly::testing

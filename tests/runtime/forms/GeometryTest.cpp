@@ -54,9 +54,14 @@ protected:
 TEST_F(GeometryTest, RestoreLimitsSizeToMainWindowButKeepsPlace) {
     {
         auto fp = tablestore::openTable(t.startupFolder() + "formposn.dbf");
-        fp->appendFrom({{"usercd", num(1)}, {"formname", txt("XH217S01")}, {"t", num(700)},
-                        {"l", num(900)}, {"w", num(900)}, {"h", num(2000)},
-                        {"balloons", false}, {"usepredict", false}});
+        fp->appendFrom({{"usercd", num(1)},
+                        {"formname", txt("XH217S01")},
+                        {"t", num(700)},
+                        {"l", num(900)},
+                        {"w", num(900)},
+                        {"h", num(2000)},
+                        {"balloons", false},
+                        {"usepredict", false}});
         fp->flush();
     }
     PlainForm* f = subForm("XH217S01");

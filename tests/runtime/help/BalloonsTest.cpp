@@ -72,10 +72,12 @@ class BalloonsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         makeTable(t, "messages",
-                  {{{"callcode", txt("BLOPTIONS")}, {"mesage", txt("  Choose options  ")},
+                  {{{"callcode", txt("BLOPTIONS")},
+                    {"mesage", txt("  Choose options  ")},
                     {"omesage", txt("Vælg")}},
                    {{"callcode", txt("BLSAVE")}, {"mesage", txt("Saves it")}, {"omesage", txt("")}},
-                   {{"callcode", txt("BS100S0401")}, {"mesage", txt("Title")},
+                   {{"callcode", txt("BS100S0401")},
+                    {"mesage", txt("Title")},
                     {"omesage", txt("Titel")}}});
         form = new PlainForm(t.session, "XH217S01");
         form->resize(600, 400);

@@ -3,9 +3,14 @@
 #include "runtime/forms/OptionGroup.h"
 #include "runtime/help/BS000S01.h"
 #include "runtime/help/BS100S04.h"
+#include "runtime/help/HelpMenus.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -26,9 +31,10 @@ protected:
         makeTable(t, "flags");
         makeTable(t, "captions");
         makeTable(t, "language", {{{"altlangno", num(2)}, {"pendingmsg", txt("Afventer")}}});
-        makeTable(t, "uglinks", {{{"callcode", txt("UG403S0201")},
-                                  {"ugremurl", txt(" days.htm ")},
-                                  {"uglocurl", txt("days.htm")}}});
+        makeTable(t, "uglinks",
+                  {{{"callcode", txt("UG403S0201")},
+                    {"ugremurl", txt(" days.htm ")},
+                    {"uglocurl", txt("days.htm")}}});
     }
 
     void messages(std::vector<Row> rows) { makeTable(t, "messages", rows); }
@@ -70,7 +76,10 @@ TEST_F(HelpScreenTest, UserSeesTheTextReadOnlyWithTheGuideLink) {
     HelpMessageScreen* s = open("BS403S0201");
     EXPECT_EQ(s->windowTitle(), QStringLiteral("Help Message  -  BS000S01"));
     EXPECT_EQ(s->shownText(), QStringLiteral("Days to clear, see www.example.org"));
-    EXPECT_TRUE(s->findChild<QTextBrowser*>(QStringLiteral("Mesage"))->isReadOnly());
+    auto* text = s->findChild<QTextBrowser*>(QStringLiteral("Mesage"));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->toHtml().contains(QStringLiteral("href=\"http://www.example.org\"")))
+        << "addresses are live links";
     EXPECT_TRUE(shows(s, "cmdClose"));
     EXPECT_TRUE(shows(s, "cmdPRINT"));
     EXPECT_TRUE(shows(s, "UGlink"));
@@ -127,8 +136,7 @@ TEST_F(HelpScreenTest, StaffChangeStoresTextAndMarksTranslationPending) {
 TEST_F(HelpScreenTest, InconsistentLanguageTablesMakeItReadOnlyForStaff) {
     t.session.vars.set("wendleguy", true);
     messages({});
-    t.dialogs.expect("Messages file is empty. Cannot determine Language code", kQuestion,
-                     "ERROR");
+    t.dialogs.expect("Messages file is empty. Cannot determine Language code", kQuestion, "ERROR");
     HelpMessageScreen* s = open("BS403S0201");
     EXPECT_FALSE(s->editable());
     EXPECT_FALSE(shows(s, "masterEdit"));
@@ -204,6 +212,49 @@ TEST_F(HelpScreenTest, OtherLanguageAtOpeningAndNoFlagsText) {
               QString::fromLatin1(HelpMessageScreen::kNoFlagsText));
 }
 
+// The chooser picks the bar whose text is `wanted` and records the texts.
+Form::MenuChooser choose(QString wanted, QStringList* seen) {
+    return [wanted, seen](QMenu& menu, const QPoint&) -> QAction* {
+        QAction* hit = nullptr;
+        for (QAction* a : menu.actions()) {
+            seen->append(a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (a->text() == wanted)
+                hit = a;
+        }
+        return hit;
+    };
+}
+
+TEST_F(HelpScreenTest, ControlMenuOpensTextHelpOverTheShadedScreen) {
+    standardMessages();
+    t.session.vars.set("windowshade", true);
+    PlainForm home(t.session, "XH217S01");
+    QStringList seen;
+    home.setMenuChooser(choose(QStringLiteral("&Text Help"), &seen));
+    EXPECT_EQ(textHelpMenu(home, "BS403S0201", {}), kBarTextHelp);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("&Text Help"), QStringLiteral("-"),
+                                 QStringLiteral("&User Guide")}));
+    EXPECT_EQ(home.offdoing(), "HELP");
+    EXPECT_FALSE(home.shadePicture()->isHidden());
+    auto* help = qobject_cast<HelpMessageScreen*>([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("BS000S01"))
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    }());
+    ASSERT_NE(help, nullptr);
+    screens.push_back(help);
+    EXPECT_EQ(help->helpCode(), "BS403S0201");
+
+    seen.clear();
+    t.session.vars.set("uglocpath", std::string("/guide/"));
+    home.setMenuChooser(choose(QStringLiteral("&User Guide-Local"), &seen));
+    EXPECT_EQ(guideLabelMenu(home, "UG403S0201", {}), kBarLocal);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("&User Guide-Online"), QStringLiteral("-"),
+                                 QStringLiteral("&User Guide-Local"), QStringLiteral("-"),
+                                 QStringLiteral("&User Guide Options")}));
+}
+
 class OptionsScreenTest : public HelpScreenTest {
 protected:
     UserGuideOptionsScreen* openOptions() {
@@ -255,8 +306,8 @@ TEST_F(OptionsScreenTest, FolderChoiceEnablesSavingTheLocation) {
 
     t.folderPicker.answers.push_back("/srv/guide/");
     s->getFolder();
-    t.dialogs.expect("The new User Guide Location on this computer has been saved",
-                     kInformation, "Information");
+    t.dialogs.expect("The new User Guide Location on this computer has been saved", kInformation,
+                     "Information");
     s->saveLocation();
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(t.session.vars.text("uglocpath"), "/srv/guide/");

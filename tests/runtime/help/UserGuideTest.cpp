@@ -2,6 +2,11 @@
 
 #include "runtime/help/UserGuide.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTableWidget>
+#include <QTimer>
+
 using namespace cofferly;
 using namespace cofferly::runtime;
 using namespace cofferly::testing;
@@ -11,12 +16,12 @@ namespace {
 class UserGuideTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        makeTable(t, "uglinks",
-                  {{{"callcode", txt("UG403S0201")},
-                    {"ugremurl", txt("bankaccount.htm#days")},
-                    {"uglocurl", txt("local/bankaccount.htm")}},
-                   {{"callcode", txt("UG403S0202")}, {"ugremurl", txt("")},
-                    {"uglocurl", txt("x.htm")}}});
+        makeTable(
+            t, "uglinks",
+            {{{"callcode", txt("UG403S0201")},
+              {"ugremurl", txt("bankaccount.htm#days")},
+              {"uglocurl", txt("local/bankaccount.htm")}},
+             {{"callcode", txt("UG403S0202")}, {"ugremurl", txt("")}, {"uglocurl", txt("x.htm")}}});
         t.session.vars.set("ugrempath", std::string("https://guide.example/ug4"));
         t.session.vars.set("uglocpath", std::string("/opt/cofferly/guide/"));
     }
@@ -55,6 +60,29 @@ TEST_F(UserGuideTest, MissingRowIsReportedAndNothingOpens) {
 TEST_F(UserGuideTest, EmptyOnlineAddressForAUserOpensTheBaseAddress) {
     showUGpage(t.session, "UG403S0202", "R");
     EXPECT_EQ(t.browser.opened, (std::vector<std::string>{"https://guide.example/ug4"}));
+}
+
+TEST_F(UserGuideTest, StaffEditEmptyAddressInTheGrid) {
+    ensureQApplication();
+    t.session.vars.set("wendleguy", true);
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("grid"));
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("UG403S0202"));
+        grid->item(1, 1)->setText(QStringLiteral("fixed.htm"));
+        seen = true;
+        dialog->accept();
+    });
+    showUGpage(t.session, "UG403S0202", "R");
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(t.browser.opened.empty());
+    EXPECT_FALSE(t.session.tables.isOpen("uglinks"));
+    auto u = tablestore::openTable(t.startupFolder() + "uglinks.dbf");
+    u->go(2);
+    EXPECT_EQ(u->trimmed("ugremurl"), "fixed.htm");
 }
 
 } // namespace

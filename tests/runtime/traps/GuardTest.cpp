@@ -146,3 +146,15 @@ TEST(Guard, ProgramFaultInAnEventEndsTheRun) {
 
 } // namespace
 } // namespace cofferly::runtime
+
+namespace cofferly {
+namespace {
+
+TEST(SessionDeathTest, AServiceThatWasNeverSetStopsTheProgram) {
+    Session s{PlatformServices{}};
+    EXPECT_DEATH(s.dialogs(), "platform service is not set");
+    EXPECT_DEATH(s.webFetcher(), "platform service is not set");
+}
+
+} // namespace
+} // namespace cofferly

@@ -27,7 +27,8 @@ TEST(OpenFailures, NumbersAndMessagesNameTheFile) {
     REQUIRE_FIXTURE("orders-sample");
     TempDir dir;
     const fs::path sample = fixturesDir() / "orders-sample";
-    writeAll(dir.file("text.dbf"), "this is not a table at all, just some text that is long enough");
+    writeAll(dir.file("text.dbf"),
+             "this is not a table at all, just some text that is long enough");
     fs::create_directory(dir.path() / "folder.dbf");
 
     // employees without its memo file, suppliers with a cut one, region without its index
@@ -43,9 +44,12 @@ TEST(OpenFailures, NumbersAndMessagesNameTheFile) {
         int number;
     };
     const Case cases[] = {
-        {dir.file("missing.dbf"), err::kFileNotFound}, {dir.file("text.dbf"), err::kNotATable},
-        {dir.file("folder.dbf"), err::kNotATable},     {noMemo, err::kMemoInvalid},
-        {badMemo, err::kMemoInvalid},                  {noIndex, err::kNoStructuralIndex},
+        {dir.file("missing.dbf"), err::kFileNotFound},
+        {dir.file("text.dbf"), err::kNotATable},
+        {dir.file("folder.dbf"), err::kNotATable},
+        {noMemo, err::kMemoInvalid},
+        {badMemo, err::kMemoInvalid},
+        {noIndex, err::kNoStructuralIndex},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

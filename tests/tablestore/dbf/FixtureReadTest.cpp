@@ -24,7 +24,8 @@ std::string csvText(const Table& t, int i) {
     case FieldType::Memo: { // the reference reader trims text on both sides
         std::string s = std::get<std::string>(v);
         const std::size_t a = s.find_first_not_of(' ');
-        return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
+        return a == std::string::npos ? std::string()
+                                      : s.substr(a, s.find_last_not_of(' ') - a + 1);
     }
     case FieldType::Numeric:
     case FieldType::Float:
@@ -34,7 +35,8 @@ std::string csvText(const Table& t, int i) {
     case FieldType::Integer:
         return std::get<Decimal>(v).toString(0);
     case FieldType::Double:
-        return f.decimals > 0 ? std::get<Decimal>(v).toString(f.decimals) : std::get<Decimal>(v).normalized().toString();
+        return f.decimals > 0 ? std::get<Decimal>(v).toString(f.decimals)
+                              : std::get<Decimal>(v).normalized().toString();
     case FieldType::Date: {
         auto d = std::get<cofferly::Date>(v);
         if (d.isEmpty())
@@ -48,8 +50,8 @@ std::string csvText(const Table& t, int i) {
         if (d.isEmpty())
             return "";
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %s", d.date().day(), d.date().month(), d.date().year(),
-                      d.timeText().c_str());
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %s", d.date().day(), d.date().month(),
+                      d.date().year(), d.timeText().c_str());
         return buf;
     }
     case FieldType::Logical:
@@ -139,18 +141,20 @@ TEST_P(ReaderFixture, ValuesMatchReferenceCsv) {
             if (want.empty() && (type == FieldType::Numeric || type == FieldType::Float))
                 want = Decimal(0, t->fields()[static_cast<std::size_t>(i)].decimals).toString();
             const bool numeric = type == FieldType::Numeric || type == FieldType::Float ||
-                                 type == FieldType::Currency || type == FieldType::Integer || type == FieldType::Double;
+                                 type == FieldType::Currency || type == FieldType::Integer ||
+                                 type == FieldType::Double;
             if (numeric) {
                 // Numbers compare by value: the reference writes some with and
                 // some without their trailing zero places.
                 auto expected = Decimal::parse(want);
                 ASSERT_TRUE(expected.has_value()) << want;
                 EXPECT_EQ(std::get<Decimal>(t->value(i)), *expected)
-                    << c.table << " record " << r + 1 << " field " << t->fields()[static_cast<std::size_t>(i)].name;
+                    << c.table << " record " << r + 1 << " field "
+                    << t->fields()[static_cast<std::size_t>(i)].name;
                 continue;
             }
-            EXPECT_EQ(csvText(*t, i), want)
-                << c.table << " record " << r + 1 << " field " << t->fields()[static_cast<std::size_t>(i)].name;
+            EXPECT_EQ(csvText(*t, i), want) << c.table << " record " << r + 1 << " field "
+                                            << t->fields()[static_cast<std::size_t>(i)].name;
         }
         const bool marked = std::find(c.deleted.begin(), c.deleted.end(), r + 1) != c.deleted.end();
         EXPECT_EQ(t->deleted(), marked) << "record " << r + 1;
@@ -159,9 +163,10 @@ TEST_P(ReaderFixture, ValuesMatchReferenceCsv) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, ReaderFixture,
-                         ::testing::Values(CsvCase{"dbase_03", 14, {11, 14}}, CsvCase{"dbase_30", 34, {}},
-                                           CsvCase{"dbase_31", 77, {}}, CsvCase{"currency_01", 3, {}}),
-                         [](const auto& info) { return std::string(info.param.table); });
+                         ::testing::Values(CsvCase{"dbase_03", 14, {11, 14}},
+                                           CsvCase{"dbase_30", 34, {}}, CsvCase{"dbase_31", 77, {}},
+                                           CsvCase{"currency_01", 3, {}}),
+                         [](const auto& tp) { return std::string(tp.param.table); });
 
 // Every table of the two sample databases opens with its memo file and
 // structural index and reads every value of every record.

@@ -26,15 +26,15 @@ std::string makeKeyed(const TempDir& dir) {
     const std::string path = dir.file("shared.dbf");
     FieldDef id = fieldDef("id", FieldType::Integer);
     id.autoinc = true;
-    createTable(path, {id, fieldDef("who", FieldType::Character, 12), fieldDef("n", FieldType::Numeric, 10),
-                       fieldDef("note", FieldType::Memo)},
+    createTable(path,
+                {id, fieldDef("who", FieldType::Character, 12),
+                 fieldDef("n", FieldType::Numeric, 10), fieldDef("note", FieldType::Memo)},
                 {tagDef("who", "who+STR(n)"), tagDef("id", "id")});
     return path;
 }
 
 // Runs `body` in a child process; returns its exit status.
-template <typename F>
-pid_t spawn(F body) {
+template <typename F> pid_t spawn(F body) {
     pid_t pid = fork();
     if (pid == 0) {
         int rc = 0;
@@ -60,7 +60,8 @@ TEST(Sharing, HandlesSeeEachOthersAppendsAndChanges) {
     const std::string path = makeKeyed(dir);
     auto a = shared(path);
     auto b = shared(path);
-    a->appendFrom({{"who", std::string("a")}, {"n", Decimal::fromInt(1)}, {"note", std::string("first")}});
+    a->appendFrom(
+        {{"who", std::string("a")}, {"n", Decimal::fromInt(1)}, {"note", std::string("first")}});
     EXPECT_EQ(b->recCount(), 1u);
     b->goTop();
     EXPECT_EQ(b->trimmed("who"), "a");
@@ -196,7 +197,8 @@ TEST(Sharing, KilledWriterLosesNothingCommitted) {
             close(fds[0]);
             auto t = shared(path);
             for (int i = 0;; ++i) {
-                t->appendFrom({{"who", std::string("w")}, {"n", Decimal::fromInt(i)},
+                t->appendFrom({{"who", std::string("w")},
+                               {"n", Decimal::fromInt(i)},
                                {"note", std::string(static_cast<std::size_t>(i % 200), 'm')}});
                 // Committed: tell the parent.
                 if (write(fds[1], &i, sizeof i) != sizeof i)

@@ -15,13 +15,16 @@ namespace cofferly::tablestore::test {
 
 namespace fs = std::filesystem;
 
-inline fs::path fixturesDir() { return fs::path(COFFERLY_FIXTURES_DIR); }
+inline fs::path fixturesDir() {
+    return fs::path(COFFERLY_FIXTURES_DIR);
+}
 
 // Skips the test (with a message) when a fixture folder is absent.
 #define REQUIRE_FIXTURE(sub)                                                                       \
     do {                                                                                           \
         if (!std::filesystem::is_directory(::cofferly::tablestore::test::fixturesDir() / (sub)))   \
-            GTEST_SKIP() << "fixture folder missing: " << (::cofferly::tablestore::test::fixturesDir() / (sub)); \
+            GTEST_SKIP() << "fixture folder missing: "                                             \
+                         << (::cofferly::tablestore::test::fixturesDir() / (sub));                 \
     } while (0)
 
 class TempDir {
@@ -57,7 +60,8 @@ inline std::string copyTable(const fs::path& dbf, const fs::path& dir) {
             continue;
         fs::path to = dir / e.path().filename();
         fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
-        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
     }
     return (dir / dbf.filename()).string();
 }
@@ -120,7 +124,8 @@ inline std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
     return rows;
 }
 
-inline FieldDef fieldDef(std::string name, FieldType type, int width = 0, int decimals = 0, bool nullable = false) {
+inline FieldDef fieldDef(std::string name, FieldType type, int width = 0, int decimals = 0,
+                         bool nullable = false) {
     FieldDef f;
     f.name = std::move(name);
     f.type = type;
@@ -130,7 +135,8 @@ inline FieldDef fieldDef(std::string name, FieldType type, int width = 0, int de
     return f;
 }
 
-inline TagDef tagDef(std::string name, std::string expr, bool descending = false, std::string forExpr = {}) {
+inline TagDef tagDef(std::string name, std::string expr, bool descending = false,
+                     std::string forExpr = {}) {
     TagDef t;
     t.name = std::move(name);
     t.keyExpr = std::move(expr);

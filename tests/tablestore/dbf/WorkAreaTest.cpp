@@ -12,7 +12,8 @@ enum class Kind { Cursor, Dbf };
 
 class WorkArea : public ::testing::TestWithParam<Kind> {
 protected:
-    std::unique_ptr<Table> make(const std::vector<FieldDef>& fields, const std::vector<TagDef>& tags = {}) {
+    std::unique_ptr<Table> make(const std::vector<FieldDef>& fields,
+                                const std::vector<TagDef>& tags = {}) {
         if (GetParam() == Kind::Cursor)
             return createCursor("wf", fields, tags);
         return createTable(m_dir.file("t" + std::to_string(++m_n) + ".dbf"), fields, tags);
@@ -20,7 +21,8 @@ protected:
 
     // bankstat-like: statements of accounts, keyed str(bankno)+str(statno).
     std::unique_ptr<Table> statements() {
-        auto t = make({fieldDef("bankno", FieldType::Numeric, 10), fieldDef("statno", FieldType::Numeric, 6),
+        auto t = make({fieldDef("bankno", FieldType::Numeric, 10),
+                       fieldDef("statno", FieldType::Numeric, 6),
                        fieldDef("statref", FieldType::Character, 20)},
                       {tagDef("BxSno", "STR(bankno)+STR(statno)"),
                        tagDef("laststatno", "STR(bankno)+STR(statno)", true)});
@@ -201,7 +203,8 @@ TEST_P(WorkArea, DeletedRecordsTakePartInNoSearch) {
 TEST_P(WorkArea, NumericDateAndForTags) {
     auto t = make({fieldDef("bankno", FieldType::Numeric, 4), fieldDef("effdt", FieldType::Date),
                    fieldDef("active", FieldType::Logical)},
-                  {tagDef("bankno", "bankno"), tagDef("effdt", "effdt"), tagDef("live", "bankno", false, "active")});
+                  {tagDef("bankno", "bankno"), tagDef("effdt", "effdt"),
+                   tagDef("live", "bankno", false, "active")});
     const int nos[] = {30, -5, 12, 7};
     for (int i = 0; i < 4; ++i)
         t->appendFrom({{"bankno", Decimal::fromInt(nos[i])},
@@ -242,9 +245,10 @@ TEST_P(WorkArea, ReplaceMovesTheRecordInItsTags) {
 }
 
 TEST_P(WorkArea, FieldsByNameAndAppendFromValues) {
-    auto t = make({fieldDef("bankno", FieldType::Numeric, 5), fieldDef("active", FieldType::Logical),
-                   fieldDef("note", FieldType::Memo), fieldDef("amount", FieldType::Numeric, 10, 2),
-                   fieldDef("when", FieldType::DateTime), fieldDef("cash", FieldType::Currency)});
+    auto t =
+        make({fieldDef("bankno", FieldType::Numeric, 5), fieldDef("active", FieldType::Logical),
+              fieldDef("note", FieldType::Memo), fieldDef("amount", FieldType::Numeric, 10, 2),
+              fieldDef("when", FieldType::DateTime), fieldDef("cash", FieldType::Currency)});
     EXPECT_EQ(t->fieldIndex("BANKNO"), 0);
     EXPECT_EQ(t->fieldIndex("Amount"), 3);
     EXPECT_EQ(t->fieldIndex("nosuch"), -1);
@@ -255,12 +259,14 @@ TEST_P(WorkArea, FieldsByNameAndAppendFromValues) {
         EXPECT_EQ(f.number(), err::kVariableNotFound);
         EXPECT_NE(f.message().find("nosuch"), std::string::npos);
     }
-    t->appendFrom({{"BankNo", Decimal::fromInt(4)}, {"unknown", std::string("ignored")},
-                   {"note", std::string("Grüße, 50 €")}, {"cash", Decimal(12345, 2)}});
+    t->appendFrom({{"BankNo", Decimal::fromInt(4)},
+                   {"unknown", std::string("ignored")},
+                   {"note", std::string("Grüße, 50 €")},
+                   {"cash", Decimal(12345, 2)}});
     EXPECT_EQ(t->number("bankno"), Decimal::fromInt(4));
-    EXPECT_FALSE(t->logical("active"));                  // logicals default to false
-    EXPECT_EQ(t->number("amount"), Decimal(0, 2));       // numbers to zero
-    EXPECT_EQ(t->text("note"), "Grüße, 50 €");           // memo through the code page
+    EXPECT_FALSE(t->logical("active"));            // logicals default to false
+    EXPECT_EQ(t->number("amount"), Decimal(0, 2)); // numbers to zero
+    EXPECT_EQ(t->text("note"), "Grüße, 50 €");     // memo through the code page
     EXPECT_EQ(t->number("cash"), Decimal(12345, 2));
     EXPECT_TRUE(t->dateTime("when").isEmpty());
 
@@ -342,11 +348,14 @@ TEST_P(WorkArea, AutoincrementAndErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, WorkArea, ::testing::Values(Kind::Cursor, Kind::Dbf),
-                         [](const auto& info) { return info.param == Kind::Cursor ? "Cursor" : "Dbf"; });
+                         [](const auto& tp) {
+                             return tp.param == Kind::Cursor ? "Cursor" : "Dbf";
+                         });
 
 TEST(Cursor, NamesAreUniqueAndTagsUseTheEvaluator) {
-    auto a = createCursor("wfAccounts", {fieldDef("moneycode1", FieldType::Character, 3),
-                                         fieldDef("bank_desc", FieldType::Character, 20)},
+    auto a = createCursor("wfAccounts",
+                          {fieldDef("moneycode1", FieldType::Character, 3),
+                           fieldDef("bank_desc", FieldType::Character, 20)},
                           {tagDef("MCDxDESC", "moneycode1+bank_desc")});
     auto b = createCursor("wfAccounts", {fieldDef("x", FieldType::Character, 3)});
     EXPECT_TRUE(a->isCursor());

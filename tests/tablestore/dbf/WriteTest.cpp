@@ -24,7 +24,8 @@ std::string joined(const std::vector<std::string>& v) {
 }
 
 // Byte ranges [from, to) that differ between two files of equal length.
-std::vector<std::pair<std::size_t, std::size_t>> diffRanges(const std::string& a, const std::string& b) {
+std::vector<std::pair<std::size_t, std::size_t>> diffRanges(const std::string& a,
+                                                            const std::string& b) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
         if (a[i] == b[i])
@@ -49,7 +50,8 @@ TEST(FixtureWrites, SampleIndexesVerifyCleanExceptTheRewrittenOnes) {
             TempDir dir;
             auto problems = verifyTable(copyTable(e.path(), dir.path()));
             if (name == "categories.dbf" || name == "customers.dbf")
-                EXPECT_FALSE(problems.empty()) << "the index rewritten by another engine must be reported";
+                EXPECT_FALSE(problems.empty())
+                    << "the index rewritten by another engine must be reported";
             else
                 EXPECT_TRUE(problems.empty()) << joined(problems);
         }
@@ -105,13 +107,15 @@ TEST(FixtureWrites, ReplaceAppendDeleteRecallKeepTagsAndUntouchedBytes) {
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_GE(ranges[0].first, hdrLen + 4 * recLen);
     EXPECT_LT(ranges[0].second, hdrLen + 5 * recLen);
-    EXPECT_EQ(ranges[1], (std::pair<std::size_t, std::size_t>(hdrLen + 8 * recLen, hdrLen + 8 * recLen + 1)));
+    EXPECT_EQ(ranges[1],
+              (std::pair<std::size_t, std::size_t>(hdrLen + 8 * recLen, hdrLen + 8 * recLen + 1)));
     EXPECT_TRUE(verifyTable(path).empty()) << joined(verifyTable(path));
 
     {
         auto t = openTable(path);
         const std::uint32_t n = t->recCount();
-        t->appendFrom({{"customerid", std::string("ZZZZZ")}, {"shipname", std::string("Appended")},
+        t->appendFrom({{"customerid", std::string("ZZZZZ")},
+                       {"shipname", std::string("Appended")},
                        {"orderdate", cofferly::Date::fromYmd(2024, 1, 15)}});
         EXPECT_EQ(t->recCount(), n + 1);
         EXPECT_EQ(t->number("orderid"), Decimal::fromInt(11078)); // autoincrement went on
@@ -119,7 +123,9 @@ TEST(FixtureWrites, ReplaceAppendDeleteRecallKeepTagsAndUntouchedBytes) {
     const std::string appended = readAll(path);
     // The header changed only in its count bytes (and the counter in the
     // descriptor of the autoincrement field); the old records not at all.
-    EXPECT_EQ(appended.compare(hdrLen, after.size() - hdrLen - 1, after, hdrLen, after.size() - hdrLen - 1), 0);
+    EXPECT_EQ(appended.compare(hdrLen, after.size() - hdrLen - 1, after, hdrLen,
+                               after.size() - hdrLen - 1),
+              0);
     EXPECT_EQ(appended.substr(0, 4), after.substr(0, 4));
     EXPECT_EQ(static_cast<unsigned char>(appended.back()), 0x1A);
     EXPECT_TRUE(verifyTable(path).empty()) << joined(verifyTable(path));
@@ -133,16 +139,18 @@ TEST(FixtureWrites, ReplaceAppendDeleteRecallKeepTagsAndUntouchedBytes) {
 TEST(FixtureWrites, MemoReplaceWritesNewBlocksAndKeepsTheOld) {
     REQUIRE_FIXTURE("orders-sample");
     TempDir dir;
-    const std::string path = copyTable(fixturesDir() / "orders-sample" / "employees.dbf", dir.path());
+    const std::string path =
+        copyTable(fixturesDir() / "orders-sample" / "employees.dbf", dir.path());
     auto t = openTable(path);
     t->go(2);
     const std::string oldNotes = t->text("notes");
     ASSERT_FALSE(oldNotes.empty());
     auto& dbf = dynamic_cast<DbfTable&>(*t);
     const std::uint32_t freeBefore = dbf.memoFile()->nextFree();
-    const std::uint32_t oldBlock = memoBlock(dbf.layout().fields[static_cast<std::size_t>(t->fieldIndex("notes"))],
-                                             readAll(path).substr(dbf.layout().headerLength + dbf.layout().recordLength,
-                                                                  dbf.layout().recordLength));
+    const std::uint32_t oldBlock =
+        memoBlock(dbf.layout().fields[static_cast<std::size_t>(t->fieldIndex("notes"))],
+                  readAll(path).substr(dbf.layout().headerLength + dbf.layout().recordLength,
+                                       dbf.layout().recordLength));
     t->replace("notes", std::string("short"));
     EXPECT_EQ(t->text("notes"), "short");
     EXPECT_GT(dbf.memoFile()->nextFree(), freeBefore);
@@ -187,8 +195,10 @@ TEST(NewTables, CreateWritesNewerVersionWithIndexAndMemo) {
     FieldDef id = fieldDef("id", FieldType::Integer);
     id.autoinc = true;
     {
-        auto t = createTable(path, {id, fieldDef("bank_desc", FieldType::Character, 40),
-                                    fieldDef("notes", FieldType::Memo), fieldDef("opened", FieldType::Date, 0, 0, true)},
+        auto t = createTable(path,
+                             {id, fieldDef("bank_desc", FieldType::Character, 40),
+                              fieldDef("notes", FieldType::Memo),
+                              fieldDef("opened", FieldType::Date, 0, 0, true)},
                              {tagDef("bank_desc", "UPPER(bank_desc)")});
         t->appendFrom({{"bank_desc", std::string("Zeta")}, {"notes", std::string("n1")}});
         t->appendFrom({{"bank_desc", std::string("alpha")}, {"opened", Null{}}});
@@ -196,9 +206,9 @@ TEST(NewTables, CreateWritesNewerVersionWithIndexAndMemo) {
         EXPECT_THROW(createTable(path, {fieldDef("x", FieldType::Character, 1)}), Failure);
     }
     const std::string bytes = readAll(path);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x31);       // autoincrement: 0x31
-    EXPECT_EQ(static_cast<unsigned char>(bytes[28]), 0x03);      // structural CDX + memo
-    EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0x03);      // code page 1252
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x31);  // autoincrement: 0x31
+    EXPECT_EQ(static_cast<unsigned char>(bytes[28]), 0x03); // structural CDX + memo
+    EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0x03); // code page 1252
     EXPECT_TRUE(fs::exists(dir.file("banks.fpt")));
     EXPECT_TRUE(fs::exists(dir.file("banks.cdx")));
     EXPECT_TRUE(verifyTable(path).empty()) << joined(verifyTable(path));
@@ -238,8 +248,8 @@ TEST(NewTables, ReadOnlyFilesRefuseEveryWrite) {
         EXPECT_TRUE(t->isReadOnly());
         t->goTop();
         const std::function<void()> writes[] = {[&] { t->appendBlank(); },
-                                               [&] { t->replace("n", Decimal::fromInt(1)); },
-                                               [&] { t->deleteRecord(); }, [&] { t->recall(); }};
+                                                [&] { t->replace("n", Decimal::fromInt(1)); },
+                                                [&] { t->deleteRecord(); }, [&] { t->recall(); }};
         for (const auto& w : writes) {
             try {
                 w();
@@ -250,6 +260,103 @@ TEST(NewTables, ReadOnlyFilesRefuseEveryWrite) {
             }
         }
     }
+}
+
+} // namespace
+} // namespace cofferly::tablestore::test
+
+namespace cofferly::tablestore::test {
+namespace {
+
+// The `_NullFlags` bits of the documented sample rows: C(32), V(24), Q(48),
+// all nullable -> bits 0 C null, 1 V length, 2 V null, 3 Q length, 4 Q null.
+TEST(NewTables, NullFlagsAndVarcharLengths) {
+    TempDir dir;
+    const std::string path = dir.file("nulls.dbf");
+    struct Row {
+        FieldValue c, v, q;
+        unsigned flags;
+    };
+    const Row rows[] = {{std::string("a"), std::string("b"), std::string("\x01", 1), 0x0A},
+                        {Null{}, Null{}, std::string(), 0x0F},
+                        {std::string("a"), Null{}, std::string(), 0x0E},
+                        {Null{}, std::string("b"), std::string(), 0x0B},
+                        {std::string("full"), std::string(24, 'v'), std::string(48, 'q'), 0x00}};
+    {
+        auto t = createTable(path, {fieldDef("c", FieldType::Character, 32, 0, true),
+                                    fieldDef("v", FieldType::Varchar, 24, 0, true),
+                                    fieldDef("q", FieldType::Varbinary, 48, 0, true)});
+        for (const Row& r : rows)
+            t->appendFrom({{"c", r.c}, {"v", r.v}, {"q", r.q}});
+    }
+    const std::string bytes = readAll(path);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x32); // varchar tables are 0x32
+    auto t = openTable(path);
+    auto& dbf = dynamic_cast<DbfTable&>(*t);
+    const DbfLayout& l = dbf.layout();
+    ASSERT_EQ(l.nullFlagsWidth, 1);
+    for (std::uint32_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t rec = l.headerLength + i * l.recordLength;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[rec + static_cast<std::size_t>(l.nullFlagsOffset)]), rows[i].flags);
+        t->go(i + 1);
+        EXPECT_EQ(t->isNull(0), std::holds_alternative<Null>(rows[i].c));
+        if (!t->isNull(1))
+            EXPECT_EQ(t->value("v"), rows[i].v); // V comes back at its own length
+        EXPECT_EQ(t->value("q"), rows[i].q);
+    }
+    // The short V value keeps its length in the field's last byte.
+    EXPECT_EQ(static_cast<unsigned char>(bytes[l.headerLength + l.fields[1].offset + 23]), 1);
+}
+
+// The older version without memo (0x03, another program's file): replace and
+// append keep it an older-version table that reads back.
+TEST(FixtureWrites, OlderVersionWithoutMemo) {
+    REQUIRE_FIXTURE("reader-tests");
+    TempDir dir;
+    const std::string path = copyTable(fixturesDir() / "reader-tests" / "dbase_03.dbf", dir.path());
+    {
+        auto t = openTable(path);
+        t->go(2);
+        t->replace("Comments", std::string("changed"));
+        t->appendFrom({{"Point_ID", std::string("X1")}, {"Date_Visit", cofferly::Date::fromYmd(2024, 5, 6)}});
+    }
+    EXPECT_EQ(static_cast<unsigned char>(readAll(path)[0]), 0x03);
+    auto t = openTable(path);
+    EXPECT_EQ(t->recCount(), 15u);
+    t->go(2);
+    EXPECT_EQ(t->trimmed("Comments"), "changed");
+    t->go(15);
+    EXPECT_EQ(t->date("Date_Visit"), cofferly::Date::fromYmd(2024, 5, 6));
+    t.reset();
+    EXPECT_TRUE(verifyTable(path).empty());
+}
+
+// A tag whose expression no longer fits the table (a field renamed by
+// another program): the table reads, every write fails naming the expression.
+TEST(NewTables, UnevaluableTagRefusesWrites) {
+    TempDir dir;
+    const std::string path = dir.file("ren.dbf");
+    {
+        auto t = createTable(path, {fieldDef("amount", FieldType::Numeric, 8, 2), fieldDef("other", FieldType::Character, 4)},
+                             {tagDef("amount", "amount")});
+        t->appendFrom({{"amount", Decimal(150, 2)}});
+    }
+    std::string bytes = readAll(path);
+    bytes.replace(32, 6, "AMOUNX"); // the first descriptor's name
+    writeAll(path, bytes);
+    auto t = openTable(path);
+    t->goTop();
+    EXPECT_EQ(t->number("amounx"), Decimal(150, 2));
+    std::string msg;
+    try {
+        t->replace("other", std::string("x"));
+    } catch (const Failure& f) {
+        msg = f.message();
+    }
+    EXPECT_NE(msg.find("amount"), std::string::npos) << "expected a failure naming the expression, got: " << msg;
+    EXPECT_THROW(t->appendBlank(), Failure);
+    EXPECT_EQ(t->recCount(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+#include "launcher/Launcher.h"
+
+#include "ModuleFiles.h"
+#include "StartupFixture.h"
+#include "launcher/ShutdownSignals.h"
+#include "launcher/StaticMenuBar.h"
+#include "support/TestSession.h"
+#include "tablestore/Table.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace cofferly;
+using namespace cofferly::testing;
+using cofferly::launcher::Launcher;
+using cofferly::launcher::StartupResult;
+
+namespace {
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQApplication();
+        m_cwd = QDir::currentPath();
+        // Settings not found elsewhere are looked for in the current folder.
+        QDir::setCurrent(QString::fromStdString(t.makeFolder("cwd")));
+        startup = t.makeFolder("demo");
+        StartupSpec spec;
+        spec.fipath = t.dataFolder();
+        spec.profiles = {cofferly::testing::makeProfile(2, "Demo")};
+        buildStartupFolder(startup, spec);
+        buildDataFolder(t.dataFolder());
+        installModule(t.programsFolder(), "XH217.exe");
+        options.startupFolder = startup;
+        options.programsFolder = t.programsFolder();
+    }
+    void TearDown() override { QDir::setCurrent(m_cwd); }
+
+    std::vector<std::string> subWindows(Launcher& l) {
+        std::vector<std::string> out;
+        for (QMdiSubWindow* w : l.window().workspace()->subWindowList())
+            out.push_back(w->widget()->objectName().toStdString());
+        return out;
+    }
+
+    TestSession t;
+    std::string startup;
+    launcher::LauncherOptions options;
+
+private:
+    QString m_cwd;
+};
+
+TEST_F(LauncherTest, StartsIntoTheSelectionScreenTheHomeModuleAndTheStaticBar) {
+    Launcher l(t.session.services(), options);
+    ASSERT_EQ(l.start(), StartupResult::Ready);
+    EXPECT_EQ(l.window().windowTitle().toStdString(),
+              "Cofferly 4 - Software for Personal Finances. (c) Wendleworks");
+    EXPECT_FALSE(l.window().isMaximized());
+    EXPECT_GT(l.session().vars.number("scrheight").toInt(), 0);
+    EXPECT_GT(l.session().vars.number("scrwidth").toInt(), 0);
+    EXPECT_EQ(subWindows(l), (std::vector<std::string>{"MAINFORM", "XH217S01"}));
+    std::vector<std::string> rows;
+    for (const auto& r : l.forms().rows())
+        rows.push_back(r.name);
+    EXPECT_EQ(rows, (std::vector<std::string>{"MAINFORM", "XH217S01"}));
+    EXPECT_EQ(l.session().vars.get("objmainform").object()->objectName(), "MAINFORM");
+    ASSERT_NE(l.menuBar(), nullptr);
+    EXPECT_EQ(l.menus().bar(), l.menuBar());
+    EXPECT_EQ(l.menus().defaultBar(), l.menuBar());
+    EXPECT_EQ(l.window().menuWidget()->findChild<launcher::StaticMenuBar*>(), l.menuBar());
+    EXPECT_TRUE(l.menus().hasShutdownHook());
+    EXPECT_EQ(l.session().vars.text("puusername").substr(0, 5), "Demo ");
+}
+
+TEST_F(LauncherTest, ClosingTheMainWindowRunsTheShutdownProcedure) {
+    Launcher l(t.session.services(), options);
+    ASSERT_EQ(l.start(), StartupResult::Ready);
+    l.window().close();
+    EXPECT_TRUE(l.menus().quitRequested());
+    auto pos = tablestore::openTable(startup + "formposn.dbf");
+    int rows = 0;
+    for (pos->goTop(); !pos->eof(); pos->skip()) {
+        ++rows;
+        EXPECT_EQ(pos->trimmed("formname"), "MENUSIZE");
+        EXPECT_EQ(pos->number("usercd").toInt(), 2);
+        EXPECT_EQ(pos->number("w").toInt(), l.window().width());
+    }
+    EXPECT_EQ(rows, 1);
+}
+
+TEST_F(LauncherTest, WithoutSettingsTheFailureScreenFillsTheWindow) {
+    options.startupFolder = t.makeFolder("empty");
+    t.dialogs.expectContaining("Error Message: Folder exists, but Cofferly files are missing");
+    t.dialogs.expectContaining("Error using DBLIST file");
+    t.dialogs.expectContaining("Error using SYSPATHS file");
+    Launcher l(t.session.services(), options);
+    ASSERT_EQ(l.start(), StartupResult::FailureScreen);
+    ASSERT_EQ(subWindows(l), std::vector<std::string>{"MUSCREEN"});
+    QMdiSubWindow* sub = l.window().workspace()->subWindowList().front();
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_TRUE(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_NE(l.menuBar(), nullptr); // the bar is still put up
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LauncherTest, SeveralProfilesOpenTheProfileScreenModal) {
+    StartupSpec spec;
+    spec.fipath = t.dataFolder();
+    spec.profiles = {makeProfile(1, "Anna"), makeProfile(2, "Bert")};
+    std::filesystem::remove_all(startup);
+    buildStartupFolder(startup, spec);
+    Launcher l(t.session.services(), options);
+    // The screen waits for the user: choose Bert and press OK from the loop.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "BS000S07" || !w->isVisible())
+                continue;
+            seen = w->isModal() && w->windowTitle() == "Choose Preferences - BS000S07";
+            w->findChild<QComboBox*>("UCDSx")->setCurrentIndex(1);
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        }
+    });
+    ASSERT_EQ(l.start(), StartupResult::Ready);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(l.session().vars.number("puusercd").toInt(), 2);
+    EXPECT_FALSE(l.session().vars.logical("oklogin"));
+}
+
+TEST(ShutdownSignals, ATerminationSignalReachesTheEventLoop) {
+    ensureQApplication();
+    int requests = 0;
+    launcher::ShutdownSignals watch([&] { ++requests; });
+    ASSERT_TRUE(watch.installed());
+    ::raise(SIGTERM); // the handler only writes to the pipe
+    for (int i = 0; i < 50 && requests == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(requests, 1);
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+#include "Commands.h"
+
+#include "Json.h"
+#include "tablestore/table/DbfTable.h"
+
+#include <iostream>
+#include <map>
+#include <sstream>
+
+namespace cofferly::dbftool {
+
+using namespace cofferly::tablestore;
+
+namespace {
+
+const char* kUsage =
+    "usage: dbftool COMMAND TABLE [options]\n"
+    "  info T                          version, code page, counts, lengths and fields\n"
+    "  dump T [--tag NAME] [--deleted] [--json]\n"
+    "  tags T                          name, key, FOR, asc/desc, unique/candidate, key count\n"
+    "  seek T TAG KEY                  found RECNO | near RECNO | eof\n"
+    "  verify T                        exit 1 and one line per problem when out of step\n"
+    "  reindex T                       rebuild the structural index (and cut an unfinished "
+    "append)\n"
+    "  create T --field NAME:TYPE:LEN:DEC[:null][:autoinc] ... [--tag NAME:EXPR[:desc]] ...\n"
+    "  append T                        JSON lines on stdin, as dump --json writes them\n";
+
+struct Usage {
+    std::string why;
+};
+
+std::string hex2(unsigned v) {
+    const char* d = "0123456789abcdef";
+    return std::string("0x") + d[(v >> 4) & 15] + d[v & 15];
+}
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::string flagsText(const FieldDef& f) {
+    std::string s;
+    auto add = [&](const char* w) { s += s.empty() ? w : std::string(",") + w; };
+    if (f.nullable)
+        add("null");
+    if (f.binary)
+        add("binary");
+    if (f.autoinc)
+        add("autoinc");
+    return s.empty() ? "-" : s;
+}
+
+int info(DbfTable& t, std::ostream& out) {
+    const DbfLayout& l = t.layout();
+    out << "version " << hex2(l.version) << "\n";
+    out << "codepage " << t.codePage().number() << " (mark " << hex2(l.codePageMark) << ")\n";
+    out << "records " << t.headerCount() << "\n";
+    out << "header " << l.headerLength << "\n";
+    out << "record " << l.recordLength << "\n";
+    out << "flags " << hex2(l.tableFlags) << "\n";
+    for (const auto& f : l.fields)
+        out << "field " << f.def.name << " " << static_cast<char>(f.def.type) << " " << f.def.width
+            << " " << f.def.decimals << " " << flagsText(f.def) << "\n";
+    return 0;
+}
+
+void jsonValue(std::string& line, const FieldDef& f, const FieldValue& v) {
+    if (std::holds_alternative<Null>(v)) {
+        line += "null";
+    } else if (const auto* s = std::get_if<std::string>(&v)) {
+        appendString(line, f.type == FieldType::Character ? rtrim(*s) : *s);
+    } else if (const auto* d = std::get_if<Decimal>(&v)) {
+        line += d->toString();
+    } else if (const auto* dt = std::get_if<cofferly::Date>(&v)) {
+        if (dt->isEmpty())
+            line += "null";
+        else
+            appendString(line, dt->iso());
+    } else if (const auto* t = std::get_if<cofferly::DateTime>(&v)) {
+        if (t->isEmpty())
+            line += "null";
+        else
+            appendString(line, t->iso());
+    } else if (const auto* b = std::get_if<bool>(&v)) {
+        line += *b ? "true" : "false";
+    }
+}
+
+std::string plainValue(const FieldDef& f, const FieldValue& v) {
+    if (std::holds_alternative<Null>(v))
+        return ".NULL.";
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        std::string x = f.type == FieldType::Character ? rtrim(*s) : *s;
+        for (auto& c : x)
+            if (c == '\t' || c == '\n' || c == '\r')
+                c = ' ';
+        return x;
+    }
+    if (const auto* d = std::get_if<Decimal>(&v))
+        return d->toString();
+    if (const auto* dt = std::get_if<cofferly::Date>(&v))
+        return dt->iso();
+    if (const auto* t = std::get_if<cofferly::DateTime>(&v))
+        return t->iso();
+    return std::get<bool>(v) ? "true" : "false";
+}
+
+int dump(DbfTable& t, const std::vector<std::string>& opts, std::ostream& out) {
+    bool json = false, deleted = false;
+    std::string tag;
+    for (std::size_t i = 0; i < opts.size(); ++i) {
+        if (opts[i] == "--json")
+            json = true;
+        else if (opts[i] == "--deleted")
+            deleted = true;
+        else if (opts[i] == "--tag" && i + 1 < opts.size())
+            tag = opts[++i];
+        else
+            throw Usage{"unknown dump option " + opts[i]};
+    }
+    t.settings().deletedHidden = !deleted;
+    t.setOrder(tag);
+    const auto& fields = t.fields();
+    for (t.goTop(); !t.eof(); t.skip()) {
+        std::string line;
+        if (json) {
+            line = "{\"recno\":" + std::to_string(t.recNo()) +
+                   ",\"deleted\":" + (t.deleted() ? "true" : "false");
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                line += ",";
+                appendString(line, fields[i].name);
+                line += ":";
+                jsonValue(line, fields[i], t.value(static_cast<int>(i)));
+            }
+            line += "}";
+        } else {
+            line = std::to_string(t.recNo()) + "\t" + (t.deleted() ? "*" : " ");
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                line += "\t" + plainValue(fields[i], t.value(static_cast<int>(i)));
+        }
+        out << line << "\n";
+    }
+    return 0;
+}
+
+int tags(DbfTable& t, std::ostream& out) {
+    cdx::CdxIndex* index = t.index();
+    if (!index)
+        return 0;
+    for (int i = 0; i < index->tagCount(); ++i) {
+        const TagDef& d = index->tagInfo(i).def;
+        out << d.name << "\t" << d.keyExpr << "\t" << (d.forExpr.empty() ? "-" : d.forExpr) << "\t"
+            << (d.descending ? "desc" : "asc") << "\t"
+            << (d.candidate ? "candidate"
+                : d.unique  ? "unique"
+                            : "-")
+            << "\t" << index->keyCount(i) << "\n";
+    }
+    return 0;
+}
+
+int seek(DbfTable& t, const std::string& tag, const std::string& key, std::ostream& out) {
+    t.setOrder(tag);
+    t.settings().nearSearch = true;
+    KeyKind kind = KeyKind::Character;
+    for (const auto& o : t.orders())
+        if (o->tag().name == t.order())
+            kind = o->kind();
+    FieldValue v = key;
+    if (kind == KeyKind::Numeric || kind == KeyKind::Integer || kind == KeyKind::Currency) {
+        auto d = Decimal::parse(key);
+        if (!d)
+            throw Usage{"the tag takes a number: " + key};
+        v = *d;
+    } else if (kind == KeyKind::Date || kind == KeyKind::DateTime) {
+        std::string digits;
+        for (char c : key)
+            if (c != '-')
+                digits.push_back(c);
+        cofferly::Date d = cofferly::Date::fromDtos(digits);
+        if (d.isEmpty() && !key.empty())
+            throw Usage{"the tag takes a date (YYYY-MM-DD): " + key};
+        v = kind == KeyKind::Date ? FieldValue(d) : FieldValue(cofferly::DateTime::fromParts(d, 0));
+    }
+    if (t.seek(v))
+        out << "found " << t.recNo() << "\n";
+    else if (!t.eof())
+        out << "near " << t.recNo() << "\n";
+    else
+        out << "eof\n";
+    return 0;
+}
+
+int verify(DbfTable& t, std::ostream& out) {
+    auto problems = t.verify();
+    for (const auto& p : problems)
+        out << p << "\n";
+    return problems.empty() ? 0 : 1;
+}
+
+FieldType typeOf(const std::string& s) {
+    static const std::string kTypes = "CNFDLMTIYBVQGW";
+    if (s.size() != 1 || kTypes.find(static_cast<char>(
+                             std::toupper(static_cast<unsigned char>(s[0])))) == std::string::npos)
+        throw Usage{"unknown field type " + s};
+    return static_cast<FieldType>(std::toupper(static_cast<unsigned char>(s[0])));
+}
+
+std::vector<std::string> split(const std::string& s, char sep, std::size_t maxParts) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (parts.size() + 1 < maxParts) {
+        std::size_t at = s.find(sep, start);
+        if (at == std::string::npos)
+            break;
+        parts.push_back(s.substr(start, at - start));
+        start = at + 1;
+    }
+    parts.push_back(s.substr(start));
+    return parts;
+}
+
+int create(const std::string& path, const std::vector<std::string>& opts) {
+    std::vector<FieldDef> fields;
+    std::vector<TagDef> tagDefs;
+    for (std::size_t i = 0; i < opts.size(); ++i) {
+        if (opts[i] == "--field" && i + 1 < opts.size()) {
+            auto p = split(opts[++i], ':', 16);
+            if (p.size() < 2)
+                throw Usage{"--field NAME:TYPE:LEN:DEC"};
+            FieldDef f;
+            f.name = p[0];
+            f.type = typeOf(p[1]);
+            try {
+                f.width = p.size() > 2 && !p[2].empty() ? std::stoi(p[2]) : 0;
+                f.decimals = p.size() > 3 && !p[3].empty() ? std::stoi(p[3]) : 0;
+            } catch (const std::exception&) {
+                throw Usage{"bad width or decimals in " + opts[i]};
+            }
+            for (std::size_t k = 4; k < p.size(); ++k) {
+                if (p[k] == "null")
+                    f.nullable = true;
+                else if (p[k] == "autoinc")
+                    f.autoinc = true;
+                else if (p[k] == "binary")
+                    f.binary = true;
+                else
+                    throw Usage{"unknown field flag " + p[k]};
+            }
+            fields.push_back(f);
+        } else if (opts[i] == "--tag" && i + 1 < opts.size()) {
+            // NAME:EXPR[:desc]; the expression may itself hold colons only
+            // when the order is given.
+            std::string spec = opts[++i];
+            TagDef t;
+            auto colon = spec.find(':');
+            if (colon == std::string::npos)
+                throw Usage{"--tag NAME:EXPR[:desc]"};
+            t.name = spec.substr(0, colon);
+            t.keyExpr = spec.substr(colon + 1);
+            for (const char* suffix : {":desc", ":asc"}) {
+                std::string sfx(suffix);
+                if (t.keyExpr.size() > sfx.size() &&
+                    t.keyExpr.compare(t.keyExpr.size() - sfx.size(), sfx.size(), sfx) == 0) {
+                    t.descending = sfx == ":desc";
+                    t.keyExpr.resize(t.keyExpr.size() - sfx.size());
+                }
+            }
+            tagDefs.push_back(t);
+        } else {
+            throw Usage{"unknown create option " + opts[i]};
+        }
+    }
+    if (fields.empty())
+        throw Usage{"create needs at least one --field"};
+    createTable(path, fields, tagDefs);
+    return 0;
+}
+
+FieldValue fromJson(const FieldDef& f, const JsonValue& v, const std::string& path) {
+    using K = JsonValue::Kind;
+    if (v.kind == K::Null) {
+        if (f.type == FieldType::Date && !f.nullable)
+            return cofferly::Date();
+        if (f.type == FieldType::DateTime && !f.nullable)
+            return cofferly::DateTime();
+        return Null{};
+    }
+    switch (f.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::Currency:
+    case FieldType::Double: {
+        auto d = v.kind == K::Number || v.kind == K::String ? Decimal::parse(v.text) : std::nullopt;
+        if (!d)
+            throw Failure(err::kTypeMismatch, "field " + f.name + " takes a number (" + path + ")");
+        return *d;
+    }
+    case FieldType::Logical:
+        if (v.kind != K::Bool)
+            throw Failure(err::kTypeMismatch,
+                          "field " + f.name + " takes true or false (" + path + ")");
+        return v.boolean;
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (v.kind != K::String)
+            throw Failure(err::kTypeMismatch,
+                          "field " + f.name + " takes a date text (" + path + ")");
+        const std::string& s = v.text;
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+        int n = std::sscanf(s.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &sec);
+        if (n < 3 || !cofferly::Date::isValidYmd(y, mo, d))
+            throw Failure(err::kTypeMismatch,
+                          "field " + f.name + ": not a date: " + s + " (" + path + ")");
+        cofferly::Date date = cofferly::Date::fromYmd(y, mo, d);
+        if (f.type == FieldType::Date)
+            return date;
+        return cofferly::DateTime(date, h, mi, sec);
+    }
+    default:
+        if (v.kind != K::String)
+            throw Failure(err::kTypeMismatch, "field " + f.name + " takes a string (" + path + ")");
+        return v.text;
+    }
+}
+
+int append(DbfTable& t, std::istream& in, std::ostream& err) {
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        std::string why;
+        auto obj = parseObject(line, &why);
+        if (!obj) {
+            err << "line " << lineNo << ": " << why << "\n";
+            return 3;
+        }
+        std::vector<std::pair<std::string, FieldValue>> values;
+        bool markDeleted = false;
+        for (const auto& [name, v] : *obj) {
+            if (name == "recno")
+                continue;
+            if (name == "deleted") {
+                markDeleted = v.kind == JsonValue::Kind::Bool && v.boolean;
+                continue;
+            }
+            int i = t.fieldIndex(name);
+            if (i < 0) {
+                err << "line " << lineNo << ": no field " << name << "\n";
+                return 3;
+            }
+            values.emplace_back(name,
+                                fromJson(t.fields()[static_cast<std::size_t>(i)], v, t.path()));
+        }
+        t.appendFrom(values);
+        if (markDeleted)
+            t.deleteRecord();
+    }
+    t.flush();
+    return 0;
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+    try {
+        if (args.size() < 2)
+            throw Usage{""};
+        const std::string& cmd = args[0];
+        const std::string& path = args[1];
+        const std::vector<std::string> rest(args.begin() + 2, args.end());
+        if (cmd == "create")
+            return create(path, rest);
+        const bool writes = cmd == "reindex" || cmd == "append";
+        auto t = DbfTable::open(path,
+                                cmd == "reindex" ? OpenMode::Exclusive
+                                : writes         ? OpenMode::Shared
+                                                 : OpenMode::ReadOnly,
+                                nullptr, {});
+        if (cmd == "info" && rest.empty())
+            return info(*t, out);
+        if (cmd == "dump")
+            return dump(*t, rest, out);
+        if (cmd == "tags" && rest.empty())
+            return tags(*t, out);
+        if (cmd == "seek" && rest.size() == 2)
+            return seek(*t, rest[0], rest[1], out);
+        if (cmd == "verify" && rest.empty())
+            return verify(*t, out);
+        if (cmd == "reindex" && rest.empty()) {
+            t->reindex();
+            return 0;
+        }
+        if (cmd == "append" && rest.empty())
+            return append(*t, in, err);
+        throw Usage{"unknown command or arguments: " + cmd};
+    } catch (const Usage& u) {
+        if (!u.why.empty())
+            err << "dbftool: " << u.why << "\n";
+        err << kUsage;
+        return 2;
+    } catch (const Failure& f) {
+        err << "dbftool: error " << f.number() << ": " << f.message() << "\n";
+        return 3;
+    }
+}
+
+} // namespace cofferly::dbftool
