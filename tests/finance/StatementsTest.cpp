@@ -24,6 +24,15 @@ using testing::TestSession;
 constexpr const char* kRefused = "Unable to perform this operation";
 constexpr const char* kDone = "All statments in this account have been Un-Reconciled";
 
+// A work table, or a table file of the data folder opened shared.
+tablestore::Table& makeTable(TestSession& t, const std::string& name, bool onDisk,
+                             const std::vector<Row>& rows = {}) {
+    if (!onDisk)
+        return addTable(t.session, name, rows);
+    testing::writeTable(t.session, t.dataFolder(), name, rows);
+    return t.session.tables.open(t.dataFolder() + name);
+}
+
 // Account 5 (record 1) and account 6 (record 2).
 struct Accounts {
     TestSession t;
@@ -31,11 +40,11 @@ struct Accounts {
     tablestore::Table& stats;
     tablestore::Table& trans;
 
-    Accounts()
-        : banks(addTable(t.session, "banks",
-                         {{{"bankno", num(5)}, {"laststatno", num(7)}},
-                          {{"bankno", num(6)}, {"laststatno", num(2)}}})),
-          stats(addTable(t.session, "bankstat")), trans(addTable(t.session, "trans")) {}
+    explicit Accounts(bool onDisk = false)
+        : banks(makeTable(t, "banks", onDisk,
+                          {{{"bankno", num(5)}, {"laststatno", num(7)}},
+                           {{"bankno", num(6)}, {"laststatno", num(2)}}})),
+          stats(makeTable(t, "bankstat", onDisk)), trans(makeTable(t, "trans", onDisk)) {}
 
     void statement(int bankno, int statno, bool complete = true) {
         stats.appendFrom(
@@ -67,8 +76,10 @@ struct Accounts {
     }
 };
 
-TEST(UndoALL, MovesEveryTransactionIntoTheFirstStatement) {
-    Accounts a;
+class UndoALLOn : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UndoALLOn, MovesEveryTransactionIntoTheFirstStatement) {
+    Accounts a(GetParam());
     for (int s = 3; s <= 7; ++s)
         a.statement(5, s);
     a.statement(6, 1);
@@ -102,6 +113,9 @@ TEST(UndoALL, MovesEveryTransactionIntoTheFirstStatement) {
     a.banks.go(2);
     EXPECT_EQ(a.banks.number("laststatno"), Decimal::fromInt(2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, UndoALLOn, ::testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "Files" : "WorkTables"; });
 
 TEST(UndoALL, AnAccountWithoutTransactionsAndStatementZeroIsReset) {
     Accounts a;
