@@ -1,7 +1,7 @@
 # Warnings for every target of ours; CI turns them into errors.
 add_library(cofferly_warnings INTERFACE)
 target_compile_options(cofferly_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wno-unused-parameter
   -Wno-missing-field-initializers
   $<$<BOOL:${COFFERLY_WERROR}>:-Werror>)
 if(COFFERLY_SANITIZE)

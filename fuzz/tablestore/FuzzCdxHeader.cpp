@@ -26,13 +26,20 @@ class Rec final : public RecordView {
 public:
     FieldValue fieldValue(int i) const override {
         switch (i) {
-        case 0: return Decimal::fromInt(5);
-        case 1: return std::string("chq 12    ");
-        case 2: return Date::fromYmd(2024, 1, 15);
-        case 3: return Decimal(12345, 2);
-        case 4: return Null{};
-        case 5: return true;
-        default: return DateTime(Date::fromYmd(2000, 1, 1), 1, 2, 3);
+        case 0:
+            return Decimal::fromInt(5);
+        case 1:
+            return std::string("chq 12    ");
+        case 2:
+            return Date::fromYmd(2024, 1, 15);
+        case 3:
+            return Decimal(12345, 2);
+        case 4:
+            return Null{};
+        case 5:
+            return true;
+        default:
+            return DateTime(Date::fromYmd(2000, 1, 1), 1, 2, 3);
         }
     }
     bool isDeleted() const override { return false; }
@@ -40,11 +47,13 @@ public:
 };
 
 void tryExpression(const std::string& text) {
-    static const std::vector<FieldDef> fields = {
-        field("BANKNO", FieldType::Numeric, 5),     field("CHEQNO", FieldType::Character, 10),
-        field("CHEQDT", FieldType::Date, 8),        field("AMOUNT", FieldType::Numeric, 12, 2),
-        field("CITY", FieldType::Character, 15, 0, true), field("PAID", FieldType::Logical, 1),
-        field("STAMP", FieldType::DateTime, 8)};
+    static const std::vector<FieldDef> fields = {field("BANKNO", FieldType::Numeric, 5),
+                                                 field("CHEQNO", FieldType::Character, 10),
+                                                 field("CHEQDT", FieldType::Date, 8),
+                                                 field("AMOUNT", FieldType::Numeric, 12, 2),
+                                                 field("CITY", FieldType::Character, 15, 0, true),
+                                                 field("PAID", FieldType::Logical, 1),
+                                                 field("STAMP", FieldType::DateTime, 8)};
     try {
         auto e = KeyExpression::compile(text, fields);
         Rec r;
@@ -69,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Bytes past the header are an expression of their own.
     if (size > kHeaderSize)
-        tryExpression(std::string(reinterpret_cast<const char*>(data + kHeaderSize), size - kHeaderSize));
+        tryExpression(
+            std::string(reinterpret_cast<const char*>(data + kHeaderSize), size - kHeaderSize));
     return 0;
 }

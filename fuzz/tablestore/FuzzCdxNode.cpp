@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!decodeNode(page, keyLength, fill, node, why))
         return 0;
     Page again;
-    bool fits = node.isLeaf() ? encodeLeaf(node, keyLength, fill, again) : encodeInterior(node, keyLength, again);
+    bool fits = node.isLeaf() ? encodeLeaf(node, keyLength, fill, again)
+                              : encodeInterior(node, keyLength, again);
     if (!fits)
         return 0; // e.g. a foreign page with wider record numbers than the encoder would pick
     Node back;
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (back.entries.size() != node.entries.size())
         std::abort();
     for (std::size_t i = 0; i < back.entries.size(); ++i)
-        if (back.entries[i].key != node.entries[i].key || back.entries[i].recNo != node.entries[i].recNo ||
+        if (back.entries[i].key != node.entries[i].key ||
+            back.entries[i].recNo != node.entries[i].recNo ||
             back.entries[i].child != node.entries[i].child)
             std::abort();
     return 0;

@@ -1,5 +1,6 @@
 // A memo file: its header and every block a record could point to.
 #include "FuzzSupport.h"
+#include "tablestore/Failure.h"
 #include "tablestore/memo/MemoFile.h"
 
 using namespace cofferly;

@@ -18,6 +18,7 @@
 #include "Failure.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ struct AccessSettings {
     bool deletedHidden = true; // SET DELETED ON: marked records take part in nothing
     bool nearSearch = false;   // SET NEAR: a failed seek stops at the next key
     bool exactCompare = false; // SET EXACT: seek keys must match to the full length
+    // Today's date for a table header's last-update stamp, from the session's
+    // clock. Unset: writes leave the stamp as it is.
+    std::function<cofferly::Date()> today;
 };
 
 class Table {

@@ -400,8 +400,9 @@ TEST_F(Overview, PotentialProblemHorizons) {
     view.start();
     auto& wf = t.session.tables.table("wfAccounts");
     for (wf.goTop(); !wf.eof(); wf.skip()) {
-        if (wf.trimmed("bank_desc") == "Empty")
+        if (wf.trimmed("bank_desc") == "Empty") {
             EXPECT_EQ(wf.number("balance4"), Decimal()); // no statements: zeros
+        }
     }
     view.chooseView("PROBLEMS");
     EXPECT_TRUE(view.visible.REDDAYSx);

@@ -3,6 +3,7 @@
 
 #include "OverviewData.h"
 
+#include "foundation/TableDictionary.h"
 #include "home/model/AccountOverview.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,33 @@ TEST_F(ToolMessages, LimitBoxGoesToStandardError) {
     EXPECT_EQ(run.err, "BOX 32|Warning|Account: Huge" + std::string(36, ' ') +
                            "\\n\\nBalance1 is greater than 9,999,999,999\\n\\n"
                            "Cofferly will omit totals for this account\n");
+}
+
+// The start-up folder's parametr gives the date format and the edition;
+// protection on lists only what the signed-in user may read.
+TEST_F(ToolData, StartupSettingsAndProtection) {
+    auto parametr = TableDictionary::standard().createTable(t.startupFolder(), "parametr");
+    parametr->appendFrom({{"datefmt", std::string("AMERICAN")}, {"sysissue", std::string("CY")}});
+    parametr->flush();
+    parametr.reset();
+    data.right(2, 7, false, true, true, true); // user 7 may not see the travel card
+    data.table("wsecuser").flush();
+
+    const ToolRun run =
+        runTool({"--data", t.dataFolder(), "--startup", t.startupFolder(), "--today", "2026-06-15",
+                 "--view", "problems", "--horizon", "31", "--pwon", "--dbuser", "7"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.lines, (std::vector<std::string>{
+                             " Account Description    First Potential Problem",
+                             " Cash tin               OK",
+                             " Household                 -650.50 on Sun 07/05/26",
+                             " Old savings            OK",
+                         }));
+    const ToolRun everyone = runTool({"--data", t.dataFolder(), "--today", "2026-06-15", "--view",
+                                      "problems", "--datefmt", "german", "--edition", "CY"});
+    ASSERT_EQ(everyone.exitCode, 0) << everyone.err;
+    ASSERT_EQ(everyone.lines.size(), 5u);
+    EXPECT_EQ(everyone.lines[4], " Travel card                -20.00 on Mon 15.06.26");
 }
 
 } // namespace

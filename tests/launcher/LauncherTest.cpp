@@ -127,15 +127,19 @@ TEST_F(LauncherTest, SeveralProfilesOpenTheProfileScreenModal) {
     Launcher l(t.session.services(), options);
     // The screen waits for the user: choose Bert and press OK from the loop.
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() != "BS000S07" || !w->isVisible())
                 continue;
+            user.stop();
             seen = w->isModal() && w->windowTitle() == "Choose Preferences - BS000S07";
             w->findChild<QComboBox*>("UCDSx")->setCurrentIndex(1);
             QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         }
     });
+    user.start();
     ASSERT_EQ(l.start(), StartupResult::Ready);
     EXPECT_TRUE(seen);
     EXPECT_EQ(l.session().vars.number("puusercd").toInt(), 2);

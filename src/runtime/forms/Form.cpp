@@ -308,11 +308,7 @@ void Form::initFlag() {
     QWidget* flag = control("flag");
     if (!flag)
         return;
-    if (!flag->property("cofferlyWired").toBool()) {
-        flag->setProperty("cofferlyWired", true);
-        flag->installEventFilter(this);
-        flag->setCursor(Qt::PointingHandCursor);
-    }
+    wireFlag(flag);
     if (!logicalVar(m_session, "pushowflag", false)) {
         flag->hide();
         return;
@@ -328,6 +324,14 @@ void Form::initFlag() {
         showflag(*this, numberVar(m_session, "eflag"));
     }
     flag->show();
+}
+
+void Form::wireFlag(QWidget* flag) {
+    if (!flag || flag->property("cofferlyWired").toBool())
+        return;
+    flag->setProperty("cofferlyWired", true);
+    flag->installEventFilter(this);
+    flag->setCursor(Qt::PointingHandCursor);
 }
 
 bool Form::event(QEvent* e) {

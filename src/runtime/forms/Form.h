@@ -170,6 +170,9 @@ protected:
     void applyFonts();      // rescale
     void initBalloonSwitch();
     void initFlag();
+    // Makes a click on the flag picture run flagClick(); initFlag() does it
+    // for the standard init, screens with their own flag logic call it.
+    void wireFlag(QWidget* flag);
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

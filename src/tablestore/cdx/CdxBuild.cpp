@@ -31,7 +31,9 @@ std::uint32_t buildTree(std::vector<std::uint8_t>& img, const std::vector<Entry>
         img.resize(img.size() + kPageSize, 0);
         return off;
     };
-    auto put = [&](std::uint32_t off, const Page& p) { std::memcpy(img.data() + off, p.data(), kPageSize); };
+    auto put = [&](std::uint32_t off, const Page& p) {
+        std::memcpy(img.data() + off, p.data(), kPageSize);
+    };
 
     struct Built {
         std::uint32_t off;
@@ -73,7 +75,8 @@ std::uint32_t buildTree(std::vector<std::uint8_t>& img, const std::vector<Entry>
         for (std::size_t i = 0; i < level.size(); i += static_cast<std::size_t>(cap)) {
             Node parent;
             parent.attr = 0;
-            for (std::size_t j = i; j < std::min(level.size(), i + static_cast<std::size_t>(cap)); ++j) {
+            for (std::size_t j = i; j < std::min(level.size(), i + static_cast<std::size_t>(cap));
+                 ++j) {
                 const Entry& last = level[j].node.entries.back();
                 parent.entries.push_back({last.key, last.recNo, level[j].off});
             }
@@ -93,7 +96,8 @@ std::uint32_t buildTree(std::vector<std::uint8_t>& img, const std::vector<Entry>
 
 } // namespace
 
-void CdxIndex::writeImage(const std::vector<std::vector<Entry>>& entries, bool deriveFromExpressions) {
+void CdxIndex::writeImage(const std::vector<std::vector<Entry>>& entries,
+                          bool deriveFromExpressions) {
     std::vector<std::uint8_t> img(kHeaderSize + kPageSize, 0);
     // Directory: tag names in order, each pointing at its header.
     std::vector<std::size_t> order(m_tags.size());
@@ -178,8 +182,8 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::string& path,
         if (!d.forExpr.empty()) {
             t->forExpr = KeyExpression::compile(d.forExpr, fields, codePageMark);
             if (t->forExpr->kind() != KeyKind::Logical)
-                throw Failure(err::kIndexMismatch,
-                              "FOR expression \"" + d.forExpr + "\" of tag " + d.name + " is not logical");
+                throw Failure(err::kIndexMismatch, "FOR expression \"" + d.forExpr + "\" of tag " +
+                                                       d.name + " is not logical");
         }
         t->info.kind = t->keyExpr->kind();
         t->fill = t->info.kind == KeyKind::Character ? ' ' : '\0';
@@ -201,14 +205,16 @@ void CdxIndex::rebuild(const RecordSource& records) {
         Tag& t = *tp;
         if (!t.keyExpr)
             throw Failure(err::kIndexMismatch, "Tag " + t.info.def.name + " (\"" +
-                                                   t.info.def.keyExpr + "\") cannot be rebuilt: " +
-                                                   t.info.problem);
+                                                   t.info.def.keyExpr +
+                                                   "\") cannot be rebuilt: " + t.info.problem);
         if (!t.info.collation.empty())
             throw Failure(err::kIndexMismatch, "Tag " + t.info.def.name + " uses collation " +
-                                                   t.info.collation + "; only MACHINE can be rebuilt");
+                                                   t.info.collation +
+                                                   "; only MACHINE can be rebuilt");
         // Rebuilt keys follow the expression against the table: its width and
         // NULL option, not what a stale header said.
-        std::unique_ptr<KeyExpression> fresh = KeyExpression::compile(t.info.def.keyExpr, m_fields, m_codePage);
+        std::unique_ptr<KeyExpression> fresh =
+            KeyExpression::compile(t.info.def.keyExpr, m_fields, m_codePage);
         t.keyExpr = std::move(fresh);
     }
     std::vector<std::vector<Entry>> entries(m_tags.size());
@@ -264,7 +270,8 @@ std::string hexKey(const std::string& k) {
 // Collects problems of one tag, capping repeats of each kind.
 class ProblemList {
 public:
-    ProblemList(std::vector<std::string>& out, std::string prefix) : m_out(out), m_prefix(std::move(prefix)) {}
+    ProblemList(std::vector<std::string>& out, std::string prefix)
+        : m_out(out), m_prefix(std::move(prefix)) {}
     void add(const std::string& kind, const std::string& text) {
         int& n = m_counts[kind];
         if (++n <= kPerKind)
@@ -337,13 +344,16 @@ std::vector<std::string> CdxIndex::verify(const RecordSource& records) {
                 if (pi == 0)
                     leafLevel = n.isLeaf();
                 if (n.isLeaf() != leafLevel)
-                    problems.add("structure", "leaves at different depths (node " + std::to_string(off) + ")");
+                    problems.add("structure",
+                                 "leaves at different depths (node " + std::to_string(off) + ")");
                 if (n.isRoot() != (depth == 0))
                     problems.add("structure", "root flag wrong on node " + std::to_string(off));
                 std::uint32_t wantLeft = pi == 0 ? kNoPage : levelPages[pi - 1];
-                std::uint32_t wantRight = pi + 1 == levelPages.size() ? kNoPage : levelPages[pi + 1];
+                std::uint32_t wantRight =
+                    pi + 1 == levelPages.size() ? kNoPage : levelPages[pi + 1];
                 if (n.left != wantLeft || n.right != wantRight)
-                    problems.add("siblings", "sibling links of node " + std::to_string(off) + " are wrong");
+                    problems.add("siblings",
+                                 "sibling links of node " + std::to_string(off) + " are wrong");
                 if (n.isLeaf()) {
                     for (Entry& e : n.entries)
                         leafEntries.push_back(std::move(e));
@@ -362,8 +372,10 @@ std::vector<std::string> CdxIndex::verify(const RecordSource& records) {
                     }
                     if (child.entries.empty()) {
                         problems.add("structure", "empty child node " + std::to_string(e.child));
-                    } else if (child.entries.back().key != e.key || child.entries.back().recNo != e.recNo) {
-                        problems.add("parent", "interior entry for node " + std::to_string(e.child) +
+                    } else if (child.entries.back().key != e.key ||
+                               child.entries.back().recNo != e.recNo) {
+                        problems.add("parent", "interior entry for node " +
+                                                   std::to_string(e.child) +
                                                    " is not its last key");
                     }
                     next.push_back(e.child);
@@ -389,9 +401,10 @@ std::vector<std::string> CdxIndex::verify(const RecordSource& records) {
         if (!t.info.nullable && t.info.kind != KeyKind::Integer) {
             // All-zero bytes are what a NULL key looks like; no value of these
             // kinds encodes to them without the NULL option.
-            std::size_t nullKeys = static_cast<std::size_t>(std::count_if(
-                leafEntries.begin(), leafEntries.end(), [](const Entry& e) {
-                    return std::all_of(e.key.begin(), e.key.end(), [](char c) { return c == '\0'; });
+            std::size_t nullKeys = static_cast<std::size_t>(
+                std::count_if(leafEntries.begin(), leafEntries.end(), [](const Entry& e) {
+                    return std::all_of(e.key.begin(), e.key.end(),
+                                       [](char c) { return c == '\0'; });
                 }));
             if (nullKeys > 0)
                 problems.add("null", "holds " + std::to_string(nullKeys) +
@@ -399,12 +412,15 @@ std::vector<std::string> CdxIndex::verify(const RecordSource& records) {
         }
 
         auto& exp = expected[ti];
-        auto less = [](const Entry& a, const Entry& b) { return compareEntry(a.key, a.recNo, b.key, b.recNo) < 0; };
+        auto less = [](const Entry& a, const Entry& b) {
+            return compareEntry(a.key, a.recNo, b.key, b.recNo) < 0;
+        };
         std::sort(exp.begin(), exp.end(), less);
         std::vector<Entry> have = leafEntries;
         std::sort(have.begin(), have.end(), less);
         if (exp.size() != 0 && have.empty())
-            problems.add("empty", "holds no keys but " + std::to_string(exp.size()) + " records belong in it");
+            problems.add("empty", "holds no keys but " + std::to_string(exp.size()) +
+                                      " records belong in it");
         if (t.info.def.unique || t.info.def.candidate) {
             // One entry per distinct key, carrying one of the records with that key.
             std::map<std::string, std::set<std::uint32_t>> byKey;
@@ -416,36 +432,42 @@ std::vector<std::string> CdxIndex::verify(const RecordSource& records) {
                 if (++seenKeys[e.key] > 1)
                     problems.add("duplicate", "key " + hexKey(e.key) + " appears more than once");
                 else if (it == byKey.end() || !it->second.count(e.recNo))
-                    problems.add("extra", "entry " + hexKey(e.key) + " for record " + std::to_string(e.recNo) +
+                    problems.add("extra", "entry " + hexKey(e.key) + " for record " +
+                                              std::to_string(e.recNo) +
                                               " does not match the record");
             }
             for (const auto& [k, recs] : byKey)
                 if (!seenKeys.count(k))
-                    problems.add("missing", "key " + hexKey(k) + " of record " + std::to_string(*recs.begin()) +
-                                                " is missing");
+                    problems.add("missing", "key " + hexKey(k) + " of record " +
+                                                std::to_string(*recs.begin()) + " is missing");
             continue;
         }
         std::size_t a = 0, b = 0;
         while (a < exp.size() || b < have.size()) {
-            int c = a == exp.size() ? 1 : b == have.size() ? -1
-                                                          : compareEntry(exp[a].key, exp[a].recNo, have[b].key,
-                                                                         have[b].recNo);
+            int c = a == exp.size() ? 1
+                    : b == have.size()
+                        ? -1
+                        : compareEntry(exp[a].key, exp[a].recNo, have[b].key, have[b].recNo);
             if (c == 0) {
                 ++a;
                 ++b;
-                if (b < have.size() && have[b].key == have[b - 1].key && have[b].recNo == have[b - 1].recNo) {
-                    problems.add("duplicate", "record " + std::to_string(have[b].recNo) + " appears twice");
+                if (b < have.size() && have[b].key == have[b - 1].key &&
+                    have[b].recNo == have[b - 1].recNo) {
+                    problems.add("duplicate",
+                                 "record " + std::to_string(have[b].recNo) + " appears twice");
                     ++b;
                 }
             } else if (c < 0) {
-                problems.add("missing", "record " + std::to_string(exp[a].recNo) + " is missing (key " +
-                                            hexKey(exp[a].key) + ")");
+                problems.add("missing", "record " + std::to_string(exp[a].recNo) +
+                                            " is missing (key " + hexKey(exp[a].key) + ")");
                 ++a;
             } else {
                 const Entry& e = have[b];
                 problems.add("extra", e.recNo == 0 || e.recNo > recordCount
-                                          ? "entry for record " + std::to_string(e.recNo) + " that does not exist"
-                                          : "entry " + hexKey(e.key) + " for record " + std::to_string(e.recNo) +
+                                          ? "entry for record " + std::to_string(e.recNo) +
+                                                " that does not exist"
+                                          : "entry " + hexKey(e.key) + " for record " +
+                                                std::to_string(e.recNo) +
                                                 " does not match the record");
                 ++b;
             }

@@ -25,9 +25,11 @@ bool CdxCursor::physLowerBound(std::string_view key, std::uint32_t rec, bool pre
     CdxIndex::NodePtr leaf;
     std::uint32_t off = ix.descend(t, key, rec, prefix, nullptr, leaf);
     for (int hops = 0; hops < kMaxHops; ++hops) {
-        auto it = std::partition_point(leaf->entries.begin(), leaf->entries.end(), [&](const Entry& e) {
-            return prefix ? comparePrefix(e.key, key) < 0 : compareEntry(e.key, e.recNo, key, rec) < 0;
-        });
+        auto it =
+            std::partition_point(leaf->entries.begin(), leaf->entries.end(), [&](const Entry& e) {
+                return prefix ? comparePrefix(e.key, key) < 0
+                              : compareEntry(e.key, e.recNo, key, rec) < 0;
+            });
         if (it != leaf->entries.end() || leaf->right == kNoPage) {
             auto pos = static_cast<std::size_t>(it - leaf->entries.begin());
             standOn(std::move(leaf), off, pos);

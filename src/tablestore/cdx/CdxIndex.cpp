@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -73,30 +73,31 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path,
     return ix;
 }
 
-const Page& CdxIndex::page(std::uint32_t offset) {
+CdxIndex::CacheSlot& CdxIndex::slot(std::uint32_t offset) {
+    if (PageCache::Slot* s = m_cache->find(offset))
+        return *s;
     if (offset % kPageSize != 0 || offset < kHeaderSize ||
         std::uint64_t(offset) + kPageSize > m_fileSize)
         corrupt("node offset " + std::to_string(offset) + " is outside the file");
-    if (PageCache::Slot* s = m_cache->find(offset))
-        return s->page;
     Page p{};
     if (::pread(m_fd, p.data(), kPageSize, offset) != static_cast<ssize_t>(kPageSize))
         throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
-    return m_cache->put(offset, p).page;
+    return m_cache->put(offset, p);
 }
 
+const Page& CdxIndex::page(std::uint32_t offset) { return slot(offset).page; }
+
 CdxIndex::NodePtr CdxIndex::node(std::uint32_t offset, const Tag& t) {
-    const Page& p = page(offset);
-    PageCache::Slot* s = m_cache->find(offset);
-    if (s->node && s->keyLength == t.info.keyLength && s->fill == t.fill)
-        return s->node;
+    PageCache::Slot& s = slot(offset);
+    if (s.node && s.keyLength == t.info.keyLength && s.fill == t.fill)
+        return s.node;
     auto n = std::make_shared<Node>();
     std::string why;
-    if (!decodeNode(p, t.info.keyLength, t.fill, *n, why))
+    if (!decodeNode(s.page, t.info.keyLength, t.fill, *n, why))
         corrupt("tag " + t.info.def.name + ", node at " + std::to_string(offset) + ": " + why);
-    s->node = n;
-    s->keyLength = t.info.keyLength;
-    s->fill = t.fill;
+    s.node = n;
+    s.keyLength = t.info.keyLength;
+    s.fill = t.fill;
     return n;
 }
 
@@ -134,11 +135,11 @@ void CdxIndex::storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, N
 
 Node& CdxIndex::editNode(std::uint32_t offset, const Tag& t) {
     node(offset, t); // decoded into the cache
-    PageCache::Slot* s = m_cache->find(offset);
-    if (s->node.use_count() > 1)
-        s->node = std::make_shared<Node>(*s->node); // a cursor still reads the old one
+    PageCache::Slot& s = slot(offset);
+    if (s.node.use_count() > 1)
+        s.node = std::make_shared<Node>(*s.node); // a cursor still reads the old one
     // The cache made this object as a non-const Node; only the cache holds it now.
-    return const_cast<Node&>(*s->node);
+    return const_cast<Node&>(*s.node);
 }
 
 void CdxIndex::forgetAll() {
@@ -195,7 +196,7 @@ void CdxIndex::writeHeaderRoot(Tag& t) {
 }
 
 void CdxIndex::load() {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
     m_fileSize = static_cast<std::uint64_t>(st.st_size);
@@ -237,8 +238,10 @@ void CdxIndex::load() {
         }
     }
     for (auto& [name, off] : names) {
-        if (off % kPageSize != 0 || off < kHeaderSize || std::uint64_t(off) + kHeaderSize > m_fileSize)
-            corrupt("tag " + name + " header offset " + std::to_string(off) + " is outside the file");
+        if (off % kPageSize != 0 || off < kHeaderSize ||
+            std::uint64_t(off) + kHeaderSize > m_fileSize)
+            corrupt("tag " + name + " header offset " + std::to_string(off) +
+                    " is outside the file");
         if (::pread(m_fd, hdr, kHeaderSize, off) != static_cast<ssize_t>(kHeaderSize))
             throw Failure(err::kIoFailure, "Cannot read " + m_path);
         auto t = std::make_unique<Tag>();
@@ -317,7 +320,7 @@ void CdxIndex::refresh() {
 bool CdxIndex::lock(int timeoutMs) {
     if (m_locked)
         return true;
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = m_readOnly ? F_RDLCK : F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = kIndexLockByte;
@@ -339,7 +342,7 @@ bool CdxIndex::lock(int timeoutMs) {
 void CdxIndex::unlock() {
     if (!m_locked)
         return;
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = kIndexLockByte;
@@ -364,7 +367,9 @@ int CdxIndex::tagIndex(std::string_view name) const {
     return -1;
 }
 
-const TagInfo& CdxIndex::tagInfo(int tag) const { return m_tags.at(static_cast<std::size_t>(tag))->info; }
+const TagInfo& CdxIndex::tagInfo(int tag) const {
+    return m_tags.at(static_cast<std::size_t>(tag))->info;
+}
 
 std::string CdxIndex::seekKey(int tag, const FieldValue& value) const {
     const Tag& t = *m_tags.at(static_cast<std::size_t>(tag));
@@ -397,9 +402,9 @@ void CdxIndex::requireWritable(const Tag& t) const {
     if (m_readOnly)
         throw Failure(err::kReadOnly, "Cannot write to a read-only file: " + m_path);
     if (!t.info.compiled || !t.info.collation.empty())
-        throw Failure(err::kIndexMismatch,
-                      "Tag " + t.info.def.name + " (\"" + t.info.def.keyExpr +
-                          "\") of " + m_path + " cannot be updated: " + t.info.problem);
+        throw Failure(err::kIndexMismatch, "Tag " + t.info.def.name + " (\"" + t.info.def.keyExpr +
+                                               "\") of " + m_path +
+                                               " cannot be updated: " + t.info.problem);
 }
 
 std::unique_ptr<CdxCursor> CdxIndex::cursor(int tag) {

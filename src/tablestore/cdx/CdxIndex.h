@@ -97,11 +97,11 @@ private:
 struct TagInfo {
     TagDef def;
     KeyKind kind = KeyKind::Character;
-    int keyLength = 0;      // stored key length (NULL prefix included)
-    bool nullable = false;  // option 0x02
-    std::string collation;  // "" = MACHINE
-    bool compiled = false;  // key (and FOR) expression compiled against the fields
-    std::string problem;    // why not, or why the tag is read-only
+    int keyLength = 0;     // stored key length (NULL prefix included)
+    bool nullable = false; // option 0x02
+    std::string collation; // "" = MACHINE
+    bool compiled = false; // key (and FOR) expression compiled against the fields
+    std::string problem;   // why not, or why the tag is read-only
 };
 
 class CdxIndex {
@@ -188,6 +188,8 @@ private:
     // from sorted entries (one list per tag, in m_tags order).
     void writeImage(const std::vector<std::vector<Entry>>& entries, bool deriveFromExpressions);
     using NodePtr = std::shared_ptr<const Node>;
+    struct CacheSlot;
+    CacheSlot& slot(std::uint32_t offset); // cached page, read on first use
     const Page& page(std::uint32_t offset);
     // The decoded node at `offset`, from the cache (rule 1).
     NodePtr node(std::uint32_t offset, const Tag& t);
@@ -218,7 +220,8 @@ private:
                           Entry leftLast, std::uint32_t rightPage, Entry rightLast);
     void linkSibling(std::uint32_t offset, bool leftPointer, std::uint32_t value);
     void removeFromParent(Tag& t, std::vector<PathStep>& path);
-    void removeFromUnique(Tag& t, const std::string& key, std::uint32_t rec, const RecordSource* table);
+    void removeFromUnique(Tag& t, const std::string& key, std::uint32_t rec,
+                          const RecordSource* table);
 
     std::string m_path;
     std::vector<FieldDef> m_fields;

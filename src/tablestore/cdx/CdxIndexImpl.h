@@ -15,14 +15,16 @@ struct CdxIndex::Tag {
     std::unique_ptr<KeyExpression> forExpr;
 };
 
-// Pages read since the last refresh (rule 1), with their decoded nodes.
+// A page read since the last refresh (rule 1), with its decoded node.
+struct CdxIndex::CacheSlot {
+    Page page;
+    std::shared_ptr<const Node> node; // decoded with keyLength/fill below
+    int keyLength = 0;
+    char fill = 0;
+};
+
 struct CdxIndex::PageCache {
-    struct Slot {
-        Page page;
-        std::shared_ptr<const Node> node; // decoded with keyLength/fill below
-        int keyLength = 0;
-        char fill = 0;
-    };
+    using Slot = CacheSlot;
     std::unordered_map<std::uint32_t, Slot> slots;
 
     Slot* find(std::uint32_t offset) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace cofferly::tablestore::cdx {
 
@@ -18,19 +19,22 @@ int bitLength(std::uint64_t v) {
 }
 
 int trailingFill(std::string_view key, char fill) {
-    int t = 0;
-    for (auto it = key.rbegin(); it != key.rend() && *it == fill; ++it)
-        ++t;
-    return t;
+    const char* b = key.data();
+    const char* e = b + key.size();
+    const char* p = e;
+    while (p != b && p[-1] == fill)
+        --p;
+    return static_cast<int>(e - p);
 }
 
 // Duplicate count of `key` after `prev` under the encoder's rule.
 int dupCount(std::string_view prev, int prevTrail, std::string_view key, int trail, int keyLength) {
     int limit = keyLength - std::max(trail, prevTrail);
-    int d = 0;
-    while (d < limit && key[static_cast<std::size_t>(d)] == prev[static_cast<std::size_t>(d)])
-        ++d;
-    return d;
+    if (limit <= 0)
+        return 0;
+    auto lim = static_cast<std::size_t>(limit);
+    auto m = std::mismatch(key.data(), key.data() + lim, prev.data());
+    return static_cast<int>(m.first - key.data());
 }
 
 } // namespace
@@ -85,7 +89,8 @@ bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page) {
         std::uint64_t e = std::uint64_t(es[i].recNo) | (std::uint64_t(dup) << recBits) |
                           (std::uint64_t(trail) << (recBits + bits));
         for (int b = 0; b < eb; ++b)
-            page[static_cast<std::size_t>(entryEnd - eb + b)] = static_cast<std::uint8_t>(e >> (8 * b));
+            page[static_cast<std::size_t>(entryEnd - eb + b)] =
+                static_cast<std::uint8_t>(e >> (8 * b));
         prevTrail = trail;
     }
     int freeBytes = pos - (kLeafHeaderSize + static_cast<int>(es.size()) * eb);
@@ -104,7 +109,9 @@ bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page) {
     return true;
 }
 
-int interiorCapacity(int keyLength) { return 500 / (keyLength + 8); }
+int interiorCapacity(int keyLength) {
+    return 500 / (keyLength + 8);
+}
 
 bool LeafSizer::tryAdd(const Entry& e) {
     int trail = trailingFill(e.key, m_fill);

@@ -175,7 +175,8 @@ void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
         half = leaf.entries.size() - 1; // appending in key order: keep the left leaf full
     Node right;
     right.attr = kAttrLeaf;
-    right.entries.assign(leaf.entries.begin() + static_cast<std::ptrdiff_t>(half), leaf.entries.end());
+    right.entries.assign(leaf.entries.begin() + static_cast<std::ptrdiff_t>(half),
+                         leaf.entries.end());
     leaf.entries.resize(half);
     leaf.attr = static_cast<std::uint16_t>(leaf.attr & ~kAttrRoot);
     std::uint32_t newOff = appendPage();

@@ -81,11 +81,16 @@ unsigned char toUpperByte(unsigned char c, bool cp1252) {
         if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
             return static_cast<unsigned char>(c - 32);
         switch (c) {
-        case 0x9A: return 0x8A;
-        case 0x9C: return 0x8C;
-        case 0x9E: return 0x8E;
-        case 0xFF: return 0x9F;
-        default: break;
+        case 0x9A:
+            return 0x8A;
+        case 0x9C:
+            return 0x8C;
+        case 0x9E:
+            return 0x8E;
+        case 0xFF:
+            return 0x9F;
+        default:
+            break;
         }
     }
     return c;
@@ -98,11 +103,16 @@ unsigned char toLowerByte(unsigned char c, bool cp1252) {
         if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
             return static_cast<unsigned char>(c + 32);
         switch (c) {
-        case 0x8A: return 0x9A;
-        case 0x8C: return 0x9C;
-        case 0x8E: return 0x9E;
-        case 0x9F: return 0xFF;
-        default: break;
+        case 0x8A:
+            return 0x9A;
+        case 0x8C:
+            return 0x9C;
+        case 0x8E:
+            return 0x9E;
+        case 0x9F:
+            return 0xFF;
+        default:
+            break;
         }
     }
     return c;
@@ -128,10 +138,10 @@ class KeyExpression::Node {
 public:
     Op op = Op::Literal;
     Type type = Type::Character;
-    int width = 0;          // character results: the declared width
-    int field = -1;         // Op::Field
+    int width = 0;  // character results: the declared width
+    int field = -1; // Op::Field
     FieldType fieldType = FieldType::Character;
-    FieldValue literal;     // Op::Literal
+    FieldValue literal; // Op::Literal
     bool cp1252 = true;
     std::vector<std::unique_ptr<Node>> args;
 
@@ -181,10 +191,14 @@ int KeyExpression::Node::compareValues(const FieldValue& a, const FieldValue& b,
 
 FieldValue KeyExpression::Node::eval(const RecordView& r) const {
     switch (op) {
-    case Op::Field: return r.fieldValue(field);
-    case Op::Literal: return literal;
-    case Op::Deleted: return r.isDeleted();
-    case Op::Recno: return Decimal::fromInt(r.recNo());
+    case Op::Field:
+        return r.fieldValue(field);
+    case Op::Literal:
+        return literal;
+    case Op::Deleted:
+        return r.isDeleted();
+    case Op::Recno:
+        return Decimal::fromInt(r.recNo());
     case Op::Not: {
         FieldValue v = args[0]->eval(r);
         if (const bool* b = std::get_if<bool>(&v))
@@ -222,7 +236,8 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
             return tt->isEmpty();
         return !std::get<bool>(v);
     }
-    default: break;
+    default:
+        break;
     }
 
     std::vector<FieldValue> v;
@@ -233,7 +248,8 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
         return Null{};
 
     switch (op) {
-    case Op::Concat: return std::get<std::string>(v[0]) + std::get<std::string>(v[1]);
+    case Op::Concat:
+        return std::get<std::string>(v[0]) + std::get<std::string>(v[1]);
     case Op::ConcatTrim: {
         const std::string& a = std::get<std::string>(v[0]);
         std::string t = rtrimmed(a);
@@ -254,23 +270,31 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
             return d->addDays(-static_cast<int>(std::get<Decimal>(v[1]).toInt()));
         }
         return std::get<Decimal>(v[0]) - std::get<Decimal>(v[1]);
-    case Op::Mul: return std::get<Decimal>(v[0]) * std::get<Decimal>(v[1]);
+    case Op::Mul:
+        return std::get<Decimal>(v[0]) * std::get<Decimal>(v[1]);
     case Op::Div: {
         const Decimal& a = std::get<Decimal>(v[0]);
         const Decimal& b = std::get<Decimal>(v[1]);
         return a.dividedBy(b, std::max({a.scale(), b.scale(), 4}));
     }
-    case Op::Neg: return -std::get<Decimal>(v[0]);
-    case Op::Eq: return compareValues(v[0], v[1], true) == 0;
-    case Op::ExactEq: return compareValues(v[0], v[1], false) == 0 &&
-                             (!std::holds_alternative<std::string>(v[0]) ||
-                              std::get<std::string>(v[0]).size() ==
-                                  std::get<std::string>(v[1]).size());
-    case Op::Ne: return compareValues(v[0], v[1], true) != 0;
-    case Op::Lt: return compareValues(v[0], v[1], false) < 0;
-    case Op::Gt: return compareValues(v[0], v[1], false) > 0;
-    case Op::Le: return compareValues(v[0], v[1], false) <= 0;
-    case Op::Ge: return compareValues(v[0], v[1], false) >= 0;
+    case Op::Neg:
+        return -std::get<Decimal>(v[0]);
+    case Op::Eq:
+        return compareValues(v[0], v[1], true) == 0;
+    case Op::ExactEq:
+        return compareValues(v[0], v[1], false) == 0 &&
+               (!std::holds_alternative<std::string>(v[0]) ||
+                std::get<std::string>(v[0]).size() == std::get<std::string>(v[1]).size());
+    case Op::Ne:
+        return compareValues(v[0], v[1], true) != 0;
+    case Op::Lt:
+        return compareValues(v[0], v[1], false) < 0;
+    case Op::Gt:
+        return compareValues(v[0], v[1], false) > 0;
+    case Op::Le:
+        return compareValues(v[0], v[1], false) <= 0;
+    case Op::Ge:
+        return compareValues(v[0], v[1], false) >= 0;
     case Op::Contains:
         return std::get<std::string>(v[1]).find(std::get<std::string>(v[0])) != std::string::npos;
     case Op::Str: {
@@ -285,7 +309,8 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
         std::string s = std::get<std::string>(v[0]);
         for (char& c : s) {
             auto u = static_cast<unsigned char>(c);
-            c = static_cast<char>(op == Op::Upper ? toUpperByte(u, cp1252) : toLowerByte(u, cp1252));
+            c = static_cast<char>(op == Op::Upper ? toUpperByte(u, cp1252)
+                                                  : toLowerByte(u, cp1252));
         }
         return s;
     }
@@ -300,7 +325,8 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
     }
     case Op::Right: {
         const std::string& s = std::get<std::string>(v[0]);
-        auto n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(std::max(0, intArg(v[1]))));
+        auto n =
+            std::min<std::size_t>(s.size(), static_cast<std::size_t>(std::max(0, intArg(v[1]))));
         return s.substr(s.size() - n);
     }
     case Op::Substr: {
@@ -308,8 +334,8 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
         int start = std::max(1, intArg(v[1]));
         if (static_cast<std::size_t>(start) > s.size())
             return std::string();
-        std::size_t len = v.size() > 2 ? static_cast<std::size_t>(std::max(0, intArg(v[2])))
-                                       : std::string::npos;
+        std::size_t len =
+            v.size() > 2 ? static_cast<std::size_t>(std::max(0, intArg(v[2]))) : std::string::npos;
         return s.substr(static_cast<std::size_t>(start - 1), len);
     }
     case Op::Padr:
@@ -321,10 +347,14 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
         return op == Op::Padr ? s + std::string(n - s.size(), ' ')
                               : std::string(n - s.size(), ' ') + s;
     }
-    case Op::Alltrim: return ltrimmed(rtrimmed(std::get<std::string>(v[0])));
-    case Op::Ltrim: return ltrimmed(std::get<std::string>(v[0]));
-    case Op::Rtrim: return rtrimmed(std::get<std::string>(v[0]));
-    default: break;
+    case Op::Alltrim:
+        return ltrimmed(rtrimmed(std::get<std::string>(v[0])));
+    case Op::Ltrim:
+        return ltrimmed(std::get<std::string>(v[0]));
+    case Op::Rtrim:
+        return rtrimmed(std::get<std::string>(v[0]));
+    default:
+        break;
     }
     return Null{};
 }
@@ -356,8 +386,8 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& why) const {
-        throw Failure(err::kIndexMismatch,
-                      "Cannot compile the index expression \"" + std::string(m_text) + "\": " + why);
+        throw Failure(err::kIndexMismatch, "Cannot compile the index expression \"" +
+                                               std::string(m_text) + "\": " + why);
     }
 
     // --- tokenizer
@@ -391,8 +421,9 @@ private:
             (c == '.' && m_pos + 1 < m_text.size() &&
              std::isdigit(static_cast<unsigned char>(m_text[m_pos + 1])))) {
             std::size_t b = m_pos;
-            while (m_pos < m_text.size() &&
-                   (std::isdigit(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.'))
+            while (
+                m_pos < m_text.size() &&
+                (std::isdigit(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.'))
                 ++m_pos;
             m_tok = {Tok::Number, std::string(m_text.substr(b, m_pos - b))};
             return;
@@ -408,8 +439,9 @@ private:
         }
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             std::size_t b = m_pos;
-            while (m_pos < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) ||
-                                             m_text[m_pos] == '_'))
+            while (
+                m_pos < m_text.size() &&
+                (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '_'))
                 ++m_pos;
             std::string w(m_text.substr(b, m_pos - b));
             std::string u = upperName(w);
@@ -485,8 +517,9 @@ private:
     NodePtr parseCompare() {
         NodePtr l = parseSum();
         static const std::pair<std::string_view, Op> kOps[] = {
-            {"==", Op::ExactEq}, {"=", Op::Eq}, {"#", Op::Ne}, {"<>", Op::Ne}, {"!=", Op::Ne},
-            {"<=", Op::Le},      {">=", Op::Ge}, {"<", Op::Lt}, {">", Op::Gt}, {"$", Op::Contains}};
+            {"==", Op::ExactEq}, {"=", Op::Eq},      {"#", Op::Ne},  {"<>", Op::Ne},
+            {"!=", Op::Ne},      {"<=", Op::Le},     {">=", Op::Ge}, {"<", Op::Lt},
+            {">", Op::Gt},       {"$", Op::Contains}};
         for (auto [p, op] : kOps) {
             if (isPunct(p)) {
                 advance();
@@ -603,7 +636,8 @@ private:
             }
             return fieldNode(name);
         }
-        default: break;
+        default:
+            break;
         }
         fail(m_tok.kind == Tok::End ? std::string("unexpected end")
                                     : "unexpected \"" + m_tok.text + "\"");
@@ -633,7 +667,8 @@ private:
 
     NodePtr fieldNode(const std::string& name) {
         int fi = findField(name);
-        for (std::size_t i = fi < 0 ? m_fields.size() : static_cast<std::size_t>(fi); i < m_fields.size(); ++i) {
+        for (std::size_t i = fi < 0 ? m_fields.size() : static_cast<std::size_t>(fi);
+             i < m_fields.size(); ++i) {
             const FieldDef& f = m_fields[i];
             Type t;
             int w = 0;
@@ -648,14 +683,21 @@ private:
             case FieldType::Float:
             case FieldType::Integer:
             case FieldType::Currency:
-            case FieldType::Double: t = Type::Numeric; break;
-            case FieldType::Date: t = Type::Date; break;
-            case FieldType::DateTime: t = Type::DateTime; break;
+            case FieldType::Double:
+                t = Type::Numeric;
+                break;
+            case FieldType::Date:
+                t = Type::Date;
+                break;
+            case FieldType::DateTime:
+                t = Type::DateTime;
+                break;
             case FieldType::Logical:
                 t = Type::Logical;
                 w = 1;
                 break;
-            default: fail("field " + f.name + " cannot be part of a key");
+            default:
+                fail("field " + f.name + " cannot be part of a key");
             }
             NodePtr n = make(Op::Field, t, w);
             n->field = static_cast<int>(i);
@@ -706,8 +748,8 @@ private:
                    fn == "RTRIM" || fn == "TRIM") {
             arity(1, 1);
             requireType(*args[0], Type::Character, fn);
-            Op op = fn == "UPPER"   ? Op::Upper
-                    : fn == "LOWER" ? Op::Lower
+            Op op = fn == "UPPER"     ? Op::Upper
+                    : fn == "LOWER"   ? Op::Lower
                     : fn == "ALLTRIM" ? Op::Alltrim
                     : fn == "LTRIM"   ? Op::Ltrim
                                       : Op::Rtrim;
@@ -721,7 +763,10 @@ private:
             arity(2, 2);
             requireType(*args[0], Type::Character, fn);
             requireType(*args[1], Type::Numeric, fn);
-            Op op = fn == "LEFT" ? Op::Left : fn == "RIGHT" ? Op::Right : fn == "PADR" ? Op::Padr : Op::Padl;
+            Op op = fn == "LEFT"    ? Op::Left
+                    : fn == "RIGHT" ? Op::Right
+                    : fn == "PADR"  ? Op::Padr
+                                    : Op::Padl;
             int w = widthOr(1, args[0]->width);
             if (op == Op::Left || op == Op::Right)
                 w = std::min(w, args[0]->width);
@@ -786,7 +831,9 @@ private:
     bool m_sawNullable = false;
 };
 
-std::uint64_t doubleBits(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t doubleBits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
 
 void putBe64(std::string& out, std::uint64_t v) {
     for (int i = 7; i >= 0; --i)
@@ -806,13 +853,20 @@ double decimalToDouble(const Decimal& d) {
 
 const char* keyKindName(KeyKind kind) {
     switch (kind) {
-    case KeyKind::Character: return "character";
-    case KeyKind::Numeric: return "numeric";
-    case KeyKind::Date: return "date";
-    case KeyKind::DateTime: return "datetime";
-    case KeyKind::Logical: return "logical";
-    case KeyKind::Integer: return "integer";
-    case KeyKind::Currency: return "currency";
+    case KeyKind::Character:
+        return "character";
+    case KeyKind::Numeric:
+        return "numeric";
+    case KeyKind::Date:
+        return "date";
+    case KeyKind::DateTime:
+        return "datetime";
+    case KeyKind::Logical:
+        return "logical";
+    case KeyKind::Integer:
+        return "integer";
+    case KeyKind::Currency:
+        return "currency";
     }
     return "?";
 }
@@ -827,7 +881,9 @@ std::string encodeDoubleKey(double v) {
     return out;
 }
 
-std::string encodeDecimalKey(const Decimal& v) { return encodeDoubleKey(decimalToDouble(v)); }
+std::string encodeDecimalKey(const Decimal& v) {
+    return encodeDoubleKey(decimalToDouble(v));
+}
 
 std::string encodeIntegerKey(std::int32_t v) {
     std::uint32_t u = static_cast<std::uint32_t>(v) ^ 0x80000000u;
@@ -901,7 +957,9 @@ std::unique_ptr<KeyExpression> KeyExpression::compile(std::string_view text,
 
 KeyExpression::~KeyExpression() = default;
 
-FieldValue KeyExpression::evaluate(const RecordView& record) const { return m_root->eval(record); }
+FieldValue KeyExpression::evaluate(const RecordView& record) const {
+    return m_root->eval(record);
+}
 
 bool KeyExpression::test(const RecordView& record) const {
     FieldValue v = m_root->eval(record);
@@ -934,8 +992,8 @@ std::string encodeValue(KeyKind kind, int valueLength, const FieldValue& v, bool
     case KeyKind::Integer: {
         if (const auto* d = std::get_if<Decimal>(&v)) {
             std::int64_t i = d->toInt();
-            return encodeIntegerKey(static_cast<std::int32_t>(
-                std::clamp<std::int64_t>(i, INT32_MIN, INT32_MAX)));
+            return encodeIntegerKey(
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(i, INT32_MIN, INT32_MAX)));
         }
         throw mismatch();
     }
@@ -976,11 +1034,21 @@ std::string KeyExpression::key(const RecordView& record) const {
             return std::string(static_cast<std::size_t>(keyLength()), '\0');
         // A NULL in a tag without the NULL option: the blank value of the kind.
         switch (m_kind) {
-        case KeyKind::Character: v = std::string(); break;
-        case KeyKind::Date: v = cofferly::Date(); break;
-        case KeyKind::DateTime: v = cofferly::DateTime(); break;
-        case KeyKind::Logical: v = false; break;
-        default: v = Decimal(); break;
+        case KeyKind::Character:
+            v = std::string();
+            break;
+        case KeyKind::Date:
+            v = cofferly::Date();
+            break;
+        case KeyKind::DateTime:
+            v = cofferly::DateTime();
+            break;
+        case KeyKind::Logical:
+            v = false;
+            break;
+        default:
+            v = Decimal();
+            break;
         }
     }
     std::string k = encodeValue(m_kind, m_keyLength, v, true);

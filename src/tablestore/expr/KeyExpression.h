@@ -63,9 +63,8 @@ public:
     // letter case rules of UPPER()/LOWER(); 0x03 = Windows 1252.
     // Throws Failure (kIndexMismatch) naming the expression when it cannot
     // be compiled.
-    static std::unique_ptr<KeyExpression> compile(std::string_view text,
-                                                  const std::vector<FieldDef>& fields,
-                                                  int codePageMark = 0x03);
+    static std::unique_ptr<KeyExpression>
+    compile(std::string_view text, const std::vector<FieldDef>& fields, int codePageMark = 0x03);
     ~KeyExpression();
     KeyExpression(const KeyExpression&) = delete;
     KeyExpression& operator=(const KeyExpression&) = delete;

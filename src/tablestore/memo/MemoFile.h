@@ -58,6 +58,7 @@ public:
     // Reads "next free" from disk.
     std::uint32_t nextFree() const;
     std::uint64_t fileSize() const { return m_file.size(); }
+    void sync() { m_file.sync(); }
 
 private:
     PosixFile m_file;

@@ -322,9 +322,19 @@ DbfTable::storeAppend(std::string& rec,
     std::string out = rec;
     out.push_back(static_cast<char>(kEofMarker));
     m_file.writeAt(recordOffset(recno), out.data(), out.size());
-    unsigned char cnt[4];
-    bytes::putLe32(cnt, recno);
-    m_file.writeAt(4, cnt, 4);
+    // Bytes 1-7: the last-update stamp (when the session gives a date), then the count.
+    unsigned char hdr[7];
+    m_file.readAt(1, hdr, 3);
+    if (const auto& today = settings().today) {
+        const cofferly::Date d = today();
+        if (!d.isEmpty()) {
+            hdr[0] = static_cast<unsigned char>(d.year() % 100);
+            hdr[1] = static_cast<unsigned char>(d.month());
+            hdr[2] = static_cast<unsigned char>(d.day());
+        }
+    }
+    bytes::putLe32(hdr + 3, recno);
+    m_file.writeAt(1, hdr, sizeof hdr);
     m_layout.recordCount = recno;
     indexUpdate(recno, rec);
     return recno;
@@ -343,6 +353,9 @@ std::uint32_t DbfTable::writeMemo(std::uint32_t type, std::string_view data) {
 void DbfTable::flush() {
     if (m_readOnly)
         return;
+    // Memo blocks before the records that point to them.
+    if (m_memo.isOpen())
+        m_memo.sync();
     m_file.sync();
 }
 

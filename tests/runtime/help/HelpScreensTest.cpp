@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -204,7 +205,12 @@ TEST_F(HelpScreenTest, OtherLanguageAtOpeningAndNoFlagsText) {
     t.session.vars.set("pa_altlang", true);
     HelpMessageScreen* s = open("BS403S0201");
     EXPECT_EQ(s->shownText(), QStringLiteral("Dage til clearing"));
-    s->flagClick();
+    // A click on the flag picture itself switches back.
+    QWidget* flag = s->control("flag");
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), flag->mapToGlobal(QPointF(3, 3)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(flag, &release);
+    EXPECT_FALSE(s->altlang());
     EXPECT_EQ(s->shownText(), QStringLiteral("Days to clear, see www.example.org"));
 
     t.session.vars.set("oflag", 0);

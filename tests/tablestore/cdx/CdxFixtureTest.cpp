@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 using namespace cofferly;
 using namespace cofferly::tablestore;
 using namespace cofferly::tablestore::cdx;
-using cofferly::tablestore::cdxtest::TestDbf;
 using cofferly::tablestore::cdxtest::sourceOf;
+using cofferly::tablestore::cdxtest::TestDbf;
 
 namespace {
 
@@ -68,10 +68,12 @@ TEST(CdxFixtures, EveryTagHoldsExactlyTheKeysOfItsRecords) {
         SCOPED_TRACE(std::string(p.folder) + "/" + p.cdx);
         TestDbf dbf = TestDbf::read((kFixtures / p.folder / p.dbf).string());
         auto recs = dbf.memRecords();
-        auto ix = CdxIndex::open((kFixtures / p.folder / p.cdx).string(), dbf.fields, true, dbf.codePage);
+        auto ix =
+            CdxIndex::open((kFixtures / p.folder / p.cdx).string(), dbf.fields, true, dbf.codePage);
         ASSERT_GT(ix->tagCount(), 0);
         for (int t = 0; t < ix->tagCount(); ++t)
-            EXPECT_TRUE(ix->tagInfo(t).compiled) << ix->tagInfo(t).def.name << ": " << ix->tagInfo(t).problem;
+            EXPECT_TRUE(ix->tagInfo(t).compiled)
+                << ix->tagInfo(t).def.name << ": " << ix->tagInfo(t).problem;
         EXPECT_EQ(ix->verify(sourceOf(recs)), std::vector<std::string>{});
     }
 }
@@ -79,7 +81,8 @@ TEST(CdxFixtures, EveryTagHoldsExactlyTheKeysOfItsRecords) {
 TEST(CdxFixtures, TagDefinitionsAndKeysReadAsStored) {
     REQUIRE_FIXTURES();
     TestDbf dbf = TestDbf::read((kFixtures / "orders-sample/orderdetails.dbf").string());
-    auto ix = CdxIndex::open((kFixtures / "orders-sample/orderdetails.cdx").string(), dbf.fields, true);
+    auto ix =
+        CdxIndex::open((kFixtures / "orders-sample/orderdetails.cdx").string(), dbf.fields, true);
     ASSERT_EQ(ix->tagCount(), 3);
     int pk = ix->tagIndex("primarykey");
     ASSERT_GE(pk, 0);
@@ -134,10 +137,11 @@ TEST(CdxFixtures, RewrittenIndexesAreReportedAndRepairedByRebuild) {
     };
     const Case cases[] = {
         {"categories.dbf", "Categories.CDX", {"Tag CATEGORYID: holds no keys but 8 records"}},
-        {"customers.dbf", "Customers.CDX",
+        {"customers.dbf",
+         "Customers.CDX",
          {"Tag CUSTOMERID: holds no keys but 91 records", "Tag CITY: keys out of order",
-          "Tag COMPANYNAM: keys out of order", "Tag REGION: holds", "NULL keys but lacks the NULL option",
-          "Tag REGION: record 2 is missing"}},
+          "Tag COMPANYNAM: keys out of order", "Tag REGION: holds",
+          "NULL keys but lacks the NULL option", "Tag REGION: record 2 is missing"}},
     };
     for (const Case& cs : cases) {
         const char* dbfName = cs.dbf;
@@ -147,11 +151,14 @@ TEST(CdxFixtures, RewrittenIndexesAreReportedAndRepairedByRebuild) {
         auto recs = dbf.memRecords();
         ASSERT_FALSE(recs.empty());
         {
-            auto ix = CdxIndex::open((kFixtures / "orders-sample" / cdxName).string(), dbf.fields, true);
+            auto ix =
+                CdxIndex::open((kFixtures / "orders-sample" / cdxName).string(), dbf.fields, true);
             auto problems = ix->verify(sourceOf(recs));
             for (const std::string& want : cs.expected) {
-                bool seen = std::any_of(problems.begin(), problems.end(),
-                                        [&](const std::string& p) { return p.find(want) != std::string::npos; });
+                bool seen =
+                    std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+                        return p.find(want) != std::string::npos;
+                    });
                 EXPECT_TRUE(seen) << "no problem reported containing: " << want;
             }
         }

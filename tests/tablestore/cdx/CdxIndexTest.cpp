@@ -1,7 +1,7 @@
 // Index files we create and update: every change checked against a model of
 // the records, through the cursors and through verify().
-#include "TestRecords.h"
 #include "tablestore/cdx/CdxIndex.h"
+#include "TestRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,13 @@ FieldDef fd(const char* name, FieldType t, int w, int dec = 0) {
     return f;
 }
 
-const std::vector<FieldDef> kFields = {fd("BANKNO", FieldType::Numeric, 5), fd("STATNO", FieldType::Numeric, 6),
-                                       fd("CHEQNO", FieldType::Character, 10), fd("CHEQDT", FieldType::Date, 8),
-                                       fd("ID", FieldType::Integer, 4)};
+const std::vector<FieldDef> kFields = {
+    fd("BANKNO", FieldType::Numeric, 5), fd("STATNO", FieldType::Numeric, 6),
+    fd("CHEQNO", FieldType::Character, 10), fd("CHEQDT", FieldType::Date, 8),
+    fd("ID", FieldType::Integer, 4)};
 
-TagDef tag(const char* name, const char* key, const char* forExpr = "", bool desc = false, bool unique = false,
-           bool candidate = false) {
+TagDef tag(const char* name, const char* key, const char* forExpr = "", bool desc = false,
+           bool unique = false, bool candidate = false) {
     TagDef t;
     t.name = name;
     t.keyExpr = key;
@@ -47,12 +48,9 @@ TagDef tag(const char* name, const char* key, const char* forExpr = "", bool des
 }
 
 const std::vector<TagDef> kTags = {
-    tag("BxSno", "STR(bankno)+STR(statno)"),
-    tag("laststatno", "STR(bankno)+STR(statno)", "", true),
-    tag("bxCno", "STR(bankno)+cheqno"),
-    tag("cheqdt", "cheqdt"),
-    tag("ID", "id", "", false, false, true),
-    tag("OPEN", "cheqno", ".NOT.DELETED()"),
+    tag("BxSno", "STR(bankno)+STR(statno)"), tag("laststatno", "STR(bankno)+STR(statno)", "", true),
+    tag("bxCno", "STR(bankno)+cheqno"),      tag("cheqdt", "cheqdt"),
+    tag("ID", "id", "", false, false, true), tag("OPEN", "cheqno", ".NOT.DELETED()"),
     tag("BANKS", "bankno", "", false, true),
 };
 
@@ -69,7 +67,8 @@ MemRecord makeRecord(std::uint32_t recno, std::mt19937& rng) {
 class TempDir {
 public:
     TempDir() {
-        m_path = fs::temp_directory_path() / ("cdxtest-" + std::to_string(::getpid()) + "-" + std::to_string(++s_n));
+        m_path = fs::temp_directory_path() /
+                 ("cdxtest-" + std::to_string(::getpid()) + "-" + std::to_string(++s_n));
         fs::create_directories(m_path);
     }
     ~TempDir() { fs::remove_all(m_path); }
@@ -90,7 +89,8 @@ std::vector<std::pair<std::string, std::uint32_t>> scan(CdxIndex& ix, int t) {
 }
 
 // The entries a tag must hold for the records, in traversal order.
-std::vector<std::pair<std::string, std::uint32_t>> model(CdxIndex& ix, int t, const std::vector<MemRecord>& recs) {
+std::vector<std::pair<std::string, std::uint32_t>> model(CdxIndex& ix, int t,
+                                                         const std::vector<MemRecord>& recs) {
     std::vector<std::pair<std::string, std::uint32_t>> out;
     for (const auto& r : recs)
         if (ix.admits(t, r))
@@ -98,7 +98,9 @@ std::vector<std::pair<std::string, std::uint32_t>> model(CdxIndex& ix, int t, co
     std::sort(out.begin(), out.end());
     const TagInfo& info = ix.tagInfo(t);
     if (info.def.unique || info.def.candidate)
-        out.erase(std::unique(out.begin(), out.end(), [](auto& a, auto& b) { return a.first == b.first; }), out.end());
+        out.erase(std::unique(out.begin(), out.end(),
+                              [](auto& a, auto& b) { return a.first == b.first; }),
+                  out.end());
     if (info.def.descending)
         std::reverse(out.begin(), out.end());
     return out;
@@ -138,7 +140,8 @@ TEST(CdxIndex, CreateGivesEmptyTagsThatOtherReadersDecode) {
     EXPECT_EQ(re->tagInfo(re->tagIndex("bxsno")).keyLength, 20);
     EXPECT_EQ(re->tagInfo(re->tagIndex("cheqdt")).keyLength, 8);
     EXPECT_EQ(re->tagInfo(re->tagIndex("id")).keyLength, 4);
-    EXPECT_THROW(CdxIndex::create(dir.file("bad.cdx").string(), kFields, {tag("X", "nofield")}), Failure);
+    EXPECT_THROW(CdxIndex::create(dir.file("bad.cdx").string(), kFields, {tag("X", "nofield")}),
+                 Failure);
 }
 
 TEST(CdxIndex, RandomUpdatesKeepEveryTagExact) {
@@ -162,9 +165,15 @@ TEST(CdxIndex, RandomUpdatesKeepEveryTagExact) {
         auto& rec = recs[rng() % recs.size()];
         MemRecord before = rec;
         switch (rng() % 3) {
-        case 0: rec.values()[1] = Decimal::fromInt(static_cast<int>(rng() % 300)); break;
-        case 1: rec.values()[0] = Decimal::fromInt(static_cast<int>(rng() % 40) + 1); break;
-        default: rec.setDeleted(!rec.isDeleted()); break;
+        case 0:
+            rec.values()[1] = Decimal::fromInt(static_cast<int>(rng() % 300));
+            break;
+        case 1:
+            rec.values()[0] = Decimal::fromInt(static_cast<int>(rng() % 40) + 1);
+            break;
+        default:
+            rec.setDeleted(!rec.isDeleted());
+            break;
         }
         ix->replace(before, rec, &table);
     }
@@ -206,14 +215,16 @@ TEST(CdxIndex, ReopenedAndRebuiltFilesHoldTheSameEntries) {
     std::vector<std::vector<std::pair<std::string, std::uint32_t>>> before;
     for (int t = 0; t < ix->tagCount(); ++t)
         before.push_back(scan(*ix, t));
+    auto grownSize = fs::file_size(path);
     ix->rebuild(sourceOf(recs));
-    for (int t = 0; t < ix->tagCount(); ++t)
-        if (!ix->tagInfo(t).def.unique)
+    for (int t = 0; t < ix->tagCount(); ++t) {
+        if (!ix->tagInfo(t).def.unique) {
             EXPECT_EQ(scan(*ix, t), before[static_cast<std::size_t>(t)]) << ix->tagInfo(t).def.name;
+        }
+    }
     expectMatchesModel(*ix, recs);
-    // Bulk-built leaves are full: the rebuilt file is no larger than the grown one.
-    auto rebuiltSize = fs::file_size(path);
-    EXPECT_GT(rebuiltSize, 0u);
+    // Bulk-built leaves are full: the rebuilt file is smaller than the one grown by splits.
+    EXPECT_LT(fs::file_size(path), grownSize);
 }
 
 TEST(CdxIndex, SeeksFindPrefixesNearKeysAndDescendingOrder) {
@@ -223,9 +234,10 @@ TEST(CdxIndex, SeeksFindPrefixesNearKeysAndDescendingOrder) {
     std::uint32_t n = 0;
     for (int bank : {3, 5, 12})
         for (int stat : {1, 2, 10})
-            recs.emplace_back(++n, std::vector<FieldValue>{Decimal::fromInt(bank), Decimal::fromInt(stat),
-                                                           std::string("C         "), Date::fromYmd(2024, 1, stat),
-                                                           Decimal::fromInt(n)});
+            recs.emplace_back(
+                ++n, std::vector<FieldValue>{Decimal::fromInt(bank), Decimal::fromInt(stat),
+                                             std::string("C         "),
+                                             Date::fromYmd(2024, 1, stat), Decimal::fromInt(n)});
     for (auto& r : recs)
         ix->insert(r);
     int asc = ix->tagIndex("BxSno"), desc = ix->tagIndex("laststatno"), dt = ix->tagIndex("cheqdt");
@@ -274,8 +286,10 @@ TEST(CdxIndex, UniqueCandidateAndForRules) {
     TempDir dir;
     auto ix = CdxIndex::create(dir.file("t.cdx").string(), kFields, kTags);
     auto rec = [](std::uint32_t n, int bank, int id, bool deleted = false) {
-        return MemRecord(n, {Decimal::fromInt(bank), Decimal::fromInt(1), std::string("X         "), Date(),
-                             Decimal::fromInt(id)}, deleted);
+        return MemRecord(n,
+                         {Decimal::fromInt(bank), Decimal::fromInt(1), std::string("X         "),
+                          Date(), Decimal::fromInt(id)},
+                         deleted);
     };
     std::vector<MemRecord> recs = {rec(1, 7, 100), rec(2, 7, 101), rec(3, 8, 102, true)};
     for (auto& r : recs)
@@ -287,7 +301,8 @@ TEST(CdxIndex, UniqueCandidateAndForRules) {
 
     // A second record with an existing candidate key is refused, and nothing was written.
     auto dup = rec(4, 9, 101);
-    auto countsBefore = std::vector<std::uint64_t>{ix->keyCount(0), ix->keyCount(banks), ix->keyCount(id)};
+    auto countsBefore =
+        std::vector<std::uint64_t>{ix->keyCount(0), ix->keyCount(banks), ix->keyCount(id)};
     try {
         ix->insert(dup);
         FAIL() << "accepted";
@@ -295,7 +310,8 @@ TEST(CdxIndex, UniqueCandidateAndForRules) {
         EXPECT_EQ(f.number(), kUniquenessViolated);
         EXPECT_NE(f.message().find("ID"), std::string::npos);
     }
-    EXPECT_EQ((std::vector<std::uint64_t>{ix->keyCount(0), ix->keyCount(banks), ix->keyCount(id)}), countsBefore);
+    EXPECT_EQ((std::vector<std::uint64_t>{ix->keyCount(0), ix->keyCount(banks), ix->keyCount(id)}),
+              countsBefore);
     // Changing a record to another record's candidate key is refused too; to its own key it is not.
     MemRecord changed = recs[1];
     changed.values()[4] = Decimal::fromInt(100);
@@ -328,7 +344,8 @@ TEST(CdxIndex, VerifyReportsWhatIsWrong) {
     recs.push_back(makeRecord(6, rng));
     auto problems = ix->verify(sourceOf(recs));
     auto has = [&](const std::string& s) {
-        return std::any_of(problems.begin(), problems.end(), [&](auto& p) { return p.find(s) != std::string::npos; });
+        return std::any_of(problems.begin(), problems.end(),
+                           [&](auto& p) { return p.find(s) != std::string::npos; });
     };
     EXPECT_TRUE(has("Tag BXSNO: record 3 is missing")) << ::testing::PrintToString(problems);
     EXPECT_TRUE(has("Tag BXSNO: entry")) << ::testing::PrintToString(problems);
@@ -372,7 +389,8 @@ TEST(CdxIndex, ReferenceDecoderReadsOurFiles) {
     for (std::uint32_t r = 1; r <= 500; ++r)
         ix->insert(makeRecord(r, rng));
     auto out = dir.file("dump.txt");
-    std::string cmd = std::string("python3 ") + tool + " " + path.string() + " > " + out.string() + " 2>&1";
+    std::string cmd =
+        std::string("python3 ") + tool + " " + path.string() + " > " + out.string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(out);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -396,8 +414,10 @@ TEST(CdxIndex, DamagedFilesFailWithTheFileName) {
     // Our writer puts the first tag's header right after the directory leaf.
     const std::size_t th = 0x600;
     auto le32 = [&](std::size_t o) {
-        return std::uint32_t(static_cast<unsigned char>(good[o])) | std::uint32_t(static_cast<unsigned char>(good[o + 1])) << 8 |
-               std::uint32_t(static_cast<unsigned char>(good[o + 2])) << 16 | std::uint32_t(static_cast<unsigned char>(good[o + 3])) << 24;
+        return std::uint32_t(static_cast<unsigned char>(good[o])) |
+               std::uint32_t(static_cast<unsigned char>(good[o + 1])) << 8 |
+               std::uint32_t(static_cast<unsigned char>(good[o + 2])) << 16 |
+               std::uint32_t(static_cast<unsigned char>(good[o + 3])) << 24;
     };
     const std::size_t root = le32(th);
     ASSERT_EQ(good[root] & 2, 0) << "the first tag's root should be an interior node";
@@ -407,21 +427,36 @@ TEST(CdxIndex, DamagedFilesFailWithTheFileName) {
     } cases[] = {
         {"truncated", [](std::string& b) { b.resize(700); }},
         {"directory root outside", [](std::string& b) { b[1] = 0x7f; }},
-        {"directory key count", [](std::string& b) { b[0x402] = '\xff'; b[0x403] = 0x7f; }},
+        {"directory key count",
+         [](std::string& b) {
+             b[0x402] = '\xff';
+             b[0x403] = 0x7f;
+         }},
         {"tag root outside", [&](std::string& b) { b[th + 2] = 0x7f; }},
-        {"tag key length zero", [&](std::string& b) { b[th + 12] = 0; b[th + 13] = 0; }},
+        {"tag key length zero",
+         [&](std::string& b) {
+             b[th + 12] = 0;
+             b[th + 13] = 0;
+         }},
         {"tag root not aligned", [&](std::string& b) { b[th] = 0x10; }},
-        {"expression pool offsets", [&](std::string& b) { b[th + 510] = '\xff'; b[th + 511] = 0x7f; }},
-        {"child points at its parent", [&](std::string& b) {
+        {"expression pool offsets",
+         [&](std::string& b) {
+             b[th + 510] = '\xff';
+             b[th + 511] = 0x7f;
+         }},
+        {"child points at its parent",
+         [&](std::string& b) {
              std::size_t child = root + 12 + 20 + 4; // first entry: key, record (BE), child (BE)
              for (int i = 0; i < 4; ++i)
                  b[child + static_cast<std::size_t>(i)] = static_cast<char>(root >> (8 * (3 - i)));
          }},
-        {"leaf entry layout", [&](std::string& b) {
-             std::size_t leaf = (static_cast<std::size_t>(static_cast<unsigned char>(b[root + 36])) << 24) |
-                                (static_cast<std::size_t>(static_cast<unsigned char>(b[root + 37])) << 16) |
-                                (static_cast<std::size_t>(static_cast<unsigned char>(b[root + 38])) << 8) |
-                                static_cast<unsigned char>(b[root + 39]);
+        {"leaf entry layout",
+         [&](std::string& b) {
+             std::size_t leaf =
+                 (static_cast<std::size_t>(static_cast<unsigned char>(b[root + 36])) << 24) |
+                 (static_cast<std::size_t>(static_cast<unsigned char>(b[root + 37])) << 16) |
+                 (static_cast<std::size_t>(static_cast<unsigned char>(b[root + 38])) << 8) |
+                 static_cast<unsigned char>(b[root + 39]);
              b[leaf + 23] = 0;
          }},
     };
@@ -430,7 +465,8 @@ TEST(CdxIndex, DamagedFilesFailWithTheFileName) {
         std::string bad = good;
         c.damage(bad);
         auto p = dir.file("bad.cdx");
-        std::ofstream(p, std::ios::binary | std::ios::trunc).write(bad.data(), static_cast<std::streamsize>(bad.size()));
+        std::ofstream(p, std::ios::binary | std::ios::trunc)
+            .write(bad.data(), static_cast<std::streamsize>(bad.size()));
         try {
             auto ix = CdxIndex::open(p.string(), kFields, true);
             for (int t = 0; t < ix->tagCount(); ++t)

@@ -18,8 +18,8 @@ Node leafOf(std::vector<std::pair<std::string, std::uint32_t>> keys, std::uint16
 
 std::string intKey(std::uint32_t v) {
     v ^= 0x80000000u;
-    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                       static_cast<char>(v)};
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
 }
 
 } // namespace
@@ -28,9 +28,9 @@ TEST(CdxNode, WorkedExampleLeafIsByteExact) {
     Page p;
     ASSERT_TRUE(encodeLeaf(leafOf({{"APPLE   ", 3}, {"APRICOT ", 1}, {"BANANA  ", 2}}), 8, ' ', p));
     Page want{};
-    const std::uint8_t head[] = {0x03, 0x00, 0x03, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                                 0xd2, 0x01, 0xff, 0x00, 0x00, 0x00, 0x0f, 0x0f, 0x08, 0x04, 0x04, 0x02,
-                                 0x03, 0x30, 0x01, 0x12, 0x02, 0x20};
+    const std::uint8_t head[] = {0x03, 0x00, 0x03, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                 0xff, 0xff, 0xd2, 0x01, 0xff, 0x00, 0x00, 0x00, 0x0f, 0x0f,
+                                 0x08, 0x04, 0x04, 0x02, 0x03, 0x30, 0x01, 0x12, 0x02, 0x20};
     std::copy(std::begin(head), std::end(head), want.begin());
     const char tail[] = "BANANARICOTAPPLE";
     std::copy(tail, tail + 16, want.begin() + 0x1f0);
@@ -55,7 +55,13 @@ TEST(CdxNode, LeafWidthsAndRoundTrips) {
         {"char 8", 8, ' ', {{"APPLE   ", 3}, {"APRICOT ", 1}, {"BANANA  ", 2}}, 2, 8, 466},
         {"int 4", 4, '\0', {{intKey(1), 1}, {intKey(2), 2}, {intKey(3), 3}}, 1, 2, 479},
         {"large record", 10, ' ', {{"AAAAAAAAAA", 70000}}, 4, 24, 474},
-        {"nullable int", 5, '\0', {{std::string("\x80\x80\0\0\0", 5), 2}, {std::string("\x80\x80\0\0\x02", 5), 1}}, 1, 2, 481},
+        {"nullable int",
+         5,
+         '\0',
+         {{std::string("\x80\x80\0\0\0", 5), 2}, {std::string("\x80\x80\0\0\x02", 5), 1}},
+         1,
+         2,
+         481},
         {"empty key 10", 10, ' ', {}, 3, 16, 488},
         {"all fill", 6, ' ', {{"      ", 1}, {"      ", 2}, {"A     ", 3}}, 1, 2, 484},
         {"record above 2^24", 20, ' ', {{std::string(20, 'x'), 0x01000001}}, 5, 30, 463},
@@ -82,8 +88,9 @@ TEST(CdxNode, LeafWidthsAndRoundTrips) {
 
 TEST(CdxNode, DuplicateCountStopsAtEitherKeysTrailingFill) {
     Page p;
-    ASSERT_TRUE(encodeLeaf(leafOf({{std::string("\x80\x80\0\0\0", 5), 2}, {std::string("\x80\x80\0\0\x02", 5), 1}}),
-                           5, '\0', p));
+    ASSERT_TRUE(encodeLeaf(
+        leafOf({{std::string("\x80\x80\0\0\0", 5), 2}, {std::string("\x80\x80\0\0\x02", 5), 1}}), 5,
+        '\0', p));
     // Second entry (1 byte): record 1, dup 2, trail 0 with recBits 2, dupBits 3.
     EXPECT_EQ(p[25], 1 | (2 << 2));
     EXPECT_EQ(getLe16(p.data() + 12), 488 - 2 - 2 - 3);
@@ -109,7 +116,8 @@ TEST(CdxNode, InteriorRoundTripAndCapacity) {
     Node n;
     n.attr = 1;
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(interiorCapacity(20)); ++i)
-        n.entries.push_back({std::string(20, static_cast<char>('a' + i % 26)), i + 1, 1024 + 512 * i});
+        n.entries.push_back(
+            {std::string(20, static_cast<char>('a' + i % 26)), i + 1, 1024 + 512 * i});
     Page p;
     ASSERT_TRUE(encodeInterior(n, 20, p));
     EXPECT_EQ(p[12 + 20], 0); // record number big-endian
@@ -131,10 +139,8 @@ TEST(CdxNode, MalformedPagesAreRejected) {
         std::size_t offset;
         std::uint8_t value;
     } cases[] = {
-        {"key count too large", 2, 0xff},
-        {"entry bytes zero", 23, 0},
-        {"entry bytes nine", 23, 9},
-        {"bit widths exceed entry", 20, 30},
+        {"key count too large", 2, 0xff}, {"entry bytes zero", 23, 0},
+        {"entry bytes nine", 23, 9},      {"bit widths exceed entry", 20, 30},
         {"trail beyond key", 25, 0xff},
     };
     for (const auto& c : cases) {

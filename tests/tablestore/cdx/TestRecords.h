@@ -6,8 +6,8 @@
 #include "tablestore/expr/KeyExpression.h"
 
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -19,7 +19,9 @@ class MemRecord final : public RecordView {
 public:
     MemRecord(std::uint32_t recNo, std::vector<FieldValue> values, bool deleted = false)
         : m_recNo(recNo), m_values(std::move(values)), m_deleted(deleted) {}
-    FieldValue fieldValue(int index) const override { return m_values.at(static_cast<std::size_t>(index)); }
+    FieldValue fieldValue(int index) const override {
+        return m_values.at(static_cast<std::size_t>(index));
+    }
     bool isDeleted() const override { return m_deleted; }
     std::uint32_t recNo() const override { return m_recNo; }
     std::vector<FieldValue>& values() { return m_values; }
@@ -52,7 +54,8 @@ struct TestDbf {
         };
         TestDbf t;
         std::uint32_t count = le32(4);
-        std::size_t hdrLen = static_cast<std::size_t>(le16(8)), recLen = static_cast<std::size_t>(le16(10));
+        std::size_t hdrLen = static_cast<std::size_t>(le16(8)),
+                    recLen = static_cast<std::size_t>(le16(10));
         t.codePage = u8(29);
         std::size_t off = 1;
         int bit = 0;
@@ -90,7 +93,8 @@ struct TestDbf {
     FieldValue value(const std::string& rec, std::size_t i) const {
         const FieldDef& f = fields[i];
         if (nullBits[i] >= 0 && nullFlagsOffset >= 0) {
-            auto byte = static_cast<unsigned char>(rec[static_cast<std::size_t>(nullFlagsOffset + nullBits[i] / 8)]);
+            auto byte = static_cast<unsigned char>(
+                rec[static_cast<std::size_t>(nullFlagsOffset + nullBits[i] / 8)]);
             if (byte & (1 << (nullBits[i] % 8)))
                 return Null{};
         }
@@ -103,28 +107,36 @@ struct TestDbf {
         };
         switch (f.type) {
         case FieldType::Numeric:
-        case FieldType::Float: return Decimal::parse(raw).value_or(Decimal());
-        case FieldType::Integer: return Decimal::fromInt(static_cast<std::int32_t>(le(4)));
-        case FieldType::Currency: return Decimal(static_cast<std::int64_t>(le(8)), 4);
+        case FieldType::Float:
+            return Decimal::parse(raw).value_or(Decimal());
+        case FieldType::Integer:
+            return Decimal::fromInt(static_cast<std::int32_t>(le(4)));
+        case FieldType::Currency:
+            return Decimal(static_cast<std::int64_t>(le(8)), 4);
         case FieldType::Double: {
             double d;
             std::uint64_t u = le(8);
             std::memcpy(&d, &u, 8);
             return Decimal::fromDouble(d).value_or(Decimal());
         }
-        case FieldType::Date: return cofferly::Date::fromDtos(raw);
+        case FieldType::Date:
+            return cofferly::Date::fromDtos(raw);
         case FieldType::DateTime: {
             auto jd = static_cast<std::int32_t>(le(4));
             std::uint64_t all = le(8);
             if (jd == 0)
                 return cofferly::DateTime();
-            return cofferly::DateTime::fromParts(cofferly::Date::fromJulian(jd), static_cast<std::int32_t>(all >> 32));
+            return cofferly::DateTime::fromParts(cofferly::Date::fromJulian(jd),
+                                                 static_cast<std::int32_t>(all >> 32));
         }
-        case FieldType::Logical: return raw == "T" || raw == "t" || raw == "Y" || raw == "y";
+        case FieldType::Logical:
+            return raw == "T" || raw == "t" || raw == "Y" || raw == "y";
         case FieldType::Memo:
         case FieldType::General:
-        case FieldType::Blob: return std::string();
-        default: return raw;
+        case FieldType::Blob:
+            return std::string();
+        default:
+            return raw;
         }
     }
 
@@ -134,15 +146,15 @@ struct TestDbf {
             std::vector<FieldValue> vals;
             for (std::size_t i = 0; i < fields.size(); ++i)
                 vals.push_back(value(records[r], i));
-            out.emplace_back(static_cast<std::uint32_t>(r + 1), std::move(vals), records[r][0] == '*');
+            out.emplace_back(static_cast<std::uint32_t>(r + 1), std::move(vals),
+                             records[r][0] == '*');
         }
         return out;
     }
 };
 
 // A record source over a vector of records, for rebuild() and verify().
-template <class Records>
-auto sourceOf(const Records& recs) {
+template <class Records> auto sourceOf(const Records& recs) {
     return [&recs](const std::function<void(const RecordView&)>& visit) {
         for (const auto& r : recs)
             visit(r);

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cofferly::tablestore::test {
 namespace {
@@ -125,6 +129,66 @@ TEST(DamagedFiles, TruncatedOrMutatedFilesNeverCrash) {
     }
     EXPECT_GT(failed, 0);
     EXPECT_GT(opened, 0);
+}
+
+} // namespace
+} // namespace cofferly::tablestore::test
+
+namespace cofferly::tablestore::test {
+namespace {
+
+// An index naming records the table does not hold (the table was cut back
+// behind the index's back): walking the tag fails with 114, nothing crashes.
+TEST(DamagedFiles, IndexBeyondTheTableIsAMismatch) {
+    REQUIRE_FIXTURE("orders-sample");
+    TempDir dir;
+    const std::string path = copyTable(fixturesDir() / "orders-sample" / "region.dbf", dir.path());
+    std::string bytes = readAll(path);
+    bytes[4] = 2; // record count 4 -> 2
+    writeAll(path, bytes);
+    auto t = openTable(path);
+    EXPECT_EQ(t->recCount(), 2u);
+    t->setOrder(t->tags().front().name);
+    EXPECT_EQ(failureOf([&] {
+                  for (t->goTop(); !t->eof(); t->skip()) {
+                  }
+              }),
+              err::kIndexMismatch);
+}
+
+// A write the file system refuses (here: the file-size limit) is Failure
+// 1105, and the table still opens with every record appended before it.
+TEST(DamagedFiles, RefusedWriteIsFailure1105AndLeavesTheTableSound) {
+    TempDir dir;
+    const std::string path = dir.file("full.dbf");
+    createTable(path, {fieldDef("name", FieldType::Character, 100)}, {tagDef("name", "name")});
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {};
+        lim.rlim_cur = lim.rlim_max = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        int code = 1;
+        try {
+            auto t = openTable(path);
+            for (int i = 0; i < 100000; ++i)
+                t->appendFrom({{"name", std::to_string(i)}});
+        } catch (const Failure& f) {
+            code = f.number() == err::kWriteError ? 0 : 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "expected Failure 1105";
+    auto t = DbfTable::open(path, OpenMode::Exclusive, nullptr, {});
+    const std::uint32_t n = t->recCount();
+    EXPECT_GT(n, 100u);
+    t->reindex();
+    EXPECT_TRUE(t->verify().empty());
+    t->setOrder("name");
+    EXPECT_TRUE(t->seek(std::to_string(n - 1)));
 }
 
 } // namespace

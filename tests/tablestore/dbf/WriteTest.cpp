@@ -194,12 +194,14 @@ TEST(NewTables, CreateWritesNewerVersionWithIndexAndMemo) {
     const std::string path = dir.file("banks.dbf");
     FieldDef id = fieldDef("id", FieldType::Integer);
     id.autoinc = true;
+    AccessSettings settings;
+    settings.today = [] { return cofferly::Date::fromYmd(2026, 12, 22); };
     {
         auto t = createTable(path,
                              {id, fieldDef("bank_desc", FieldType::Character, 40),
                               fieldDef("notes", FieldType::Memo),
                               fieldDef("opened", FieldType::Date, 0, 0, true)},
-                             {tagDef("bank_desc", "UPPER(bank_desc)")});
+                             {tagDef("bank_desc", "UPPER(bank_desc)")}, &settings);
         t->appendFrom({{"bank_desc", std::string("Zeta")}, {"notes", std::string("n1")}});
         t->appendFrom({{"bank_desc", std::string("alpha")}, {"opened", Null{}}});
         EXPECT_TRUE(t->isNull(t->fieldIndex("opened")));
@@ -209,6 +211,7 @@ TEST(NewTables, CreateWritesNewerVersionWithIndexAndMemo) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x31);  // autoincrement: 0x31
     EXPECT_EQ(static_cast<unsigned char>(bytes[28]), 0x03); // structural CDX + memo
     EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0x03); // code page 1252
+    EXPECT_EQ(bytes.substr(1, 3), "\x1a\x0c\x16");          // last update 2026-12-22, year % 100
     EXPECT_TRUE(fs::exists(dir.file("banks.fpt")));
     EXPECT_TRUE(fs::exists(dir.file("banks.cdx")));
     EXPECT_TRUE(verifyTable(path).empty()) << joined(verifyTable(path));
@@ -298,7 +301,9 @@ TEST(NewTables, NullFlagsAndVarcharLengths) {
     for (std::uint32_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
         const std::size_t rec = l.headerLength + i * l.recordLength;
-        EXPECT_EQ(static_cast<unsigned char>(bytes[rec + static_cast<std::size_t>(l.nullFlagsOffset)]), rows[i].flags);
+        EXPECT_EQ(
+            static_cast<unsigned char>(bytes[rec + static_cast<std::size_t>(l.nullFlagsOffset)]),
+            rows[i].flags);
         t->go(i + 1);
         EXPECT_EQ(t->isNull(0), std::holds_alternative<Null>(rows[i].c));
         if (!t->isNull(1))
@@ -319,7 +324,8 @@ TEST(FixtureWrites, OlderVersionWithoutMemo) {
         auto t = openTable(path);
         t->go(2);
         t->replace("Comments", std::string("changed"));
-        t->appendFrom({{"Point_ID", std::string("X1")}, {"Date_Visit", cofferly::Date::fromYmd(2024, 5, 6)}});
+        t->appendFrom(
+            {{"Point_ID", std::string("X1")}, {"Date_Visit", cofferly::Date::fromYmd(2024, 5, 6)}});
     }
     EXPECT_EQ(static_cast<unsigned char>(readAll(path)[0]), 0x03);
     auto t = openTable(path);
@@ -338,7 +344,9 @@ TEST(NewTables, UnevaluableTagRefusesWrites) {
     TempDir dir;
     const std::string path = dir.file("ren.dbf");
     {
-        auto t = createTable(path, {fieldDef("amount", FieldType::Numeric, 8, 2), fieldDef("other", FieldType::Character, 4)},
+        auto t = createTable(path,
+                             {fieldDef("amount", FieldType::Numeric, 8, 2),
+                              fieldDef("other", FieldType::Character, 4)},
                              {tagDef("amount", "amount")});
         t->appendFrom({{"amount", Decimal(150, 2)}});
     }
@@ -354,7 +362,8 @@ TEST(NewTables, UnevaluableTagRefusesWrites) {
     } catch (const Failure& f) {
         msg = f.message();
     }
-    EXPECT_NE(msg.find("amount"), std::string::npos) << "expected a failure naming the expression, got: " << msg;
+    EXPECT_NE(msg.find("amount"), std::string::npos)
+        << "expected a failure naming the expression, got: " << msg;
     EXPECT_THROW(t->appendBlank(), Failure);
     EXPECT_EQ(t->recCount(), 1u);
 }

@@ -47,12 +47,18 @@ FieldDef fd(const char* name, FieldType t, int w, int dec = 0, bool nullable = f
 
 // A transactions-like table: the shape of the suite's compound keys.
 const std::vector<FieldDef> kTrans = {
-    fd("BANKNO", FieldType::Numeric, 5),     fd("STATNO", FieldType::Numeric, 6),
-    fd("CHEQNO", FieldType::Character, 10),  fd("CHEQDT", FieldType::Date, 8),
-    fd("AMOUNT", FieldType::Numeric, 12, 2), fd("XTYPE", FieldType::Character, 1),
-    fd("CITY", FieldType::Character, 15, 0, true), fd("ID", FieldType::Integer, 4),
-    fd("PRICE", FieldType::Currency, 8, 4),  fd("STAMP", FieldType::DateTime, 8),
-    fd("NOTES", FieldType::Memo, 4),         fd("PAID", FieldType::Logical, 1),
+    fd("BANKNO", FieldType::Numeric, 5),
+    fd("STATNO", FieldType::Numeric, 6),
+    fd("CHEQNO", FieldType::Character, 10),
+    fd("CHEQDT", FieldType::Date, 8),
+    fd("AMOUNT", FieldType::Numeric, 12, 2),
+    fd("XTYPE", FieldType::Character, 1),
+    fd("CITY", FieldType::Character, 15, 0, true),
+    fd("ID", FieldType::Integer, 4),
+    fd("PRICE", FieldType::Currency, 8, 4),
+    fd("STAMP", FieldType::DateTime, 8),
+    fd("NOTES", FieldType::Memo, 4),
+    fd("PAID", FieldType::Logical, 1),
 };
 
 Rec transRecord(bool deleted = false) {
@@ -95,8 +101,9 @@ TEST(KeyEncoding, VectorsFromTheFormatNotes) {
 }
 
 TEST(KeyEncoding, ByteOrderIsValueOrder) {
-    std::vector<Decimal> nums = {Decimal(-1000000, 0), Decimal(-25, 1), Decimal(-1, 2), Decimal(0, 0),
-                                 Decimal(1, 2),        Decimal(25, 1),  Decimal(12345, 2), Decimal(99999999999, 2)};
+    std::vector<Decimal> nums = {Decimal(-1000000, 0), Decimal(-25, 1),        Decimal(-1, 2),
+                                 Decimal(0, 0),        Decimal(1, 2),          Decimal(25, 1),
+                                 Decimal(12345, 2),    Decimal(99999999999, 2)};
     for (std::size_t i = 1; i < nums.size(); ++i)
         EXPECT_LT(encodeDecimalKey(nums[i - 1]), encodeDecimalKey(nums[i])) << i;
     std::vector<std::int32_t> ints = {INT32_MIN, -5, -1, 0, 1, 7, INT32_MAX};
@@ -185,8 +192,8 @@ TEST(KeyExpression, ForExpressions) {
         {"bankno >= 5 .and. statno <= 2", false, false},
         {"bankno # 5", false, false},
         {"bankno <> 6 and bankno != 7", true, true},
-        {"cheqno = 'chq'", true, true},     // prefix compare: the right side decides
-        {"cheqno == 'chq'", false, false},  // exact
+        {"cheqno = 'chq'", true, true},    // prefix compare: the right side decides
+        {"cheqno == 'chq'", false, false}, // exact
         {"'12' $ cheqno", true, true},
         {"EMPTY(xtype) .or. paid", true, true},
         {".T.", true, true},
@@ -202,9 +209,10 @@ TEST(KeyExpression, ForExpressions) {
 }
 
 TEST(KeyExpression, CompileFailuresNameTheExpression) {
-    const char* bad[] = {"nosuchfield", "FOO(bankno)", "STR(cheqno)", "bankno+cheqno", "UPPER(bankno)",
-                         "notes", "STR(bankno", "bankno +", "'open", "STR(bankno,1,2,3)", "bankno @ 1",
-                         "PADR(cheqno,300)"};
+    const char* bad[] = {"nosuchfield",       "FOO(bankno)",   "STR(cheqno)",
+                         "bankno+cheqno",     "UPPER(bankno)", "notes",
+                         "STR(bankno",        "bankno +",      "'open",
+                         "STR(bankno,1,2,3)", "bankno @ 1",    "PADR(cheqno,300)"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         try {
@@ -212,18 +220,21 @@ TEST(KeyExpression, CompileFailuresNameTheExpression) {
             ADD_FAILURE() << "compiled";
         } catch (const Failure& f) {
             EXPECT_EQ(f.number(), err::kIndexMismatch);
-            EXPECT_NE(f.message().find(std::string("\"") + text + "\""), std::string::npos) << f.message();
+            EXPECT_NE(f.message().find(std::string("\"") + text + "\""), std::string::npos)
+                << f.message();
         }
     }
 }
 
 TEST(KeyExpression, LongFieldNamesOfAContainerMatchTheirFirstTenLetters) {
-    std::vector<FieldDef> f = {fd("COMPANYNAM", FieldType::Character, 40), fd("CONTACTNAM", FieldType::Character, 30)};
+    std::vector<FieldDef> f = {fd("COMPANYNAM", FieldType::Character, 40),
+                               fd("CONTACTNAM", FieldType::Character, 30)};
     auto e = KeyExpression::compile("UPPER(companyname)", f);
     EXPECT_EQ(e->keyLength(), 40);
-    EXPECT_THROW(KeyExpression::compile("companynamex", {fd("COMPANYNAM", FieldType::Character, 4),
-                                                          fd("COMPANYNAM", FieldType::Character, 4)}),
-                 Failure);
+    EXPECT_THROW(
+        KeyExpression::compile("companynamex", {fd("COMPANYNAM", FieldType::Character, 4),
+                                                fd("COMPANYNAM", FieldType::Character, 4)}),
+        Failure);
 }
 
 TEST(KeyExpression, StrWritesTheRuntimesNumberText) {
