@@ -272,8 +272,11 @@ int main(int argc, char** argv) {
     using namespace cofferly::bench;
     const char* env = std::getenv("COFFERLY_BENCH_DATA");
     const BenchFolders f = ensureBenchData(env ? env : COFFERLY_BENCH_DATA_DIR);
-    if (!verify(f.anchored, f.sqlite, "bankstat_anchored") ||
-        !verify(f.plain, f.sqlite, "bankstat_plain"))
+    // Results are checked against SQLite first (COFFERLY_BENCH_NO_VERIFY=1
+    // skips it, for profiling one benchmark).
+    if (!std::getenv("COFFERLY_BENCH_NO_VERIFY") &&
+        (!verify(f.anchored, f.sqlite, "bankstat_anchored") ||
+         !verify(f.plain, f.sqlite, "bankstat_plain")))
         return 1;
 
     benchmark::RegisterBenchmark("Forecast/anchored", forecast, f.anchored)

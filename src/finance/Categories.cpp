@@ -3,6 +3,7 @@
 #include "TableAccess.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace cofferly::finance {
 
@@ -83,8 +84,16 @@ std::vector<CategoryPathChoice> fillCDS(Session& session) {
     return rows;
 }
 
-std::vector<TransactionTypeChoice> fillTTYP() {
-    return {{"Debit", "D"}, {"Credit", "C"}};
+std::vector<TransactionTypeChoice> fillTTYP(Session& session) {
+    std::vector<TransactionTypeChoice> rows = {{"Debit", "D"}, {"Credit", "C"}};
+    auto ttyp = std::make_shared<Array>(static_cast<int>(rows.size()), 2);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        ttyp->at(row, 1) = Value(rows[i].text);
+        ttyp->at(row, 2) = Value(rows[i].code);
+    }
+    session.vars.set("ttyp", Value(ttyp));
+    return rows;
 }
 
 } // namespace cofferly::finance

@@ -46,7 +46,8 @@ std::vector<CategoryChoice> fillCATS(Session& session);
 // `xfercatno`/`xfrbrokno` when those categories are among the rows.
 std::vector<CategoryPathChoice> fillCDS(Session& session);
 
-// ("Debit", "D") and ("Credit", "C").
-std::vector<TransactionTypeChoice> fillTTYP();
+// ("Debit", "D") and ("Credit", "C"), also left in the session's array
+// `ttyp` (two rows of text and code) for the lists bound to it by name.
+std::vector<TransactionTypeChoice> fillTTYP(Session& session);
 
 } // namespace cofferly::finance

@@ -114,8 +114,8 @@ bool showExamps(Session& session, bool torf, int t, int l, const std::string& pa
     return true;
 }
 
-Variables setpubvars(Session& session) {
-    Variables vars;
+void setpubvars(Session& session) {
+    Variables& vars = session.vars;
     vars.set("chgs", Value(false));
     for (const auto& f : session.tables.table("trans").fields()) {
         if (detail::upper(f.name) != "LODGNO")
@@ -123,7 +123,6 @@ Variables setpubvars(Session& session) {
     }
     for (const auto& f : session.tables.table("expelts").fields())
         vars.set(f.name, blankOf(f));
-    return vars;
 }
 
 } // namespace cofferly::finance

@@ -2,7 +2,6 @@
 // Helpers that act on a module's screen: its delayed Enter action, the
 // example-text panel, and the blank variables of a transaction being entered.
 
-#include "foundation/Variables.h"
 #include "runtime/Session.h"
 
 #include <string>
@@ -26,9 +25,10 @@ void ENTR421S03(QObject* parmform);
 // Returns whether the panel is showing.
 bool showExamps(Session& session, bool torf, int t, int l, const std::string& parmcallcd);
 
-// The blank variables of a transaction: `chgs`, one per field of `trans`
-// except `LODGNO`, and one per field of `expelts`, memo fields included,
-// each holding the blank value of its field's type.
-Variables setpubvars(Session& session);
+// Creates the session's blank variables of a transaction: `chgs` (false),
+// one per field of `trans` except `LODGNO`, and one per field of `expelts`,
+// memo fields included, each holding the blank value of its field's type
+// (a field of both tables ends with the `expelts` field's blank).
+void setpubvars(Session& session);
 
 } // namespace cofferly::finance

@@ -31,19 +31,21 @@ bool UndoALL(Session& session, std::uint32_t pabkrecno) {
 
     // The account's transactions on a statement, in statement order.
     std::vector<NotedTransaction> moved;
+    // The seek stops at the account's first transaction whatever the exact
+    // setting says about a key shorter than the tag's; the account field of
+    // the record reached decides.
     trans.setOrder("BxSno");
-    if (detail::seekNear(trans, FieldValue(accountKey))) {
-        for (; !trans.eof() && trans.number("bankno") == bankno; trans.skip()) {
-            const std::int64_t statno = trans.number("statno").toInt();
-            if (statno != kNoStatement)
-                moved.push_back({trans.recNo(), statno});
-        }
+    detail::seekNear(trans, FieldValue(accountKey));
+    for (; !trans.eof() && trans.number("bankno") == bankno; trans.skip()) {
+        const std::int64_t statno = trans.number("statno").toInt();
+        if (statno != kNoStatement)
+            moved.push_back({trans.recNo(), statno});
     }
     const std::int64_t first = moved.empty() ? 0 : moved.front().statno;
 
     stats.setOrder("BxSno");
-    const bool hasStatement = detail::seekNear(stats, FieldValue(accountKey)) && !stats.eof() &&
-                              stats.number("bankno") == bankno;
+    detail::seekNear(stats, FieldValue(accountKey));
+    const bool hasStatement = !stats.eof() && stats.number("bankno") == bankno;
     if (!hasStatement || stats.number("statno").toInt() != first) {
         session.dialogs().messageBox("Unable to perform this operation", platform::style::kQuestion,
                                      "Warning");
@@ -80,8 +82,8 @@ std::int64_t IncompStat(Session& session, std::int64_t pabankno) {
     Table& stats = session.tables.table("bankstat");
     stats.setOrder("laststatno");
     const Decimal bankno = Decimal::fromInt(pabankno);
-    if (detail::seekNear(stats, FieldValue(tablestore::str(bankno))) && !stats.eof() &&
-        stats.number("bankno") == bankno && !stats.logical("complete"))
+    detail::seekNear(stats, FieldValue(tablestore::str(bankno)));
+    if (!stats.eof() && stats.number("bankno") == bankno && !stats.logical("complete"))
         return stats.number("statno").toInt();
     return kNoStatement;
 }

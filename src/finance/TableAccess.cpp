@@ -50,14 +50,18 @@ int charCount(std::string_view s) {
 
 bool seekNear(Table& t, const tablestore::FieldValue& key) {
     auto& settings = t.settings();
-    const bool was = settings.nearSearch;
+    const bool wasNear = settings.nearSearch;
+    const bool wasExact = settings.exactCompare;
     settings.nearSearch = true;
+    settings.exactCompare = false;
     try {
         const bool hit = t.seek(key);
-        settings.nearSearch = was;
+        settings.nearSearch = wasNear;
+        settings.exactCompare = wasExact;
         return hit;
     } catch (...) {
-        settings.nearSearch = was;
+        settings.nearSearch = wasNear;
+        settings.exactCompare = wasExact;
         throw;
     }
 }

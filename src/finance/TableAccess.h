@@ -32,8 +32,10 @@ std::string upper(std::string_view s);
 std::string leftChars(std::string_view s, int n);
 int charCount(std::string_view s);
 
-// Seeks with near search switched on for this one seek, so that a miss stops
-// at the next key whatever the session's setting is.
+// Seeks with near search on and exact compare off for this one seek, so that
+// a key made of the first parts of a compound key (str(bankno) on a tag of
+// str(bankno)+str(statno)) finds the first record that begins with it, and a
+// miss stops at the next key, whatever the session's settings are.
 bool seekNear(tablestore::Table& t, const tablestore::FieldValue& key);
 
 // "folder" + "/" + file, accepting folders written with a trailing "\".

@@ -39,8 +39,9 @@ TaxLinkCounts PandLauto(Session& session, int txyr, Date frdate, Date todate, bo
     detail::seekNear(trans, FieldValue(frdate));
     for (; !trans.eof() && trans.date("cheqdt") <= todate; trans.skip()) {
         const Decimal transno = trans.number("transno");
-        if (!detail::seekNear(elements, FieldValue(tablestore::str(transno))))
-            continue;
+        // The transaction's first element, found by the first part of the key;
+        // its transaction number decides, not the seek's hit flag.
+        detail::seekNear(elements, FieldValue(tablestore::str(transno)));
         for (; !elements.eof() && elements.number("transno") == transno; elements.skip()) {
             if (!map.seek(FieldValue(yearKey + tablestore::str(elements.number("catno")))))
                 continue;

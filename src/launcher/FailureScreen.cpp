@@ -19,7 +19,9 @@
 
 namespace cofferly::launcher {
 
-SupportContact SupportContact::fromBuild() { return {COFFERLY_MAKER_NAME, COFFERLY_SUPPORT_EMAIL}; }
+SupportContact SupportContact::fromBuild() {
+    return {COFFERLY_MAKER_NAME, COFFERLY_SUPPORT_EMAIL};
+}
 
 std::string FailureScreen::messageText(const SupportContact& c) {
     return "Data files cannot be located. Please do not run any programs\n\nPlease report this "
@@ -51,7 +53,8 @@ FailureScreen::FailureScreen(Session& session, double osVersion, SupportContact 
     m_quit = new QPushButton("Exit", this);
     m_quit->setObjectName("cmdQuit");
     layout->addWidget(m_quit, 0, Qt::AlignRight);
-    connect(m_quit, &QPushButton::clicked, this, [this] { entry("cmdQuit.Click", [&] { exitProgram(); }); });
+    connect(m_quit, &QPushButton::clicked, this,
+            [this] { entry("cmdQuit.Click", [&] { exitProgram(); }); });
 }
 
 void FailureScreen::load() {
@@ -64,8 +67,8 @@ void FailureScreen::init() {
     const QString text = QString::fromStdString(messageText(m_contact));
     const QString email = QString::fromStdString(m_contact.email);
     QString html = text.toHtmlEscaped();
-    html.replace(email.toHtmlEscaped(),
-                 "<a href=\"mailto:" + email.toHtmlEscaped() + "\">" + email.toHtmlEscaped() + "</a>");
+    html.replace(email.toHtmlEscaped(), "<a href=\"mailto:" + email.toHtmlEscaped() + "\">" +
+                                            email.toHtmlEscaped() + "</a>");
     html.replace("\n", "<br>");
     m_mesage->setHtml(html);
     applyFonts();
@@ -82,7 +85,7 @@ void FailureScreen::exitProgram() {
     else if (s.quitApplication)
         s.quitApplication();
     else
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 void FailureScreen::closeEvent(QCloseEvent* e) {

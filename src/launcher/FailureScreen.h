@@ -23,8 +23,8 @@ struct SupportContact {
 class FailureScreen : public runtime::Form {
     Q_OBJECT
 public:
-    FailureScreen(Session& session, double osVersion, SupportContact contact = SupportContact::fromBuild(),
-                  QWidget* parent = nullptr);
+    FailureScreen(Session& session, double osVersion,
+                  SupportContact contact = SupportContact::fromBuild(), QWidget* parent = nullptr);
 
     // The message box's text, line by line as the screen shows it.
     static std::string messageText(const SupportContact& contact);

@@ -11,16 +11,23 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#ifndef COFFERLY_MAKER_NOTICE
+#define COFFERLY_MAKER_NOTICE "(c) Wendleworks"
+#endif
+
 namespace cofferly::launcher {
 
+std::string defaultMakerNotice() { return COFFERLY_MAKER_NOTICE; }
+
 Launcher::Launcher(PlatformServices services, LauncherOptions options)
-    : m_session(services), m_options(std::move(options)), m_forms(m_session),
-      m_modules(m_session) {
+    : m_session(services), m_options(std::move(options)), m_forms(m_session), m_modules(m_session) {
     m_session.forms = &m_forms;
     m_session.modules = &m_modules;
     m_session.menus = &m_menus;
     m_window = std::make_unique<MainWindow>(m_session, m_menus);
-    m_menus.setQuitHandler([] { QCoreApplication::quit(); });
+    // exit(), not quit(): quit() first closes every window, and the main
+    // window answers a close with the shutdown hook.
+    m_menus.setQuitHandler([] { QCoreApplication::exit(0); });
     m_session.quitApplication = [this] { m_menus.quit(); };
     m_session.releaseForms = [this] {
         if (QMdiArea* w = m_window->workspace())

@@ -18,13 +18,16 @@ namespace cofferly::launcher {
 
 class StaticMenuBar;
 
+// The build's maker's notice (COFFERLY_MAKER_NOTICE).
+std::string defaultMakerNotice();
+
 struct LauncherOptions {
     // --startup DIR (empty: the per-user start-up folder).
     std::string startupFolder;
     // Where module files are found (`progspath`), ending in "/".
     std::string programsFolder;
-    // The maker's notice in the main window's caption (a setting).
-    std::string makerNotice = "(c) Wendleworks";
+    // The maker's notice in the main window's caption (a build setting).
+    std::string makerNotice = defaultMakerNotice();
 };
 
 class Launcher {

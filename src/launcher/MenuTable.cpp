@@ -11,7 +11,9 @@ using A = MenuAction;
 BarDef module(int n, const char* prompt, char key, const char* code) {
     return BarDef{n, prompt, key, A::StartModule, code, {}, {}};
 }
-BarDef line(int n) { return BarDef{n, {}, 0, A::None, {}, {}, {}}; }
+BarDef line(int n) {
+    return BarDef{n, {}, 0, A::None, {}, {}, {}};
+}
 BarDef command(int n, const char* prompt, char key, MenuAction action) {
     return BarDef{n, prompt, key, action, {}, {}, {}};
 }
@@ -136,9 +138,10 @@ std::string markedPrompt(const std::string& prompt, char accessKey) {
         return escaped;
     auto at = escaped.find(accessKey);
     if (at == std::string::npos) {
-        const char other = std::islower(static_cast<unsigned char>(accessKey))
-                               ? static_cast<char>(std::toupper(static_cast<unsigned char>(accessKey)))
-                               : static_cast<char>(std::tolower(static_cast<unsigned char>(accessKey)));
+        const char other =
+            std::islower(static_cast<unsigned char>(accessKey))
+                ? static_cast<char>(std::toupper(static_cast<unsigned char>(accessKey)))
+                : static_cast<char>(std::tolower(static_cast<unsigned char>(accessKey)));
         at = escaped.find(other);
     }
     if (at == std::string::npos)

@@ -27,8 +27,8 @@ enum class MenuAction {
 
 struct BarDef {
     int number = 0;
-    std::string prompt;   // shown exactly as written; empty for a separator
-    char accessKey = 0;   // the letter underlined; 0 = none
+    std::string prompt; // shown exactly as written; empty for a separator
+    char accessKey = 0; // the letter underlined; 0 = none
     MenuAction action = MenuAction::None;
     std::string program;  // StartModule: the program code ("BS496")
     std::string message;  // status-bar message (Edit popup)
@@ -38,11 +38,11 @@ struct BarDef {
 };
 
 struct PadDef {
-    std::string name;        // "File", ... (objectNames: "pad"+name, "pop"+name)
+    std::string name; // "File", ... (objectNames: "pad"+name, "pop"+name)
     std::string prompt;
     char accessKey = 0;
-    std::string shortcut;    // the key that opens the pad ("Alt+S")
-    std::string shortcutText; // the text the bar shows for it ("ALT+S"; empty = none)
+    std::string shortcut;                 // the key that opens the pad ("Alt+S")
+    std::string shortcutText;             // the text the bar shows for it ("ALT+S"; empty = none)
     MenuAction action = MenuAction::None; // pads without a popup
     std::vector<BarDef> bars;
 };

@@ -15,9 +15,9 @@ class Session;
 namespace cofferly::launcher {
 
 struct ProfileRow {
-    std::string name;          // as shown (trimmed)
-    std::int64_t code = 0;     // usercd; initno on the placeholder row
-    std::uint32_t recno = 1;   // record position in the table
+    std::string name;        // as shown (trimmed)
+    std::int64_t code = 0;   // usercd; initno on the placeholder row
+    std::uint32_t recno = 1; // record position in the table
 };
 
 class ProfileChoice {

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QScreen>
 
@@ -138,7 +138,9 @@ void ProfileScreen::onOk() {
     close();
 }
 
-void ProfileScreen::closeEvent(QCloseEvent* e) { Form::closeEvent(e); }
+void ProfileScreen::closeEvent(QCloseEvent* e) {
+    Form::closeEvent(e);
+}
 
 bool ProfileScreen::exec() {
     runtime::guard(session(), "DO FORM BS000S07", "MENU", [&] { start(); });

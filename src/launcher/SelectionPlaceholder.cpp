@@ -35,7 +35,9 @@ SelectionPlaceholder::SelectionPlaceholder(Session& session, bool classic, QWidg
     layout->addStretch(1);
 }
 
-QString SelectionPlaceholder::infoText() const { return m_info->text(); }
+QString SelectionPlaceholder::infoText() const {
+    return m_info->text();
+}
 
 void SelectionPlaceholder::load() {
     Form::load();

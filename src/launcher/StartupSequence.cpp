@@ -163,9 +163,13 @@ std::string StartupSequence::platformVersionText(const Session& session) {
     return "Linux 6.00";
 }
 
-bool StartupSequence::errtrapd() const { return logicalVar(m_session, "errtrapd"); }
+bool StartupSequence::errtrapd() const {
+    return logicalVar(m_session, "errtrapd");
+}
 
-void StartupSequence::clearErrtrapd() { m_session.vars.set("errtrapd", Value(false)); }
+void StartupSequence::clearErrtrapd() {
+    m_session.vars.set("errtrapd", Value(false));
+}
 
 void StartupSequence::warn(const std::string& text) {
     m_session.dialogs().messageBox(text, platform::style::kQuestion, kWarningTitle);
@@ -241,7 +245,8 @@ void StartupSequence::findStartupFolder() {
 }
 
 void StartupSequence::openDblist() {
-    m_dblistOpen = openGuarded("DBLIST", "USE dblist SHARED", [&] { m_session.tables.open("dblist"); });
+    m_dblistOpen =
+        openGuarded("DBLIST", "USE dblist SHARED", [&] { m_session.tables.open("dblist"); });
     if (!m_dblistOpen)
         return;
     runtime::guard(m_session, "REPLACE ALL nowopen WITH .F.", "MENU", [&] {
@@ -302,8 +307,7 @@ bool StartupSequence::readSyspaths() {
 }
 
 bool StartupSequence::readParametr() {
-    if (!openGuarded("PARAMETR", "USE parametr SHARED",
-                     [&] { m_session.tables.open("parametr"); }))
+    if (!openGuarded("PARAMETR", "USE parametr SHARED", [&] { m_session.tables.open("parametr"); }))
         return false;
     runtime::guard(m_session, "SCATTER MEMVAR", "MENU", [&] {
         tablestore::Table& p = m_session.tables.table("parametr");
@@ -406,8 +410,8 @@ void StartupSequence::readMydisks() {
         const std::string stpath = textVar(m_session, "stpath");
         const std::string drive = stpath.substr(0, 1);
         d.appendFrom({{"drvletter", tablestore::FieldValue(drive)},
-                      {"devicetype", tablestore::FieldValue(Decimal::fromInt(
-                                         m_session.system().driveType(stpath)))},
+                      {"devicetype", tablestore::FieldValue(
+                                         Decimal::fromInt(m_session.system().driveType(stpath)))},
                       {"mydiskname", tablestore::FieldValue(std::string("My Hard Disc"))},
                       {"vserialno", tablestore::FieldValue(runtime::DiskSerial(m_session, stpath))},
                       {"trypath", tablestore::FieldValue(std::string())}});

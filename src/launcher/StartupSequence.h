@@ -39,7 +39,8 @@ struct StartupOptions {
     // of the first search. Empty: the local application-data folder.
     std::string startupFolder;
     // The fixed fallback of older systems.
-    std::string legacyFolder = "c:\\windows\\Local Settings\\Application Data\\Wendleworks\\Cofferly 4\\";
+    std::string legacyFolder =
+        "c:\\windows\\Local Settings\\Application Data\\Wendleworks\\Cofferly 4\\";
 };
 
 enum class StartupResult {

@@ -20,7 +20,9 @@ namespace cofferly::launcher {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QString barName(const PadDef& pad, const BarDef& bar) {
     return q("bar" + pad.name + "_" + std::to_string(bar.number));
@@ -112,8 +114,9 @@ void StaticMenuBar::build() {
             auto* menu = new QMenu(q(markedPrompt(def.prompt, def.accessKey)), this);
             menu->setObjectName(q("pop" + def.name));
             for (const BarDef& b : def.bars) {
-                QAction* a = b.separator() ? menu->addSeparator()
-                                           : menu->addAction(q(markedPrompt(b.prompt, b.accessKey)));
+                QAction* a = b.separator()
+                                 ? menu->addSeparator()
+                                 : menu->addAction(q(markedPrompt(b.prompt, b.accessKey)));
                 a->setObjectName(barName(def, b));
                 a->setProperty("barNumber", b.number);
                 if (b.separator())

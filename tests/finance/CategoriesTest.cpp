@@ -294,12 +294,22 @@ TEST(SystemCategories, CodesAreMatchedWholeAndAsWritten) {
 }
 
 TEST(TransactionTypes, DebitAndCredit) {
-    const auto rows = fillTTYP();
+    TestSession t;
+    const auto rows = fillTTYP(t.session);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].text, "Debit");
     EXPECT_EQ(rows[0].code, "D");
     EXPECT_EQ(rows[1].text, "Credit");
     EXPECT_EQ(rows[1].code, "C");
+    // The same rows in the session's array, as lists bound to it read them.
+    const auto& ttyp = t.session.vars.get("ttyp").array();
+    ASSERT_TRUE(ttyp);
+    ASSERT_EQ(ttyp->rows, 2);
+    ASSERT_EQ(ttyp->cols, 2);
+    EXPECT_EQ(ttyp->at(1, 1).text(), "Debit");
+    EXPECT_EQ(ttyp->at(1, 2).text(), "D");
+    EXPECT_EQ(ttyp->at(2, 1).text(), "Credit");
+    EXPECT_EQ(ttyp->at(2, 2).text(), "C");
 }
 
 } // namespace

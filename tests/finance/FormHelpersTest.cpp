@@ -106,8 +106,12 @@ TEST(SetPubVars, BlankVariablesForEveryTransactionField) {
                                                    {"NOTES", FieldType::Memo, 4, 0}},
                                                   {}, &t.session.tables.settings));
 
-    const Variables vars = setpubvars(t.session);
+    const std::size_t before = t.session.vars.size();
+    t.session.vars.set("catno", Value("not blank"));
 
+    setpubvars(t.session);
+
+    const Variables& vars = t.session.vars;
     EXPECT_FALSE(vars.has("lodgno"));
     EXPECT_FALSE(vars.logical("chgs"));
     EXPECT_EQ(vars.text("cheqno"), std::string(10, ' '));
@@ -118,7 +122,7 @@ TEST(SetPubVars, BlankVariablesForEveryTransactionField) {
     EXPECT_TRUE(vars.number("catno").isZero());
     EXPECT_EQ(vars.text("xtype"), " ");
     // chgs, the eight fields of trans but LODGNO, and CATNO, ACCGRPCD, NOTES.
-    EXPECT_EQ(vars.size(), 12u);
+    EXPECT_EQ(vars.size(), before + 12u);
 }
 
 } // namespace

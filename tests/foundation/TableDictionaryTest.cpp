@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
 namespace cofferly {
 namespace {
@@ -75,6 +76,104 @@ TEST(TableDictionary, CreatesEveryTableAndWorkTableWithItsFieldsAndTags) {
         // The structure survives on disk: reopen the file.
         auto again = tablestore::openTable((dir.path() / (d.name + ".dbf")).string());
         expectStructure(*again, d);
+    }
+}
+
+std::vector<std::string> words(const char* list) {
+    std::vector<std::string> out;
+    std::istringstream in(list);
+    for (std::string w; in >> w;)
+        out.push_back(upper(w));
+    return out;
+}
+
+// Every shared table with the fields and index tags its description names,
+// written out here from the tables' descriptions: a field that is missing or
+// misspelt, or a tag too many or too few, shows up. (Fields beyond the list
+// are allowed where the system keeps more than the description names.)
+TEST(TableDictionary, EverySharedTableHasItsListedFieldsAndExactlyItsTags) {
+    struct Case {
+        const char* table;
+        const char* fields;
+        const char* tags;
+    };
+    const Case cases[] = {
+        {"banks",
+         "bankno bank_desc accountno sortcode acctype address1 address2 address3 postcode phone "
+         "moneycode ovrdrftlmt laststatno zrostatbal statdays payday days2clear active mainbank "
+         "usercd keepsafedt usestatref",
+         "bankno bank_desc"},
+        {"bankstat", "bankno statno openingbal complete statdt statref", "BxSno laststatno"},
+        {"trans", "transno bankno statno cheqno cheqdt effdt amount xtype lodgno",
+         "BxSno bxCno cheqdt"},
+        {"expelts", "transno bankno catno accgrpcd", "TRxELT bankxcheq"},
+        {"storders",
+         "bankno TFRbankno SOmoneycd FOmoneycd firstdate payments payincrem repeating suspended",
+         ""},
+        {"currency", "moneycode moneyname moneyfname", "moneycode"},
+        {"wsecfile", "usercd username purgedays", "usercd username"},
+        {"wsecuser", "bankno usercd readflag writeflag transfers override", "BxUCD"},
+        {"bankgrps", "bankgrpno bankgrpde usercd", ""},
+        {"mybkgrps", "bankgrpno bankno", "BGxBNO"},
+        {"catcodes", "catno catcd catde active maincd", "catno catcd"},
+        {"catstru", "catno dadno", "catno"},
+        {"predicts", "predictcd predictde usepredict", "predictcd"},
+        {"accgrps", "accgrpcd taxyrno", "accgrpcd"},
+        {"catsxags", "accgrpcd", "TYRxCATNO"},
+        {"translog", "viewdtti", ""},
+        {"syspaths", "fipath startdbno ugrempath uglocpath prglogpath", ""},
+        {"dblist", "dbno cdrvletter folderpath trypath lastuseddt lastusedti nowopen", "dbno"},
+        {"mydisks", "mydiskname drvletter devicetype vserialno trypath", ""},
+        {"parametr",
+         "datefmt pa_altlang invoicmode usetags uselodges usesubcats uskeepsafe usautosodd "
+         "easyadd useclassic usebnkdt showcurr shoprgnams helper wendleguy bkoverride devmode "
+         "showflag userfontsz userfontbo chgfont userfont sysissue windowshad clickout userguid",
+         ""},
+        {"userpref",
+         "usercd username userword lastlogin screnimage uskeepsafe userguid nagger datefmt "
+         "pa_altlang showflag helper wendleguy invoicmode usetags uselodges usesubcats "
+         "usautosodd easyadd useclassic usebnkdt showcurr shoprgnams devmode windowshad "
+         "clickout chgfont userfont userfontbo userfontsz",
+         "usercd"},
+        {"formposn", "usercd formname t l w h balloons usepredict userfont userfontsz userfontbo",
+         "UCDxFNM"},
+        {"captions", "formcd dadname labelname ecaption ocaption canvary altlangno", "fcdxlna"},
+        {"language", "altlangno olangname oflagno eflagno progvertxt pendingmsg", "altlangno"},
+        {"flags", "flagno flagstrpic", "flagno"},
+        {"messages", "callcode mesage omesage altlangno descript", "callcode"},
+        {"uglinks", "callcode ugremurl uglocurl descript", "callcode"},
+        {"balloons", "formname showthem", "formname"},
+        {"formlist", "formname chgshowing", "formname"},
+        {"nodefile", "key parent etext otext progname favourite showprognm padname",
+         "key padname progname"},
+        {"errfile", "errnum ermesage linenumb progcode progproc errdate errtime", ""},
+        {"errlog", "erprog snippet ercode ermess statmsg errorno erline usercode xdate xtime", ""},
+        {"monthend", "acc_ccyy jan feb mar apr may jun jul aug sep oct nov dec", "acc_ccyy"},
+        {"wfMonths", "monthno monthname medate", "monthno monthname"},
+        {"wfAccounts",
+         "bankno active activemsg bank_desc accountno acctype address ownername ovrdrftlmt "
+         "curbalance moneycode1 balance1 balance2 balance3 balance4 negBalance negdate balanceF "
+         "moneycodeF recnum",
+         "MCDxDESC"},
+        {"catlookup",
+         "tlacatno tlacatcd dadno catno catcd catstrfull catstring catstring8 catcolumn8 "
+         "catcol4213 recnum seq flag416 inorex active",
+         "catno tlacatno catstring catstrfull seq"},
+        {"accperds", "acc_ccyy accmonth perddesc startdate enddate", "ccyyxmm startdate enddate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const TableDefinition* d = TableDictionary::standard().find(c.table);
+        ASSERT_NE(d, nullptr);
+        for (const std::string& f : words(c.fields))
+            EXPECT_NE(d->field(f), nullptr) << "field " << f;
+        std::vector<std::string> have;
+        for (const tablestore::TagDef& t : d->tags)
+            have.push_back(upper(t.name));
+        std::vector<std::string> want = words(c.tags);
+        std::sort(have.begin(), have.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(have, want);
     }
 }
 

@@ -26,7 +26,8 @@ TEST(FailureScreen, ShowsTheSameMessageForEverySystemVersion) {
         TestSession t;
         FailureScreen screen(t.session, version, kContact);
         screen.start();
-        EXPECT_EQ(screen.findChild<QLabel*>("Label8")->text(), "ERROR: Data files cannot be located");
+        EXPECT_EQ(screen.findChild<QLabel*>("Label8")->text(),
+                  "ERROR: Data files cannot be located");
         EXPECT_EQ(screen.findChild<QLabel*>("Label1")->text(), "Please read this");
         EXPECT_EQ(screen.findChild<QPushButton*>("cmdQuit")->text(), "Exit");
         const auto* mesage = screen.findChild<QTextBrowser*>("mesage");

@@ -10,12 +10,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -82,6 +82,11 @@ TEST_F(LauncherTest, StartsIntoTheSelectionScreenTheHomeModuleAndTheStaticBar) {
     EXPECT_EQ(l.window().menuWidget()->findChild<launcher::StaticMenuBar*>(), l.menuBar());
     EXPECT_TRUE(l.menus().hasShutdownHook());
     EXPECT_EQ(l.session().vars.text("puusername").substr(0, 5), "Demo ");
+
+    // Reports: the help message screen for "BS-Reports"; the module stays.
+    l.menuBar()->pad("Reports")->trigger();
+    EXPECT_EQ(l.session().vars.text("callcode"), "BS-Reports");
+    EXPECT_EQ(subWindows(l), (std::vector<std::string>{"MAINFORM", "XH217S01", "BS000S01"}));
 }
 
 TEST_F(LauncherTest, ClosingTheMainWindowRunsTheShutdownProcedure) {

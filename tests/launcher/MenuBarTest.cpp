@@ -96,8 +96,12 @@ const Expected kExpected[] = {
 
 // Separator bars, by pad.
 const std::map<std::string, std::vector<int>> kSeparators = {
-    {"File", {3, 6, 9, 11, 13, 15, 17}}, {"Edit", {3, 7}},       {"Setup", {3, 6, 9}},
-    {"Transactions", {2, 5, 7, 9}},      {"Tools", {2, 4}},      {"Translate", {2, 4, 6, 8, 10}},
+    {"File", {3, 6, 9, 11, 13, 15, 17}},
+    {"Edit", {3, 7}},
+    {"Setup", {3, 6, 9}},
+    {"Transactions", {2, 5, 7, 9}},
+    {"Tools", {2, 4}},
+    {"Translate", {2, 4, 6, 8, 10}},
     {"Help", {2, 4, 6, 8}},
 };
 
@@ -138,7 +142,9 @@ protected:
         t->session.menus = nullptr;
     }
     int runs() const {
-        return t->session.vars.has("tm_runs") ? static_cast<int>(t->session.vars.number("tm_runs").toInt()) : 0;
+        return t->session.vars.has("tm_runs")
+                   ? static_cast<int>(t->session.vars.number("tm_runs").toInt())
+                   : 0;
     }
 
     std::unique_ptr<TestSession> t;
@@ -158,8 +164,9 @@ TEST_F(MenuBarTest, PadsAndBarsAreAsTheUserSeesThem) {
     std::vector<std::string> pads;
     for (QAction* a : bar->actions())
         pads.push_back(a->objectName().toStdString());
-    EXPECT_EQ(pads, (std::vector<std::string>{"padFile", "padEdit", "padSetup", "padTransactions",
-                                              "padReports", "padTools", "padTranslate", "padHelp"}));
+    EXPECT_EQ(pads,
+              (std::vector<std::string>{"padFile", "padEdit", "padSetup", "padTransactions",
+                                        "padReports", "padTools", "padTranslate", "padHelp"}));
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(std::string(e.pad) + " " + std::to_string(e.bar));
         QAction* a = e.bar == 0 ? bar->pad(e.pad) : bar->bar(e.pad, e.bar);
@@ -201,7 +208,8 @@ TEST_F(MenuBarTest, PadsAndBarsAreAsTheUserSeesThem) {
     EXPECT_EQ(bar->pad("Reports")->property("keyText").toString(), "");
     EXPECT_EQ(bar->pad("Translate")->property("keyText").toString(), "");
     // The Edit popup's status-bar messages.
-    EXPECT_EQ(bar->bar("Edit", 2)->statusTip(), "Removes the selection and places it onto the Clipboard");
+    EXPECT_EQ(bar->bar("Edit", 2)->statusTip(),
+              "Removes the selection and places it onto the Clipboard");
     EXPECT_EQ(bar->bar("Edit", 9)->statusTip(), "Replaces specified text with different text");
 }
 
@@ -210,8 +218,9 @@ TEST_F(MenuBarTest, PadKeysOpenThePadsOfTheTableNotTheAccessLetters) {
         Qt::Key key;
         const char* pad;
     };
-    const Case cases[] = {{Qt::Key_S, "File"},  {Qt::Key_F, "Setup"},     {Qt::Key_E, "Edit"},
-                          {Qt::Key_P, "Transactions"}, {Qt::Key_T, "Tools"}, {Qt::Key_L, "Translate"},
+    const Case cases[] = {{Qt::Key_S, "File"},  {Qt::Key_F, "Setup"},
+                          {Qt::Key_E, "Edit"},  {Qt::Key_P, "Transactions"},
+                          {Qt::Key_T, "Tools"}, {Qt::Key_L, "Translate"},
                           {Qt::Key_H, "Help"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pad);
@@ -303,6 +312,26 @@ TEST_F(MenuBarTest, EditBarsActOnTheFocusedControl) {
     answers = {"two"};
     bar->bar("Edit", 8)->trigger(); // Find...
     EXPECT_EQ(edit->selectedText(), "two");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuBarTest, TheDefaultBarComesBackAfterAnotherBar) {
+    menus.makeDefaultBar();
+    QPointer<QMenuBar> other = new QMenuBar;
+    other->addAction("Ffeil");
+    menus.setBar(other);
+    EXPECT_EQ(menus.bar(), other.data());
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FALSE(other->isHidden());
+
+    menus.restoreDefaultBar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(menus.bar(), bar);
+    EXPECT_FALSE(bar->isHidden()); // kept alive and shown again
+    EXPECT_TRUE(other.isNull() || other->isHidden());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "launcher/ProfileChoice.h"
 #include "launcher/ProfileScreen.h"
+#include "launcher/ProfileChoice.h"
 
 #include "StartupFixture.h"
 #include "support/TestSession.h"
@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace cofferly;
 using namespace cofferly::testing;
@@ -97,7 +97,9 @@ TEST_F(ProfileTest, TheRememberedProfileIsOfferedFirst) {
         const char* offered;
     };
     const Case cases[] = {
-        {"last lastlogin wins", {profile(1, "Anna", true), profile(2, "Bert"), profile(3, "Cleo", true)}, "Cleo"},
+        {"last lastlogin wins",
+         {profile(1, "Anna", true), profile(2, "Bert"), profile(3, "Cleo", true)},
+         "Cleo"},
         {"none set: code 1", {profile(2, "Anna"), profile(1, "Zoe")}, "Zoe"},
         {"none set, no code 1: first name", {profile(2, "Max"), profile(3, "Ben")}, "Ben"},
     };
@@ -230,9 +232,13 @@ TEST_F(ProfileTest, AReadOnlyTableChangesNoFlag) {
     for (const char* f : {"userpref.dbf", "userpref.cdx"})
         if (fs::exists(t->startupFolder() + f))
             fs::permissions(t->startupFolder() + f, fs::perms::owner_read | fs::perms::group_read);
-    if (::access((t->startupFolder() + "userpref.dbf").c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running as a user who writes read-only files";
-    t->session.tables.open("userpref");
+    // A user who may write read-only files (root) still meets a table that
+    // is opened read-only, as from a medium that cannot be written.
+    const bool canWrite = ::access((t->startupFolder() + "userpref.dbf").c_str(), W_OK) == 0;
+    t->session.tables.open("userpref", "userpref",
+                           canWrite ? tablestore::OpenMode::ReadOnly
+                                    : tablestore::OpenMode::Shared);
+    ASSERT_TRUE(t->session.tables.table("userpref").isReadOnly());
     ProfileChoice choice(t->session);
     const int row = choice.open();
     EXPECT_EQ(choice.rows()[static_cast<std::size_t>(row)].name, "Bert");

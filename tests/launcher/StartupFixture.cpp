@@ -13,9 +13,15 @@ namespace {
 using tablestore::FieldValue;
 using Row = std::vector<std::pair<std::string, FieldValue>>;
 
-FieldValue t(const std::string& s) { return FieldValue(s); }
-FieldValue n(int v) { return FieldValue(Decimal::fromInt(v)); }
-FieldValue b(bool v) { return FieldValue(v); }
+FieldValue t(const std::string& s) {
+    return FieldValue(s);
+}
+FieldValue n(int v) {
+    return FieldValue(Decimal::fromInt(v));
+}
+FieldValue b(bool v) {
+    return FieldValue(v);
+}
 
 void write(const std::string& dir, const StartupSpec& spec, const std::string& name,
            const std::vector<Row>& rows) {
@@ -72,12 +78,13 @@ void buildStartupFolder(const std::string& dir, const StartupSpec& spec) {
                             {"usautosodd", b(p.usautosodd)},
                             {"datefmt", t(p.datefmt)},
                             {"userguid", t("R")},
-                            {"nagger", b(true)}});
+                            {"nagger", b(false)}});
     write(dir, spec, "userpref", profiles);
     write(dir, spec, "wsecfile", {{{"usercd", n(1)}, {"username", t("Supervisor")}}});
     write(dir, spec, "formposn", {});
-    write(dir, spec, "captions",
-          {{{"formcd", t("XXXXXXXX")}, {"labelname", t("NONE")}, {"altlangno", n(spec.altlangno)}}});
+    write(
+        dir, spec, "captions",
+        {{{"formcd", t("XXXXXXXX")}, {"labelname", t("NONE")}, {"altlangno", n(spec.altlangno)}}});
     write(dir, spec, "language",
           {{{"altlangno", n(spec.altlangno)},
             {"olangname", t("  " + spec.olangname + "  ")},
@@ -93,6 +100,13 @@ void buildStartupFolder(const std::string& dir, const StartupSpec& spec) {
                          {"trypath", t("/media/usb/")}});
     write(dir, spec, "mydisks", disks);
     write(dir, spec, "flags", {});
+    write(dir, spec, "messages",
+          {{{"callcode", t("BS-Reports")},
+            {"mesage", t("Reports are started from the program tree.")},
+            {"altlangno", n(spec.altlangno)}}});
+    write(dir, spec, "uglinks", {});
+    write(dir, spec, "balloons", {});
+    write(dir, spec, "errfile", {});
 }
 
 void buildDataFolder(const std::string& dir) {

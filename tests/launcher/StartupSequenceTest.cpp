@@ -27,7 +27,6 @@ constexpr const char* kUserSub = "Wendleworks/cofferly 4/";
 
 class StartupTest : public ::testing::Test {
 public: // the case tables' lambdas reach in
-
     void SetUp() override {
         ensureQApplication();
         m_cwd = QDir::currentPath();
@@ -82,16 +81,19 @@ public: // the case tables' lambdas reach in
         return sequence->run();
     }
     int runs() const {
-        return t->session.vars.has("tm_runs") ? static_cast<int>(t->session.vars.number("tm_runs").toInt()) : 0;
+        return t->session.vars.has("tm_runs")
+                   ? static_cast<int>(t->session.vars.number("tm_runs").toInt())
+                   : 0;
     }
     std::string text(const char* name) const { return t->session.vars.text(name); }
     bool logical(const char* name) const { return t->session.vars.logical(name); }
-    long number(const char* name) const { return static_cast<long>(t->session.vars.number(name).toInt()); }
+    long number(const char* name) const {
+        return static_cast<long>(t->session.vars.number(name).toInt());
+    }
     std::string lastModule() const { return runs() ? text("tm_lastfile") : std::string(); }
 
     // Reads a start-up table's records field by field.
-    template <typename F>
-    void eachRecord(const std::string& folder, const char* table, F f) {
+    template <typename F> void eachRecord(const std::string& folder, const char* table, F f) {
         auto tb = tablestore::openTable(folder + table + ".dbf");
         for (tb->goTop(); !tb->eof(); tb->skip())
             f(*tb);
@@ -121,8 +123,8 @@ TEST_F(StartupTest, VersionNumberKeepsWhatIsNotALetter) {
         const char* text;
         double number;
     };
-    const Case cases[] = {{"Windows 5.01", 5.01}, {"Windows 6.02", 6.02}, {"Windows 10.0", 10.0},
-                          {"Linux 6.00", 6.0},    {"Windows", 0},         {"Win 5.1.2600", 5.1},
+    const Case cases[] = {{"Windows 5.01", 5.01},   {"Windows 6.02", 6.02}, {"Windows 10.0", 10.0},
+                          {"Linux 6.00", 6.0},      {"Windows", 0},         {"Win 5.1.2600", 5.1},
                           {"Windows NT 4.0 x", 4.0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(StartupSequence::versionNumber(c.text), c.number) << c.text;
@@ -132,7 +134,8 @@ TEST_F(StartupTest, VersionNumberKeepsWhatIsNotALetter) {
     EXPECT_GE(StartupSequence::versionNumber(StartupSequence::platformVersionText(t->session)), 6);
     t->system.name = "Windows";
     t->system.version = "5.01";
-    EXPECT_DOUBLE_EQ(StartupSequence::versionNumber(StartupSequence::platformVersionText(t->session)), 5.01);
+    EXPECT_DOUBLE_EQ(
+        StartupSequence::versionNumber(StartupSequence::platformVersionText(t->session)), 5.01);
 }
 
 TEST_F(StartupTest, PerUserFolderWithEveryFileStartsWithoutAWarning) {
@@ -180,9 +183,12 @@ TEST_F(StartupTest, FirstSearchMessagesOnACurrentSystem) {
          [](StartupTest& s) { s.t->system.folders.erase(platform::folder::kLocalAppData); },
          "Unable to locate LocalAppDATA folder", false},
         {"local folder missing",
-         [](StartupTest& s) { s.t->system.folders[platform::folder::kLocalAppData] = s.local + "/gone"; },
+         [](StartupTest& s) {
+             s.t->system.folders[platform::folder::kLocalAppData] = s.local + "/gone";
+         },
          "Expected LOCALAPPDATA folder does not exist", true},
-        {"no maker sub-folder", [](StartupTest&) {}, "There are no Cofferly files for this User", true},
+        {"no maker sub-folder", [](StartupTest&) {}, "There are no Cofferly files for this User",
+         true},
         {"a start-up file missing",
          [](StartupTest& s) {
              StartupSpec partial = s.spec;
@@ -240,7 +246,8 @@ TEST_F(StartupTest, OlderSystems) {
     SetUp();
     t->system.name = "Windows";
     t->system.version = "5.01";
-    t->dialogs.expectContaining("Error Message: Error Code: XP2000 - Unable to locate Cofferly startup files");
+    t->dialogs.expectContaining(
+        "Error Message: Error Code: XP2000 - Unable to locate Cofferly startup files");
     t->dialogs.expectContaining("Error using DBLIST file");
     t->dialogs.expectContaining("Error using SYSPATHS file");
     EXPECT_EQ(run(), StartupResult::FailureScreen);
@@ -281,38 +288,63 @@ TEST_F(StartupTest, EachTableThatWillNotOpen) {
         std::function<void(StartupTest&)> check;
     };
     const Case cases[] = {
-        {"dblist", "DBLIST", StartupResult::Ready, {}, [](StartupTest& s) {
-             EXPECT_EQ(s.lastModule(), "XH217.exe");
-         }},
-        {"syspaths", "SYSPATHS", StartupResult::FailureScreen, {}, [](StartupTest& s) {
+        {"dblist",
+         "DBLIST",
+         StartupResult::Ready,
+         {},
+         [](StartupTest& s) { EXPECT_EQ(s.lastModule(), "XH217.exe"); }},
+        {"syspaths",
+         "SYSPATHS",
+         StartupResult::FailureScreen,
+         {},
+         [](StartupTest& s) {
              EXPECT_FALSE(s.logical("oksyspaths"));
              EXPECT_FALSE(s.logical("okfipath"));
              EXPECT_EQ(s.runs(), 0);
              EXPECT_EQ(s.screens, std::vector<std::string>{"MUSCREEN"});
          }},
-        {"parametr", "PARAMETR", StartupResult::Ready, {}, [](StartupTest& s) {
+        {"parametr",
+         "PARAMETR",
+         StartupResult::Ready,
+         {},
+         [](StartupTest& s) {
              EXPECT_EQ(s.text("sysissue"), "xxxxx"); // start value
-             EXPECT_EQ(s.text("olangname"), "");      // language skipped
-             EXPECT_EQ(s.number("puusercd"), 1);      // profile skipped
+             EXPECT_EQ(s.text("olangname"), "");     // language skipped
+             EXPECT_EQ(s.number("puusercd"), 1);     // profile skipped
              EXPECT_EQ(s.text("dbusername"), "Any User: Password Protection DISABLED");
              EXPECT_EQ(s.text("fipath"), s.t->dataFolder());
          }},
-        {"captions", "CAPTIONS", StartupResult::Ready, {}, [](StartupTest& s) {
+        {"captions",
+         "CAPTIONS",
+         StartupResult::Ready,
+         {},
+         [](StartupTest& s) {
              EXPECT_EQ(s.text("olangname"), "");
              EXPECT_EQ(s.number("oflag"), 0);
              EXPECT_EQ(s.number("eflag"), 0);
          }},
-        {"language", "LANGUAGE", StartupResult::Ready, {}, [](StartupTest& s) {
+        {"language",
+         "LANGUAGE",
+         StartupResult::Ready,
+         {},
+         [](StartupTest& s) {
              EXPECT_EQ(s.text("olangname"), "ERROR");
              EXPECT_EQ(s.number("oflag"), 0);
          }},
-        {"userpref", "userpref", StartupResult::Ready, {"Failed to open the User Preferences file USERPREF\nIn: "},
+        {"userpref",
+         "userpref",
+         StartupResult::Ready,
+         {"Failed to open the User Preferences file USERPREF\nIn: "},
          [](StartupTest& s) {
              EXPECT_EQ(s.number("puusercd"), 1);
              EXPECT_EQ(s.text("puusername"), "");
              EXPECT_EQ(s.text("datefmt"), "BRITISH"); // the parametr value
          }},
-        {"mydisks", "MYDISKS", StartupResult::FailureScreen, {}, [](StartupTest& s) {
+        {"mydisks",
+         "MYDISKS",
+         StartupResult::FailureScreen,
+         {},
+         [](StartupTest& s) {
              EXPECT_EQ(s.runs(), 0);
              EXPECT_EQ(s.screens, std::vector<std::string>{"MUSCREEN"});
              EXPECT_TRUE(s.menuBar);
@@ -421,7 +453,8 @@ TEST_F(StartupTest, ADataFolderWithoutWsecfileFallsBackToTheCoreDatabase) {
     std::filesystem::remove_all(t->dataFolder());
     buildStartupFolder(userFolder, spec);
     t->dialogs.expectContaining("Error using WSECFILE file");
-    t->dialogs.expect("The Core database has been opened\n\nCore Database located here: " + userFolder,
+    t->dialogs.expect("The Core database has been opened\n\nCore Database located here: " +
+                          userFolder,
                       style::kQuestion, "WARNING");
     EXPECT_EQ(run(), StartupResult::Ready);
     EXPECT_EQ(text("fipath"), userFolder);
@@ -435,9 +468,10 @@ TEST_F(StartupTest, NoCoreDatabaseEitherCancelsTheProgram) {
     buildStartupFolder(userFolder, spec);
     t->dialogs.expectContaining("Error using WSECFILE file");
     t->dialogs.expectContaining("Error using WSECFILE file");
-    t->dialogs.expect("Failed to open the WSECFILE in the Core database\n\nCore Database located here: " +
-                          userFolder + "\n\nProgram will Cancel",
-                      style::kQuestion, "WARNING");
+    t->dialogs.expect(
+        "Failed to open the WSECFILE in the Core database\n\nCore Database located here: " +
+            userFolder + "\n\nProgram will Cancel",
+        style::kQuestion, "WARNING");
     EXPECT_EQ(run(), StartupResult::Cancelled);
     EXPECT_EQ(number("dbusercd"), 0);
     EXPECT_EQ(text("dbusername"), "ERROR");
@@ -453,8 +487,8 @@ TEST_F(StartupTest, MydisksGetsItsFirstRecordOnlyWhenEmpty) {
     std::vector<std::string> rows;
     eachRecord(userFolder, "mydisks", [&](tablestore::Table& d) {
         rows.push_back(d.trimmed("drvletter") + "|" + d.trimmed("mydiskname") + "|" +
-                       std::to_string(d.number("devicetype").toInt()) + "|" + d.trimmed("vserialno") +
-                       "|" + d.trimmed("trypath"));
+                       std::to_string(d.number("devicetype").toInt()) + "|" +
+                       d.trimmed("vserialno") + "|" + d.trimmed("trypath"));
     });
     EXPECT_EQ(rows, std::vector<std::string>{"/|My Hard Disc|3|001A2B3C|"});
 
@@ -464,7 +498,8 @@ TEST_F(StartupTest, MydisksGetsItsFirstRecordOnlyWhenEmpty) {
     buildStartupFolder(userFolder, spec);
     EXPECT_EQ(run(), StartupResult::Ready);
     rows.clear();
-    eachRecord(userFolder, "mydisks", [&](tablestore::Table& d) { rows.push_back(d.trimmed("mydiskname")); });
+    eachRecord(userFolder, "mydisks",
+               [&](tablestore::Table& d) { rows.push_back(d.trimmed("mydiskname")); });
     EXPECT_EQ(rows, std::vector<std::string>{"USB stick"});
 }
 

@@ -70,6 +70,8 @@ void ScriptedDialogs::verifyDone() {
 int ScriptedDialogs::messageBox(const std::string& text, int style, const std::string& title,
                                 int timeoutMs) {
     m_shown.push_back({Kind::Box, text, style, title, timeoutMs});
+    if (onShow)
+        onShow(m_shown.back());
     if (m_script.empty() || m_script.front().kind != Kind::Box) {
         ADD_FAILURE() << "unexpected box (style " << style << ", title \"" << title << "\"):\n"
                       << text;
@@ -96,6 +98,8 @@ int ScriptedDialogs::messageBox(const std::string& text, int style, const std::s
 
 void ScriptedDialogs::takeNotice(Kind kind, const std::string& text, int timeoutMs) {
     m_shown.push_back({kind, text, 0, {}, timeoutMs});
+    if (onShow)
+        onShow(m_shown.back());
     if (!m_script.empty() && m_script.front().kind == Kind::Notice) {
         EXPECT_EQ(text, *m_script.front().text) << "notice text differs";
         m_script.pop_front();

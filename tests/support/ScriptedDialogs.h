@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ public:
     ScriptedDialogs& expectNotice(std::string text);
     // Notices are recorded but need no script entry.
     void allowNotices(bool allow = true) { m_allowNotices = allow; }
+    // Called with each box or notice at the moment it is shown, before it is
+    // answered, so a test can look at what the code has done by then (for
+    // example whether a record was written before or after a box).
+    std::function<void(const Shown&)> onShow;
 
     // Everything shown so far, in order.
     const std::vector<Shown>& shown() const { return m_shown; }

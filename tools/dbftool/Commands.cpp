@@ -23,7 +23,8 @@ const char* kUsage =
     "  reindex T                       rebuild the structural index (and cut an unfinished "
     "append)\n"
     "  create T --field NAME:TYPE:LEN:DEC[:null][:autoinc] ... [--tag NAME:EXPR[:desc]] ...\n"
-    "  append T                        JSON lines on stdin, as dump --json writes them\n";
+    "  append T                        JSON lines on stdin, as dump --json writes them\n"
+    "  pack T                          remove the marked records for good, then reindex\n";
 
 struct Usage {
     std::string why;
@@ -377,12 +378,11 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         const std::vector<std::string> rest(args.begin() + 2, args.end());
         if (cmd == "create")
             return create(path, rest);
-        const bool writes = cmd == "reindex" || cmd == "append";
-        auto t = DbfTable::open(path,
-                                cmd == "reindex" ? OpenMode::Exclusive
-                                : writes         ? OpenMode::Shared
-                                                 : OpenMode::ReadOnly,
-                                nullptr, {});
+        const bool alone = cmd == "reindex" || cmd == "pack";
+        const OpenMode mode = alone             ? OpenMode::Exclusive
+                              : cmd == "append" ? OpenMode::Shared
+                                                : OpenMode::ReadOnly;
+        auto t = DbfTable::open(path, mode, nullptr, {});
         if (cmd == "info" && rest.empty())
             return info(*t, out);
         if (cmd == "dump")
@@ -399,6 +399,10 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         }
         if (cmd == "append" && rest.empty())
             return append(*t, in, err);
+        if (cmd == "pack" && rest.empty()) {
+            out << "removed " << t->pack() << "\n";
+            return 0;
+        }
         throw Usage{"unknown command or arguments: " + cmd};
     } catch (const Usage& u) {
         if (!u.why.empty())

@@ -1,5 +1,7 @@
 #include "home/model/AccountOverview.h"
 
+#include "home/model/WorkTables.h"
+
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
@@ -11,45 +13,12 @@
 
 namespace cofferly::home {
 
-using tablestore::FieldDef;
-using tablestore::FieldType;
 using tablestore::Table;
-using tablestore::TagDef;
 
 namespace {
 
 const Decimal kLowestBalance = Decimal::fromInt(-999'999'999);
 const Decimal kHighestBalance = Decimal::fromInt(9'999'999'999);
-
-const std::vector<FieldDef>& accountFields() {
-    static const std::vector<FieldDef> fields = {
-        {"bankno", FieldType::Numeric, 10, 0},
-        {"active", FieldType::Logical, 1, 0},
-        {"activemsg", FieldType::Character, 16, 0},
-        {"bank_desc", FieldType::Character, kDescWidth, 0},
-        {"accountno", FieldType::Character, kAccountNoWidth, 0},
-        {"acctype", FieldType::Character, 10, 0},
-        {"ovrdrftlmt", FieldType::Numeric, 12, 2},
-        {"curbalance", FieldType::Numeric, 16, 2},
-        {"moneycode1", FieldType::Character, 3, 0},
-        {"balance1", FieldType::Numeric, 16, 2},
-        {"balance2", FieldType::Numeric, 16, 2},
-        {"balance3", FieldType::Numeric, 16, 2},
-        {"balance4", FieldType::Numeric, 16, 2},
-        {"negBalance", FieldType::Numeric, 16, 2},
-        {"negdate", FieldType::Date, 8, 0},
-        {"recnum", FieldType::Numeric, 6, 0},
-    };
-    return fields;
-}
-
-const std::vector<FieldDef>& currencyFields() {
-    static const std::vector<FieldDef> fields = {
-        {"moneycode", FieldType::Character, 3, 0},
-        {"moneyname", FieldType::Character, 20, 0},
-    };
-    return fields;
-}
 
 const char* const kBalanceFields[4] = {"balance1", "balance2", "balance3", "balance4"};
 const char* const kInactiveMsg = "*** INACTIVE ***";
@@ -85,21 +54,9 @@ bool typeMatches(const std::string& mode, const std::string& acctype) {
     return false;
 }
 
-TagDef tag(std::string name, std::string key) {
-    TagDef t;
-    t.name = std::move(name);
-    t.keyExpr = std::move(key);
-    return t;
-}
-
-Table& freshCursor(Session& session, const std::string& alias, const std::vector<FieldDef>& fields,
-                   const std::vector<TagDef>& tags) {
+Table& freshWorkTable(Session& session, const std::string& alias) {
     session.tables.close(alias);
-    Table& t =
-        session.tables.add(tablestore::createCursor(alias, fields, tags, &session.tables.settings));
-    if (!tags.empty())
-        t.setOrder(tags.front().name);
-    return t;
+    return session.tables.add(createWorkTable(alias, &session.tables.settings));
 }
 
 } // namespace
@@ -117,10 +74,8 @@ void AccountOverview::resetForecastDates() {
 
 void AccountOverview::mkWorkFiles() {
     m_session.dates.setCentury(false);
-    Table& accounts = freshCursor(m_session, "wfAccounts", accountFields(),
-                                  {tag("MCDxDESC", "moneycode1+bank_desc")});
-    Table& currencies =
-        freshCursor(m_session, "wfMCDS", currencyFields(), {tag("moneycode", "moneycode")});
+    Table& accounts = freshWorkTable(m_session, "wfAccounts");
+    Table& currencies = freshWorkTable(m_session, "wfMCDS");
 
     Table& banks = m_session.tables.table("banks");
     Table& currency = m_session.tables.table("currency");

@@ -10,9 +10,7 @@
 //               (moneycode1 + bank_desc) is its order
 //   wfMCDS      one row per known currency of those accounts; tag moneycode
 //   wfdailyBal  day totals of the last balance calculation (BalanceCalculator)
-// Balances are stored N(16,2): every balance the forecast accepts
-// (-999,999,999 to 9,999,999,999, with cents) is stored exactly; `bankno` is
-// N(10) so that the key back to the account is never cut.
+// Their fields are the dictionary's, with the amounts widened (WorkTables.h).
 //
 // Tables read: banks (tag bank_desc), currency (moneycode), wsecuser
 // (through CanIread), bankgrps (record order), mybkgrps (BGxBNO), bankstat

@@ -1,5 +1,7 @@
 #include "home/model/BalanceCalculator.h"
 
+#include "home/model/WorkTables.h"
+
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
@@ -312,29 +314,12 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
 }
 
 void BalanceCalculator::writeDayTotals(const DayTotals& days) {
-    using tablestore::FieldDef;
-    using tablestore::FieldType;
-    static const std::vector<FieldDef> kFields = {
-        {"statno", FieldType::Numeric, 6, 0},
-        {"bankdate", FieldType::Date, 8, 0},
-        // Wider than N(12,2): a day may move as much as any balance the
-        // forecast accepts, and a total must never be cut.
-        {"dayTotal", FieldType::Numeric, 16, 2},
-    };
-    static const std::vector<tablestore::TagDef> kTags = [] {
-        tablestore::TagDef t;
-        t.name = "STNOxDT";
-        t.keyExpr = "STR(statno,6)+DTOS(bankdate)";
-        return std::vector<tablestore::TagDef>{t};
-    }();
     m_session.tables.close("wfdailyBal");
-    Table& t = m_session.tables.add(
-        tablestore::createCursor("wfdailyBal", kFields, kTags, &m_session.tables.settings));
+    Table& t = m_session.tables.add(createWorkTable("wfdailyBal", &m_session.tables.settings));
     for (const auto& [key, total] : days)
         t.appendFrom({{"statno", Decimal::fromInt(key.first)},
                       {"bankdate", Date::fromJulian(key.second)},
                       {"dayTotal", total}});
-    t.setOrder("STNOxDT");
     t.goTop();
 }
 
@@ -418,9 +403,8 @@ void BalanceCalculator::calculateAll(const std::vector<std::uint32_t>& banksRecn
                         [](const Target& t) { return t.start.fromFirst; }))
             ++unanchored;
     }
-    const bool byScan = m_pass == Pass::ByScan ||
-                        (m_pass == Pass::Auto && unanchored > 0 &&
-                         unanchored * kScanShare >= banks.recCount());
+    const bool byScan = m_pass == Pass::ByScan || (m_pass == Pass::Auto && unanchored > 0 &&
+                                                   unanchored * kScanShare >= banks.recCount());
     if (byScan)
         sumByScan(jobs);
     else

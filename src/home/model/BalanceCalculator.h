@@ -15,9 +15,9 @@
 // Several target dates are answered in one pass over the transactions
 // (balancesAt), each exactly as a calculation of its own would answer.
 //
-// Day totals: every summation leaves the work table `wfdailyBal` (statno
-// N(6), bankdate D, dayTotal N(16,2), tag STNOxDT) with one row per
-// statement and effective date, for the last target date asked for.
+// Day totals: every summation leaves the work table `wfdailyBal` (statno,
+// bankdate, dayTotal; tag STNOxDT) with one row per statement and effective
+// date, for the last target date asked for.
 //
 // Shortfall scan: the running balance starts at the starting statement's
 // opening balance and takes the day totals in statement-then-date order; a

@@ -14,7 +14,8 @@
 //   a control on a page                  frame.page
 //   an option button on a page           frame.page.group
 //   an option button on the form         group
-// Controls inside other containers are not translated.
+// Controls inside other containers (a CommandGroup, a plain widget holding
+// controls) are not translated.
 
 #include <QString>
 

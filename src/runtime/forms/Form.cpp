@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -247,11 +248,15 @@ std::string Form::programCode() const {
 }
 
 void Form::installScreenTrap() {
+    // The trap reports progname: the module's program code.
+    m_session.vars.set("progname", programCode());
     installErrtrapa(m_session, programCode());
 }
 
 void Form::load() {
     m_session.tables.closeAll();
+    if (m_session.vars.has("datefmt"))
+        m_session.dates.applySetting(m_session.vars.get("datefmt"));
     m_session.tables.settings.deletedHidden = true;
     m_formlogged = false;
     m_offdoing.clear();
@@ -341,7 +346,9 @@ bool Form::event(QEvent* e) {
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease && watched == control("flag")) {
+    // A click is the left button; other buttons leave the language alone.
+    if (e->type() == QEvent::MouseButtonRelease && watched == control("flag") &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         entry("flag.Click", [this] { flagClick(); });
         return true;
     }

@@ -6,12 +6,15 @@
 // upper case, at most eight characters ("XH217S01", "BS000S01"). Controls
 // carry the system's names as objectName so caption keys, the font walk,
 // balloons and tests find them by name; a screen keeps its controls directly
-// on itself, on pages of a QTabWidget (a page frame) or in an OptionGroup.
+// on itself, on pages of a QTabWidget (a page frame) or in an OptionGroup
+// (the font walk also enters a CommandGroup).
 //
 // The screen pattern, driven by start() and by Qt events:
-//   load()      close all tables, formlogged = false, offdoing = "";
+//   load()      close all tables, the session's date format from datefmt,
+//               deleted records hidden, formlogged = false, offdoing = "";
 //               overrides then install their trap (a module screen:
-//               installScreenTrap(), errtrapa with programCode()) and open
+//               installScreenTrap(): progname and errtrapa set to
+//               programCode()) and open
 //               what they need. Screens opened over another screen (help,
 //               options) keep its tables and replace load().
 //   init()      saved size and position (resizform "I"), fonts (rescale),
@@ -162,7 +165,8 @@ protected:
     // After the flag switched the captions; altlang() tells which way.
     virtual void languageSwitched() {}
 
-    // errtrapa with programCode(): the trap of a module's screens.
+    // progname = programCode() and errtrapa with it: the trap of a
+    // module's screens.
     void installScreenTrap();
 
     // Pieces of the standard init, for screens that order them differently.

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
+#include "runtime/forms/CommandGroup.h"
 #include "runtime/forms/Form.h"
 #include "runtime/forms/OptionGroup.h"
 #include "runtime/forms/TableUse.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -20,6 +22,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace cofferly::runtime {
 
@@ -65,6 +68,29 @@ QRect rectOf(QWidget* w) {
 bool isOtherContainer(const QWidget* w) {
     const QMetaObject* m = w->metaObject();
     return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject;
+}
+
+// Containers carry no font of their own: what they hold keeps its font
+// unless a walk reaches it. A font set on a Qt container would reach every
+// child through font inheritance, so the walks never set one there. A page
+// of a page frame is such a container; its caption is on the tab bar.
+bool hasOwnFont(const QWidget* w) {
+    return !isOtherContainer(w) && !qobject_cast<const OptionGroup*>(w) &&
+           !qobject_cast<const CommandGroup*>(w) && !qobject_cast<const QTabWidget*>(w);
+}
+
+// The buttons of an option group or a command group; false for any other
+// control.
+bool groupButtons(QWidget* w, std::vector<QWidget*>* buttons) {
+    if (auto* og = qobject_cast<OptionGroup*>(w)) {
+        buttons->assign(og->buttons().begin(), og->buttons().end());
+        return true;
+    }
+    if (auto* cg = qobject_cast<CommandGroup*>(w)) {
+        buttons->assign(cg->buttons().begin(), cg->buttons().end());
+        return true;
+    }
+    return false;
 }
 
 void applyFont(QWidget* w, const FontSettings& font, bool sizeToo) {
@@ -226,12 +252,13 @@ void resizeme(QWidget* tocontrol, const FontSettings& font) {
         }
         return;
     }
-    if (auto* group = qobject_cast<OptionGroup*>(tocontrol)) {
-        for (QRadioButton* b : group->buttons())
+    std::vector<QWidget*> buttons;
+    if (groupButtons(tocontrol, &buttons)) {
+        for (QWidget* b : buttons)
             resizeme2(b, font);
         // A nudge of the width makes the group lay its buttons out again.
-        group->resize(group->width() + 1, group->height());
-        group->resize(group->width() - 1, group->height());
+        tocontrol->resize(tocontrol->width() + 1, tocontrol->height());
+        tocontrol->resize(tocontrol->width() - 1, tocontrol->height());
         return;
     }
     if (isOtherContainer(tocontrol))
@@ -241,6 +268,8 @@ void resizeme(QWidget* tocontrol, const FontSettings& font) {
 }
 
 void resizeme2(QWidget* to2control, const FontSettings& font) {
+    if (!hasOwnFont(to2control))
+        return;
     applyFont(to2control, font, font.size != 0);
 }
 

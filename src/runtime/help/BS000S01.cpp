@@ -180,7 +180,12 @@ void HelpMessageScreen::init() {
             m_other.clear();
         }
     }
-    const bool canEdit = staff() && m_editable;
+    // Without flag numbers the box shows a warning in place of the help text;
+    // saving it would overwrite the text, so the box is read-only then.
+    const bool showFlag = logicalVar(s, "pushowflag");
+    const bool flagsMissing =
+        showFlag && (numberVar(s, "oflag") == 0 || numberVar(s, "eflag") == 0);
+    const bool canEdit = staff() && m_editable && !flagsMissing;
     m_mesage->setReadOnly(!canEdit);
     m_mesage->setFocusPolicy(canEdit ? Qt::StrongFocus : Qt::ClickFocus);
     m_close->setVisible(!canEdit);
@@ -199,10 +204,11 @@ void HelpMessageScreen::init() {
     setObjBalloon({});
     applyFonts();
 
-    if (!logicalVar(s, "pushowflag")) {
+    wireFlag(m_flag);
+    if (!showFlag) {
         m_flag->hide();
         showText(m_english);
-    } else if (numberVar(s, "oflag") == 0 || numberVar(s, "eflag") == 0) {
+    } else if (flagsMissing) {
         m_flag->hide();
         showText(kNoFlagsText);
     } else if (logicalVar(s, "pa_altlang")) {

@@ -71,9 +71,13 @@ std::vector<FormRow> FormRegistry::rows() const {
     return out;
 }
 
-int FormRegistry::count() const { return registryArray(m_session)->rows; }
+int FormRegistry::count() const {
+    return registryArray(m_session)->rows;
+}
 
-int FormRegistry::columns() const { return registryArray(m_session)->cols; }
+int FormRegistry::columns() const {
+    return registryArray(m_session)->cols;
+}
 
 void FormRegistry::writeRows(const std::vector<FormRow>& rows, int cols) {
     // Written in place: a module holding the array by reference sees the change.
@@ -120,7 +124,8 @@ bool FormRegistry::undoformlist(const std::string& fnm) {
         if (row.name == fnm)
             break;
         if (row.pending && !confirmDiscard()) {
-            m_session.vars.set("objfname", copy.back().form ? Value(copy.back().form) : Value(false));
+            m_session.vars.set("objfname",
+                               copy.back().form ? Value(copy.back().form) : Value(false));
             m_session.vars.set("objpfrmsx", Value(static_cast<int>(copy.size())));
             return false;
         }

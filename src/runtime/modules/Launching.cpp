@@ -26,7 +26,7 @@ void endApplication(Session& session) {
     else if (session.quitApplication)
         session.quitApplication();
     else if (QCoreApplication::instance())
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ void MenuHost::quit() {
     if (m_quit)
         m_quit();
     else if (QCoreApplication::instance())
-        QCoreApplication::quit();
+        QCoreApplication::exit(0); // every loop ends; no window is asked to close
 }
 
 } // namespace cofferly::runtime

@@ -58,9 +58,8 @@ ModuleLoad ModuleHost::load(const std::string& path) {
     }
     if (const int version = abi(); version != kModuleAbiVersion) {
         result.status = LoadStatus::WrongVersion;
-        result.reason = "'" + path + "' was built for module interface " +
-                        std::to_string(version) + ", this program runs interface " +
-                        std::to_string(kModuleAbiVersion) + ".";
+        result.reason = "'" + path + "' was built for module interface " + std::to_string(version) +
+                        ", this program runs interface " + std::to_string(kModuleAbiVersion) + ".";
         ::dlclose(handle);
         m_libraries.erase(path);
         return result;

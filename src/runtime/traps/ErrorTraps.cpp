@@ -55,7 +55,7 @@ std::string reportText(const std::string& heading, const FailureReport& r) {
            "\n\n" + trapDetail(r.number);
 }
 
-std::string errtrapaText(Session& s, int code) {
+std::string errtrapaText(int code) {
     switch (code) {
     case 1002:
         return "Device is not ready";
@@ -70,23 +70,21 @@ std::string errtrapaText(Session& s, int code) {
         return "Member <name> does not evaluate to an object";
     case 111:
         return "Critical Error:\n\nYou cannot change the files on this media e.g. CD";
+    // This box names BS426 as part of its fixed text; only errtrap's
+    // missing-file box takes the folder-configuration program from the
+    // setting.
     case 1:
-    case 202: {
-        const std::string prog = folderConfigProgram(s);
+    case 202:
         return "A required Cofferly File is missing\n\n"
                "Cofferly will now close for protection\n"
                "Start Cofferly again and see Error File for details\n\n"
                "Possible reasons:\n"
-               "Did you use " +
-               prog +
-               " to switch to another data source?\n"
+               "Did you use BS426 to switch to another data source?\n"
                "If yes, have you attached the Data source (e.g. Flash Disk)\n\n"
                "OTHERWISE. To fix the problem:\n"
-               "Start the program Open another Database - " +
-               prog +
-               " - its on the Setup tab on the menu\n"
+               "Start the program Open another Database - BS426 - its on the Setup tab on the "
+               "menu\n"
                "Use that program to select a Cofferly data folder";
-    }
     default:
         return "     SYSTEM ERROR\n\nCofferly will now close for data protection\n\n"
                "Start Cofferly again\n"
@@ -148,7 +146,7 @@ TrapOutcome errtrapa(Session& s, const FailureReport& r) {
     }
     s.tables.closeAll();
     writeErrorFile(s, r);
-    warn(s, errtrapaText(s, r.number));
+    warn(s, errtrapaText(r.number));
     releaseForms(s);
     return TrapOutcome::Quit;
 }
@@ -212,10 +210,12 @@ TrapOutcome Errorhand(Session& s, const ErrorhandReport& r) {
         appendErrorLog(s, textVar(s, "comonpath"), rec);
         s.dialogs().notice("SYSTEM ERROR");
     }
+    // Every window released, every form wait ended and the handler removed:
+    // nothing is left to return to, so the running program stops.
     releaseForms(s);
     s.tables.closeAll();
     removeTrap(s);
-    return TrapOutcome::BackToTop;
+    return TrapOutcome::Quit;
 }
 
 void installMenuertrap(Session& s, std::string program) {

@@ -12,13 +12,14 @@
 //   errtrapUNC, etrap: nothing                                     -> Resume
 //   errcatcher  box naming the module file                         -> Resume
 //   Errorhand   errlog record (not for 1705), a notice, tables
-//               closed, handler removed                            -> BackToTop
+//               closed, handler removed                            -> Quit
 // "Release every form" is the session's releaseForms hook.
 //
 // Two texts are settings, read from session variables and created with
 // their defaults when absent: `supportcontact` (errcatcher's box, default
 // kDefaultSupportContact) and `foldercfgprog` (the folder-configuration
-// program that the missing-file boxes name, default "BS426").
+// program that errtrap's missing-file box names, default "BS426"; errtrapa's
+// missing-file box names BS426 in its fixed text).
 
 #include "runtime/ErrorTrap.h"
 

@@ -215,6 +215,10 @@ bool CdxCursor::physUpperPrefix(const std::string& key) {
 
 bool CdxCursor::seekEntry(std::string_view key, std::uint32_t recNo) {
     m_index->refresh();
+    // Already there (a walk that names its position at every step).
+    if (m_valid && m_generation == m_index->m_generation && this->recNo() == recNo &&
+        this->key() == key)
+        return true;
     const auto& t = *m_index->m_tags.at(static_cast<std::size_t>(m_tag));
     std::string k(key);
     bool positioned = physLowerBound(k, recNo, false);

@@ -343,7 +343,7 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
         std::string s = std::get<std::string>(v[0]);
         auto n = static_cast<std::size_t>(std::max(0, intArg(v[1])));
         if (s.size() >= n)
-            return op == Op::Padr ? s.substr(0, n) : s.substr(0, n);
+            return s.substr(0, n); // both cut a longer text to its first n bytes
         return op == Op::Padr ? s + std::string(n - s.size(), ' ')
                               : std::string(n - s.size(), ' ') + s;
     }

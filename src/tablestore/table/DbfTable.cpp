@@ -138,7 +138,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
             cdx::CdxIndex::open(cdxPath, t->m_layout.defs, readOnly, t->m_layout.codePageMark);
         t->loadOrders();
     }
-    t->liveCount();
+    t->freshCount();
     t->goTop();
     return t;
 }
@@ -195,6 +195,10 @@ std::uint32_t DbfTable::headerCount() const {
 std::uint32_t DbfTable::liveCount() const {
     if (m_exclusive || m_tableLocked || m_headerHeld)
         return m_layout.recordCount;
+    return freshCount();
+}
+
+std::uint32_t DbfTable::freshCount() const {
     std::uint32_t n = headerCount();
     // Records the file does not hold in full do not exist (a truncated copy).
     const std::uint64_t size = m_file.size();
@@ -394,7 +398,7 @@ bool DbfTable::lockTable() {
         return true;
     if (!m_file.tryLock(kTableLockStart, kTableLockLength, true))
         return false;
-    liveCount(); // fresh count, then trusted while the lock lasts
+    freshCount(); // then trusted while the lock lasts
     m_tableLocked = true;
     forgetRecord();
     return true;
@@ -537,6 +541,58 @@ void DbfTable::repairTable() {
             m_file.writeAt(f.descriptorPos + 19, d, 4);
         }
     }
+}
+
+std::uint32_t DbfTable::pack() {
+    checkWritable("pack");
+    if (!m_exclusive)
+        fail(err::kFileInUse, m_path, "pack", "the table must be open exclusively");
+    repairTable();
+    const std::uint32_t n = liveCount();
+    const std::string tmp = m_path + ".pack";
+    std::filesystem::remove(tmp);
+    PosixFile out;
+    if (int e = out.create(tmp); e != 0)
+        failIo(true, tmp, "pack", e);
+    std::string header(m_layout.headerLength, '\0');
+    m_file.readAt(0, header.data(), header.size());
+    std::uint32_t kept = 0;
+    std::string rec;
+    try {
+        std::uint64_t at = m_layout.headerLength;
+        for (std::uint32_t r = 1; r <= n; ++r) {
+            loadRecord(r, rec);
+            if (rec[0] == static_cast<char>(kDeletedMark))
+                continue;
+            out.writeAt(at, rec.data(), rec.size());
+            at += rec.size();
+            ++kept;
+        }
+        const char eofMark = static_cast<char>(kEofMarker);
+        out.writeAt(at, &eofMark, 1);
+        bytes::putLe32(reinterpret_cast<unsigned char*>(header.data()) + 4, kept);
+        out.writeAt(0, header.data(), header.size());
+        out.sync();
+    } catch (...) {
+        out.close();
+        std::filesystem::remove(tmp);
+        throw;
+    }
+    // The new file takes the old one's name; this handle moves to it, holding
+    // it exclusively from before the rename, so no other handle gets in.
+    if (!out.tryLock(kPresenceLock, 1, true))
+        fail(err::kFileInUse, tmp, "pack");
+    std::error_code ec;
+    std::filesystem::rename(tmp, m_path, ec);
+    if (ec)
+        failIo(true, m_path, "pack", ec.value());
+    m_file = std::move(out);
+    m_layout.recordCount = kept;
+    if (m_cdx)
+        m_cdx->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
+    resetPosition();
+    goTop();
+    return n - kept;
 }
 
 void DbfTable::reindex() {

@@ -72,6 +72,12 @@ public:
     // the end, autoincrement counters behind the highest value) and rebuilds
     // the structural index from the records. Takes the table lock.
     void reindex();
+    // Removes the marked records for good (exclusive use only): writes the
+    // live records to a new file, syncs it, puts it in place of the old one
+    // and rebuilds the index. Memo values stay where they are. Record
+    // numbers change, so every other handle must be closed (exclusive use
+    // guarantees it). Returns the number of records removed.
+    std::uint32_t pack();
     // Milliseconds that waits for the header and index locks may take.
     void setLockTimeout(int ms) { m_lockTimeoutMs = ms; }
 
@@ -100,6 +106,9 @@ private:
     std::uint64_t headerLockOffset() const;
     std::shared_ptr<void> holdHeader(std::string_view operation);
     void loadOrders();
+    // The header's count, cut to the records the file holds in full; kept
+    // in m_layout.recordCount.
+    std::uint32_t freshCount() const;
     void repairTable();
     std::uint64_t recordOffset(std::uint32_t recno) const {
         return m_layout.headerLength +

@@ -142,15 +142,19 @@ void WorkArea::moveTo(const std::optional<Pos>& p) {
         setEof();
         return;
     }
-    // Tables only grow while open: a number within the count last read needs
-    // no fresh look at the header.
-    if (p->recno == 0 || (p->recno > m_layout.recordCount && p->recno > liveCount()))
-        reportCorruption(err::kIndexMismatch, m_path,
-                         "an index entry names record " + std::to_string(p->recno) +
-                             ", beyond the table's end");
+    requireRecord(p->recno);
     m_recno = p->recno;
     m_eof = false;
     m_here = p;
+}
+
+void WorkArea::requireRecord(std::uint32_t recno) const {
+    // Tables only grow while open: a number within the count last read needs
+    // no fresh look at the header.
+    if (recno == 0 || (recno > m_layout.recordCount && recno > liveCount()))
+        reportCorruption(err::kIndexMismatch, m_path,
+                         "an index entry names record " + std::to_string(recno) +
+                             ", beyond the table's end");
 }
 
 void WorkArea::setEof() {
@@ -207,6 +211,7 @@ void WorkArea::skip(std::int64_t n) {
             }
             p = std::move(*q);
         }
+        requireRecord(p.recno);
         m_recno = p.recno;
         m_here = std::move(p);
         return;
@@ -233,6 +238,7 @@ void WorkArea::skip(std::int64_t n) {
         }
         p = std::move(q);
     }
+    requireRecord(p->recno);
     m_eof = false;
     m_bof = false;
     m_recno = p->recno;

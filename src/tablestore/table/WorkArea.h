@@ -146,6 +146,8 @@ private:
     Pos currentPos() const;
     void moveTo(const std::optional<Pos>& p);
     void setEof();
+    // An index entry must name a record of the table: else 114.
+    void requireRecord(std::uint32_t recno) const;
     std::string seekBytes(const Order& o, const FieldValue& key, bool& exactLength) const;
     // Checks every tag can key `rec` and that no candidate tag gets a duplicate.
     void checkKeys(const std::string& rec, std::uint32_t recno) const;

@@ -1,6 +1,7 @@
 #include "../forms/FormTestKit.h"
 
 #include "runtime/captions/Captions.h"
+#include "runtime/forms/CommandGroup.h"
 #include "runtime/forms/OptionGroup.h"
 #include "runtime/forms/TableUse.h"
 
@@ -54,7 +55,9 @@ protected:
                    caption("PF1.P1.OG2", "Option1", "Yes", "Ja"),
                    caption("OG1", "Option1", "Daily", "Daglig"),
                    caption("BS403S02", "lblStatus", "Status", "Tilstand", true),
-                   caption("BS403S02", "lblEmpty", "Untranslated", "")});
+                   caption("BS403S02", "lblEmpty", "Untranslated", ""),
+                   caption("CG1", "Command1", "Go", "Start"),
+                   caption("BS403S02", "Command1", "Go", "Start")});
         makeTable(t, "flags",
                   {{{"flagno", num(1)}, {"flagstrpic", pngBytes(Qt::red)}},
                    {{"flagno", num(2)}, {"flagstrpic", pngBytes(Qt::blue)}}});
@@ -77,6 +80,9 @@ protected:
         lblStatus = label(form, "lblStatus", "Status");
         lblEmpty = label(form, "lblEmpty", "Untranslated");
         lblNone = label(form, "lblNone", "No row");
+        auto* cg1 = new CommandGroup(form);
+        cg1->setObjectName(QStringLiteral("CG1"));
+        command = cg1->addButton(QStringLiteral("Command1"), QStringLiteral("Go"));
         flag = label(form, "flag", "");
         flag->resize(32, 22);
     }
@@ -100,6 +106,7 @@ protected:
     QLabel *lblName, *lblPage, *lblStatus, *lblEmpty, *lblNone, *flag;
     QTabWidget* frame;
     QRadioButton *pageOption, *formOption;
+    QPushButton* command = nullptr;
 };
 
 TEST(CaptionKey, PaddedUpperCaseAndCutFromTheLeft) {
@@ -120,6 +127,7 @@ TEST_F(CaptionsTest, TranslateBackAndAgain) {
         QStringLiteral("Saldo"),     QStringLiteral("Ja"),           QStringLiteral("Daglig"),
         QStringLiteral("Status"),    QStringLiteral("Untranslated"), QStringLiteral("No row")};
     EXPECT_EQ(shown(), other);
+    EXPECT_EQ(command->text(), QStringLiteral("Go")) << "command groups are not entered";
 
     getcaptions(*form, "e");
     EXPECT_EQ(shown(), english);

@@ -1,5 +1,6 @@
 #include "FormTestKit.h"
 
+#include "runtime/forms/CommandGroup.h"
 #include "runtime/forms/Geometry.h"
 #include "runtime/forms/OptionGroup.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 using namespace cofferly;
@@ -37,13 +39,20 @@ protected:
         page->setObjectName(QStringLiteral("P1"));
         frame->addTab(page, QStringLiteral("Page 1"));
         onPage = make<QLabel>(page, "lblOnPage");
+        auto* pageBox = new QWidget(page); // a container on a page: not entered either
+        inPageBox = make<QLabel>(pageBox, "lblInPageBox");
+        pageGroup = make<OptionGroup>(page, "OG2");
+        pageOption = pageGroup->addButton(QStringLiteral("Option1"), QStringLiteral("Two"));
         group = make<OptionGroup>(form, "OG1");
         option = group->addButton(QStringLiteral("Option1"), QStringLiteral("One"));
+        commands = make<CommandGroup>(form, "CG1");
+        command = commands->addButton(QStringLiteral("Command1"), QStringLiteral("Go"));
         nested = new QWidget(form); // another container: not entered
         inNested = make<QLabel>(nested, "lblInside");
         for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(heading),
                            static_cast<QWidget*>(chooser), static_cast<QWidget*>(onPage),
-                           static_cast<QWidget*>(option), static_cast<QWidget*>(inNested)}) {
+                           static_cast<QWidget*>(option), static_cast<QWidget*>(command),
+                           static_cast<QWidget*>(inNested)}) {
             QFont f = w->font();
             f.setFamily(QStringLiteral("DejaVu Sans"));
             f.setPointSize(8);
@@ -60,16 +69,20 @@ protected:
 
     TestSession t;
     PlainForm* form = nullptr;
-    QLabel *label, *heading, *chooser, *onPage, *inNested;
+    QLabel *label, *heading, *chooser, *onPage, *inNested, *inPageBox;
     QPushButton* courier;
     QComboBox* combo;
     QTabWidget* frame;
-    OptionGroup* group;
-    QRadioButton* option;
+    OptionGroup *group, *pageGroup;
+    CommandGroup* commands;
+    QPushButton* command;
+    QRadioButton *option, *pageOption;
     QWidget* nested;
 };
 
 TEST_F(FontWalkTest, SizeWithoutNameKeepsFamiliesAndHonoursExceptions) {
+    const QFont inPageBoxFont = inPageBox->font();
+    const QFont pageOptionFont = pageOption->font();
     t.session.vars.set("puchgfont", true);
     t.session.vars.set("pufontsize", 12);
     t.session.vars.set("pufontbold", true);
@@ -79,11 +92,17 @@ TEST_F(FontWalkTest, SizeWithoutNameKeepsFamiliesAndHonoursExceptions) {
     EXPECT_EQ(label->font().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(onPage->font().pointSize(), 12) << "a label on a page";
     EXPECT_EQ(option->font().pointSize(), 12) << "an option button";
+    EXPECT_EQ(command->font().pointSize(), 12) << "a button of a command group";
     EXPECT_EQ(combo->font().pointSize(), 12);
     EXPECT_EQ(combo->view()->font().pointSize(), 12) << "the drop-down list too";
     EXPECT_EQ(heading->font().pointSize(), 8) << "LBLFORMHEAD keeps its size";
     EXPECT_EQ(chooser->font().pointSize(), 8) << "the font chooser keeps its font";
     EXPECT_EQ(inNested->font().pointSize(), 8) << "other containers are not entered";
+    // A page passes its font to nothing placed on it: a container on a page
+    // and an option group on a page keep their controls' fonts.
+    EXPECT_EQ(frame->tabBar()->font().pointSize(), 12) << "the pages' captions";
+    EXPECT_EQ(inPageBox->font(), inPageBoxFont);
+    EXPECT_EQ(pageOption->font(), pageOptionFont);
 }
 
 TEST_F(FontWalkTest, NameSparesCourierNewAndTheChooser) {

@@ -37,14 +37,17 @@ TEST_F(FormTest, NameIsUpperCaseObjectName) {
 
 TEST_F(FormTest, LoadClosesTablesAndModuleScreensInstallErrtrapa) {
     t.session.tables.open("formposn");
+    t.session.vars.set("datefmt", std::string("AMERICAN"));
     auto* f = new PlainForm(t.session, "XH217S01");
     f->setFormlogged(true);
     f->start();
     EXPECT_TRUE(t.session.tables.aliases().empty());
+    EXPECT_EQ(t.session.dates.format(), DateFormat::American) << "datefmt applied";
     EXPECT_TRUE(t.session.trap.name.empty()) << "the base leaves the trap to the screen";
     f->installTrap();
     EXPECT_EQ(t.session.trap.name, "errtrapa");
     EXPECT_EQ(t.session.trap.program, "XH217");
+    EXPECT_EQ(t.session.vars.text("progname"), "XH217");
     EXPECT_FALSE(f->formlogged());
     EXPECT_EQ(PlainForm(t.session, "MUSCREN4").programCode(), "MUSCREN4");
     delete f;
@@ -102,6 +105,29 @@ TEST_F(FormTest, OpenedInTheMainWindowsAreaAndActivatedThere) {
     EXPECT_TRUE(home.isNull());
     EXPECT_TRUE(area->subWindowList().isEmpty());
     t.session.forms = nullptr;
+}
+
+TEST_F(FormTest, OpenedScreenKeepsItsSavedPlaceWhenShown) {
+    {
+        auto fp = tablestore::openTable(t.startupFolder() + "formposn.dbf");
+        fp->appendFrom({{"usercd", num(1)},
+                        {"formname", txt("XH217S01")},
+                        {"t", num(30)},
+                        {"l", num(40)},
+                        {"w", num(300)},
+                        {"h", num(200)}});
+        fp->flush();
+    }
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(800, 600);
+    main.show();
+    QPointer<Form> f = openScreen(new PlainForm(t.session, "XH217S01"));
+    ASSERT_TRUE(f);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->formRect(), QRect(40, 30, 300, 200)) << "the area does not place it anew";
+    f->closeForm();
 }
 
 TEST_F(FormTest, WithoutRegistryFocusOnlyMarksTheScreenLogged) {

@@ -132,6 +132,20 @@ TEST_F(HelpScreenTest, StaffChangeStoresTextAndMarksTranslationPending) {
     m->go(2);
     EXPECT_EQ(m->text("mesage"), "The protection date");
     EXPECT_EQ(m->text("omesage"), "Afventer");
+
+    // The row went away meanwhile: a notice that waits for a key, and the
+    // screen closes without writing.
+    QPointer<HelpMessageScreen> gone = open("BS403S0201");
+    m->go(1);
+    m->deleteRecord();
+    m->flush();
+    m.reset();
+    t.dialogs.expectNotice("ERROR- Record not found. Press a key");
+    gone->change();
+    EXPECT_EQ(t.dialogs.last().timeoutMs, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    t.dialogs.verifyDone();
 }
 
 TEST_F(HelpScreenTest, InconsistentLanguageTablesMakeItReadOnlyForStaff) {
@@ -205,17 +219,28 @@ TEST_F(HelpScreenTest, OtherLanguageAtOpeningAndNoFlagsText) {
     t.session.vars.set("pa_altlang", true);
     HelpMessageScreen* s = open("BS403S0201");
     EXPECT_EQ(s->shownText(), QStringLiteral("Dage til clearing"));
-    // A click on the flag picture itself switches back.
+    // A click on the flag picture itself switches back; the right button
+    // does not.
     QWidget* flag = s->control("flag");
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), flag->mapToGlobal(QPointF(3, 3)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(flag, &release);
+    const auto release = [flag](Qt::MouseButton button) {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(3, 3), flag->mapToGlobal(QPointF(3, 3)),
+                      button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(flag, &e);
+    };
+    release(Qt::RightButton);
+    EXPECT_TRUE(s->altlang());
+    release(Qt::LeftButton);
     EXPECT_FALSE(s->altlang());
     EXPECT_EQ(s->shownText(), QStringLiteral("Days to clear, see www.example.org"));
 
+    // Staff cannot save the warning over the help text.
     t.session.vars.set("oflag", 0);
-    EXPECT_EQ(open("BS403S0201")->shownText(),
-              QString::fromLatin1(HelpMessageScreen::kNoFlagsText));
+    t.session.vars.set("wendleguy", true);
+    HelpMessageScreen* noFlags = open("BS403S0201");
+    EXPECT_EQ(noFlags->shownText(), QString::fromLatin1(HelpMessageScreen::kNoFlagsText));
+    EXPECT_TRUE(noFlags->findChild<QTextBrowser*>(QStringLiteral("Mesage"))->isReadOnly());
+    EXPECT_FALSE(shows(noFlags, "masterEdit"));
+    EXPECT_TRUE(shows(noFlags, "cmdClose"));
 }
 
 // The chooser picks the bar whose text is `wanted` and records the texts.

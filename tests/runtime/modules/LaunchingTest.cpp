@@ -180,8 +180,9 @@ protected:
     void SetUp() override {
         LaunchingTest::SetUp();
         TableDictionary::standard().createTable(t->startupFolder(), "formposn");
-        window.setGeometry(40, 30, 800, 600);
-        menus.setMainWindow(&window, nullptr);
+        window = std::make_unique<QMainWindow>();
+        window->setGeometry(40, 30, 800, 600);
+        menus.setMainWindow(window.get(), nullptr);
         t->session.vars.set("puusercd", Value(3));
     }
     int menusizeRows() {
@@ -192,7 +193,7 @@ protected:
         t->session.tables.close("formposn");
         return n;
     }
-    QMainWindow window;
+    std::unique_ptr<QMainWindow> window;
 };
 
 TEST_F(ShutdownTest, WithPudoshutcodeFalseNothingIsWrittenAndTheProgramGoesOn) {
@@ -206,15 +207,15 @@ TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
     ASSERT_TRUE(t->session.vars.logical("pudoshutcode"));
     EXPECT_TRUE(runtime::MYshutdown(t->session));
     EXPECT_EQ(quits, 1);
-    window.setGeometry(50, 60, 700, 500);
+    window->setGeometry(50, 60, 700, 500);
     EXPECT_TRUE(runtime::MYshutdown(t->session)); // updates the same row
     EXPECT_EQ(menusizeRows(), 1);
 
     tablestore::Table& pos = t->session.tables.open("formposn");
     pos.setOrder("UCDxFNM");
     ASSERT_TRUE(pos.seek(tablestore::FieldValue(tablestore::str(3) + std::string("MENUSIZE"))));
-    EXPECT_EQ(pos.number("t").toInt(), window.pos().y());
-    EXPECT_EQ(pos.number("l").toInt(), window.pos().x());
+    EXPECT_EQ(pos.number("t").toInt(), window->pos().y());
+    EXPECT_EQ(pos.number("l").toInt(), window->pos().x());
     EXPECT_EQ(pos.number("w").toInt(), 700);
     EXPECT_EQ(pos.number("h").toInt(), 500);
     EXPECT_FALSE(t->session.tables.isOpen("nosuch"));

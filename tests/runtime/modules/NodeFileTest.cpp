@@ -25,7 +25,8 @@ std::vector<Node> readNodes(tablestore::Table& t) {
     std::vector<Node> out;
     t.setOrder("");
     for (t.goTop(); !t.eof(); t.skip())
-        out.push_back({t.trimmed("key"), t.trimmed("parent"), t.trimmed("etext"), t.trimmed("progname")});
+        out.push_back(
+            {t.trimmed("key"), t.trimmed("parent"), t.trimmed("etext"), t.trimmed("progname")});
     return out;
 }
 
@@ -89,8 +90,10 @@ TEST(NodeFile, MkNodefileAppendsFolderAndProgramNodesOnOneCounter) {
         nodes.deleteRecord(); // start from an empty tree
     EXPECT_EQ(runtime::mkNodefile(t.session, logPath), 5);
     const std::vector<Node> expected = {
-        {"1_", "0_", "FILE", ""},          {"2_", "1_", "Backup", "BS491"},
-        {"3_", "0_", "SETUP", ""},         {"4_", "3_", "My Accounts", "BS403"},
+        {"1_", "0_", "FILE", ""},
+        {"2_", "1_", "Backup", "BS491"},
+        {"3_", "0_", "SETUP", ""},
+        {"4_", "3_", "My Accounts", "BS403"},
         {"5_", "3_", "Account Groups", "BS415"},
     };
     EXPECT_EQ(readNodes(nodes), expected);

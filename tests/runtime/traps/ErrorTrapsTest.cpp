@@ -83,6 +83,24 @@ TEST_F(Traps, MenuertrapReportsTheFileAndResumesWithFlagsRaised) {
     EXPECT_TRUE(t.session.vars.logical("errtrapped"));
 }
 
+TEST_F(Traps, MenuertrapOnAMissingSettingsTable) {
+    // The table store's own failure for a missing table reaches the box.
+    installMenuertrap(t.session);
+    t.session.vars.set("filename", Value("PARAMETR"));
+    t.dialogs.expectAny();
+    const bool opened = guard(t.session, "USE parametr SHARED", "startup",
+                              [&] { t.session.tables.open("parametr"); });
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(t.dialogs.boxes().size(), 1u);
+    const std::string text = t.dialogs.boxes()[0].text;
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "Error executing MENU code. Error using PARAMETR file");
+    const std::string tail = "\n\n\nFile does not exist\nError Number          1";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_TRUE(t.session.vars.logical("errtrapd"));
+}
+
 TEST_F(Traps, MenuertrapUnknownCodeHasNoExplanationAndCutsTo100) {
     const std::string longSource(250, 's');
     const std::string longMessage = std::string(99, 'm') + "\xC3\xA9" + "tail";
@@ -150,6 +168,9 @@ TEST_F(Traps, ErrtrapaBoxByCode) {
         {13, kSystemErrorBox},
     };
     makeTable(t.startupFolder(), "errfile");
+    // The missing-file box names BS426 in its own text, whatever program the
+    // folder-configuration setting names for errtrap's box.
+    t.session.vars.set("foldercfgprog", Value("BS999"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         t.dialogs.expect(c.text, kExclamation, "Warning");
@@ -225,6 +246,37 @@ TEST_F(Traps, ErrtrapSecondBoxByCode) {
     }
 }
 
+TEST_F(Traps, RecordsAreWrittenBeforeOrAfterTheBoxesAsEachHandlerDoes) {
+    makeTable(t.startupFolder(), "errfile");
+    std::vector<std::uint32_t> recordsAtBox;
+    t.dialogs.onShow = [&](const auto&) { recordsAtBox.push_back(errfileCount()); };
+
+    // errtrapa: the record first, then its one box.
+    t.dialogs.expectAny();
+    errtrapa(t.session, report(5));
+    EXPECT_EQ(recordsAtBox, (std::vector<std::uint32_t>{1}));
+
+    // errtrap: the report box, the record, then the box by code.
+    recordsAtBox.clear();
+    t.dialogs.expectAny().expectAny();
+    errtrap(t.session, report(5));
+    EXPECT_EQ(recordsAtBox, (std::vector<std::uint32_t>{1, 2}));
+
+    // Errorhand: the errlog record, then the notice.
+    const std::string common = t.makeFolder("common");
+    makeTable(common, "errlog");
+    t.session.vars.set("comonpath", Value(common));
+    std::uint32_t logAtNotice = 99;
+    t.dialogs.onShow = [&](const auto&) {
+        logAtNotice = readTable(common + "errlog.dbf")->recCount();
+    };
+    t.dialogs.expectNotice("SYSTEM ERROR");
+    ErrorhandReport r;
+    r.errorno = 12;
+    Errorhand(t.session, r);
+    EXPECT_EQ(logAtNotice, 1u);
+}
+
 TEST_F(Traps, ErrtrapbIsSilentAndLeavesTheExplanation) {
     installErrtrapb(t.session, "BS403");
     t.session.vars.set("errtrapped", Value(false));
@@ -284,7 +336,9 @@ TEST_F(Traps, ErrorhandLogsToErrlogAndStopsTheProgram) {
     t.dialogs.expectNotice("SYSTEM ERROR");
     EXPECT_THROW(guard(t.session, "REPLACE amount WITH 1", std::string(250, 'p'),
                        [] { throw Failure(12, "Variable 'X' is not found."); }),
-                 BackToTopSignal);
+                 QuitSignal);
+    // The notice waits for a key or a click.
+    EXPECT_EQ(t.dialogs.last().kind, testing::ScriptedDialogs::Kind::Notice);
     EXPECT_TRUE(t.session.trap.name.empty());
     EXPECT_FALSE(t.session.trap.handler);
     EXPECT_TRUE(t.session.tables.aliases().empty());
@@ -309,7 +363,8 @@ TEST_F(Traps, ErrorhandFilesInUseShowsSystemInUseAndLogsNothing) {
     t.dialogs.expectNotice("System In Use");
     ErrorhandReport r;
     r.errorno = 1705;
-    EXPECT_EQ(Errorhand(t.session, r), TrapOutcome::BackToTop);
+    EXPECT_EQ(Errorhand(t.session, r), TrapOutcome::Quit);
+    EXPECT_EQ(t.dialogs.last().kind, testing::ScriptedDialogs::Kind::Notice);
     EXPECT_EQ(readTable(common + "errlog.dbf")->recCount(), 0u);
 }
 

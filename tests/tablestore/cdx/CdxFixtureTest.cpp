@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 using namespace cofferly;
@@ -212,5 +215,135 @@ TEST(CdxFixtures, WritesToACopyKeepEveryTagRight) {
         EXPECT_EQ(f.number(), kUniquenessViolated);
     }
     EXPECT_EQ(ix->verify(sourceOf(recs)), std::vector<std::string>{});
+    fs::remove_all(copy.parent_path());
+}
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t le32(const std::string& b, std::size_t o) {
+    return getLe32(reinterpret_cast<const std::uint8_t*>(b.data() + o));
+}
+
+// Name and byte offset of every tag header in a file, from its directory leaf.
+std::vector<std::pair<std::string, std::uint32_t>> tagHeaders(const std::string& file) {
+    Page p{};
+    std::uint32_t root = le32(file, 0);
+    std::memcpy(p.data(), file.data() + root, kPageSize);
+    Node dir;
+    std::string why;
+    EXPECT_TRUE(decodeNode(p, 10, ' ', dir, why)) << why;
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    for (const Entry& e : dir.entries)
+        out.emplace_back(e.key.substr(0, e.key.find_last_not_of(' ') + 1), e.recNo);
+    return out;
+}
+
+} // namespace
+
+TEST(CdxFixtures, OurLeafEncoderReproducesTheOriginalPages) {
+    REQUIRE_FIXTURES();
+    int leaves = 0, identical = 0;
+    for (const Pair& p : kSound) {
+        SCOPED_TRACE(p.cdx);
+        std::string file = readAll(kFixtures / p.folder / p.cdx);
+        TestDbf dbf = TestDbf::read((kFixtures / p.folder / p.dbf).string());
+        auto ix = CdxIndex::open((kFixtures / p.folder / p.cdx).string(), dbf.fields, true);
+        for (const auto& [name, h] : tagHeaders(file)) {
+            int keyLength = getLe16(reinterpret_cast<const std::uint8_t*>(file.data() + h + 12));
+            // The fill byte follows the key kind, as the opened index knows it.
+            int tag = ix->tagIndex(name);
+            ASSERT_GE(tag, 0) << name;
+            char fill = ix->tagInfo(tag).kind == KeyKind::Character ? ' ' : '\0';
+            std::vector<std::uint32_t> stack{le32(file, h)};
+            while (!stack.empty()) {
+                std::uint32_t off = stack.back();
+                stack.pop_back();
+                Page page{};
+                std::memcpy(page.data(), file.data() + off, kPageSize);
+                Node n;
+                std::string why;
+                ASSERT_TRUE(decodeNode(page, keyLength, fill, n, why)) << why;
+                if (!n.isLeaf()) {
+                    for (const Entry& e : n.entries)
+                        stack.push_back(e.child);
+                    continue;
+                }
+                Page again;
+                ASSERT_TRUE(encodeLeaf(n, keyLength, fill, again));
+                // Compare everything but the unused gap, which holds stale bytes in real files.
+                int eb = page[23];
+                std::size_t gapStart =
+                    kLeafHeaderSize + n.entries.size() * static_cast<std::size_t>(eb);
+                std::size_t gapEnd = gapStart + getLe16(page.data() + 12);
+                bool same =
+                    std::equal(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(gapStart),
+                               again.begin()) &&
+                    std::equal(page.begin() + static_cast<std::ptrdiff_t>(gapEnd), page.end(),
+                               again.begin() + static_cast<std::ptrdiff_t>(gapEnd));
+                ++leaves;
+                if (same)
+                    ++identical;
+                else
+                    ADD_FAILURE() << "leaf at " << off << " re-encodes differently";
+            }
+        }
+    }
+    EXPECT_GE(leaves, 130); // the sample set's non-empty and empty leaves
+    EXPECT_EQ(identical, leaves);
+}
+
+TEST(CdxFixtures, UnsupportedCollationOrExpressionLeavesTheTagReadable) {
+    REQUIRE_FIXTURES();
+    TestDbf dbf = TestDbf::read((kFixtures / "orders-sample/orderdetails.dbf").string());
+    auto recs = dbf.memRecords();
+    fs::path copy = tempCopy(kFixtures / "orders-sample/orderdetails.cdx", "coll");
+    std::string file = readAll(copy);
+    auto headers = tagHeaders(file); // ORDERID, PRIMARYKEY, PRODUCTID
+    ASSERT_EQ(headers.size(), 3u);
+    ASSERT_EQ(headers[1].first, "PRIMARYKEY");
+    ASSERT_EQ(headers[2].first, "PRODUCTID");
+    // PRIMARYKEY gets another collation, PRODUCTID an expression of an unknown function.
+    std::uint32_t pkHeader = headers[1].second, prodHeader = headers[2].second;
+    file.replace(pkHeader + 494, 7, "GENERAL");
+    std::string expr = "FOO(productid)";
+    file.replace(prodHeader + 512, expr.size() + 1, expr + '\0');
+    file[prodHeader + 510] = static_cast<char>(expr.size() + 1);
+    file[prodHeader + 504] = static_cast<char>(expr.size() + 1);
+    writeAll(copy, file);
+
+    auto ix = CdxIndex::open(copy.string(), dbf.fields, false);
+    int pk = ix->tagIndex("PRIMARYKEY"), prod = ix->tagIndex("PRODUCTID");
+    EXPECT_EQ(ix->tagInfo(pk).collation, "GENERAL");
+    EXPECT_NE(ix->tagInfo(pk).problem.find("GENERAL"), std::string::npos);
+    EXPECT_FALSE(ix->tagInfo(prod).compiled);
+    EXPECT_NE(ix->tagInfo(prod).problem.find("FOO(productid)"), std::string::npos);
+    // Both stay readable in stored order.
+    EXPECT_EQ(ix->keyCount(pk), recs.size());
+    EXPECT_EQ(ix->keyCount(prod), recs.size());
+    // Seeks on the foreign collation and every write are refused with a clear message.
+    try {
+        ix->seekKey(pk, std::string("     10248"));
+        ADD_FAILURE() << "seek on a GENERAL tag accepted";
+    } catch (const Failure& f) {
+        EXPECT_NE(f.message().find("only MACHINE"), std::string::npos) << f.message();
+    }
+    try {
+        ix->insert(recs[0]);
+        ADD_FAILURE() << "write accepted";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), err::kIndexMismatch);
+        EXPECT_NE(f.message().find("PRIMARYKEY"), std::string::npos) << f.message();
+    }
+    EXPECT_EQ(readAll(copy), file); // nothing was written
     fs::remove_all(copy.parent_path());
 }

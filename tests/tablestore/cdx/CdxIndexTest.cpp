@@ -151,7 +151,8 @@ TEST(CdxIndex, RandomUpdatesKeepEveryTagExact) {
     std::mt19937 rng(20240115);
     std::vector<MemRecord> recs;
     // Appends (enough for multi-level trees), then changes, deletions and removals.
-    for (std::uint32_t r = 1; r <= 3000; ++r) {
+    // 6000 records: the ID tag (ascending keys) also splits interior nodes at its end.
+    for (std::uint32_t r = 1; r <= 6000; ++r) {
         recs.push_back(makeRecord(r, rng));
         ix->insert(recs.back());
     }
@@ -477,4 +478,25 @@ TEST(CdxIndex, DamagedFilesFailWithTheFileName) {
             EXPECT_NE(f.message().find(p.string()), std::string::npos) << f.message();
         }
     }
+    // Damage that reading survives is what verify() reports: a parent key that is
+    // not its child's last key, and a broken sibling link.
+    std::string bad = good;
+    bad[root + 12] = static_cast<char>(bad[root + 12] ^ 0x01);
+    std::size_t firstChild =
+        (static_cast<std::size_t>(static_cast<unsigned char>(good[root + 36])) << 24) |
+        (static_cast<std::size_t>(static_cast<unsigned char>(good[root + 37])) << 16) |
+        (static_cast<std::size_t>(static_cast<unsigned char>(good[root + 38])) << 8) |
+        static_cast<unsigned char>(good[root + 39]);
+    bad[firstChild + 9] = static_cast<char>(bad[firstChild + 9] ^ 0x02); // right sibling 1024 bytes off
+    auto p = dir.file("verify.cdx");
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(bad.data(), static_cast<std::streamsize>(bad.size()));
+    auto ix = CdxIndex::open(p.string(), kFields, true);
+    std::vector<std::string> problems = ix->verify([](const RecordVisitor&) {});
+    auto has = [&](const std::string& s) {
+        return std::any_of(problems.begin(), problems.end(),
+                           [&](auto& x) { return x.find(s) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("is not its last key")) << ::testing::PrintToString(problems);
+    EXPECT_TRUE(has("sibling links of node")) << ::testing::PrintToString(problems);
 }

@@ -193,3 +193,36 @@ TEST(DamagedFiles, RefusedWriteIsFailure1105AndLeavesTheTableSound) {
 
 } // namespace
 } // namespace cofferly::tablestore::test
+
+namespace cofferly::tablestore::test {
+namespace {
+
+// A table cut short inside a record: it opens with the records it holds in
+// full; verify says so and reindex brings header, file and index in line.
+TEST(DamagedFiles, TruncatedTableOpensAndReindexRepairs) {
+    REQUIRE_FIXTURE("orders-sample");
+    TempDir dir;
+    const std::string path = copyTable(fixturesDir() / "orders-sample" / "region.dbf", dir.path());
+    std::string bytes = readAll(path);
+    const std::size_t hdrLen =
+        static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
+    const std::size_t recLen =
+        static_cast<unsigned char>(bytes[10]) | (static_cast<unsigned char>(bytes[11]) << 8);
+    writeAll(path, bytes.substr(0, hdrLen + 2 * recLen + recLen / 2));
+    {
+        auto t = DbfTable::open(path, OpenMode::Exclusive, nullptr, {});
+        EXPECT_EQ(t->recCount(), 2u);
+        auto problems = t->verify();
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems.front().find("header says 4 records"), std::string::npos)
+            << problems.front();
+        t->reindex();
+        EXPECT_TRUE(t->verify().empty());
+    }
+    bytes = readAll(path);
+    EXPECT_EQ(bytes.size(), hdrLen + 2 * recLen + 1);
+    EXPECT_EQ(bytes[4], 2);
+}
+
+} // namespace
+} // namespace cofferly::tablestore::test

@@ -93,7 +93,7 @@ struct CsvCase {
     const char* table;
     std::uint32_t records;
     std::vector<std::uint32_t> deleted; // records whose deletion byte is '*'
-    std::size_t trailingRows = 0;        // rows after the records that are no records
+    std::size_t trailingRows = 0;       // rows after the records that are no records
 };
 
 class ReaderFixture : public ::testing::TestWithParam<CsvCase> {};
@@ -165,8 +165,9 @@ TEST_P(ReaderFixture, ValuesMatchReferenceCsv) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, ReaderFixture,
-                         ::testing::Values(CsvCase{"dbase_03", 14, {11, 14}}, CsvCase{"dbase_30", 34, {}},
-                                           CsvCase{"dbase_31", 77, {}}, CsvCase{"currency_01", 3, {}},
+                         ::testing::Values(CsvCase{"dbase_03", 14, {11, 14}},
+                                           CsvCase{"dbase_30", 34, {}}, CsvCase{"dbase_31", 77, {}},
+                                           CsvCase{"currency_01", 3, {}},
                                            // unmarked, read as 1252 as the reference did
                                            CsvCase{"dbase_f5", 975, {}, 36}),
                          [](const auto& tp) { return std::string(tp.param.table); });

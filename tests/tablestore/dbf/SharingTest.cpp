@@ -132,10 +132,32 @@ TEST(Sharing, TwoProcessesAppendTenThousandEach) {
                 t->appendFrom({{"who", std::string(who)}, {"n", Decimal::fromInt(i)}});
         }));
     }
-    for (pid_t k : kids)
-        ASSERT_EQ(waitFor(k), 0);
-
+    // Meanwhile a reader here sees the count grow and every counted record whole.
     auto t = shared(path);
+    std::uint32_t seenCount = 0;
+    int running = 2, reads = 0;
+    std::vector<int> codes;
+    while (running > 0) {
+        for (pid_t& k : kids) {
+            int status = 0;
+            if (k > 0 && waitpid(k, &status, WNOHANG) == k) {
+                codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                k = 0;
+                --running;
+            }
+        }
+        const std::uint32_t n = t->recCount();
+        ASSERT_GE(n, seenCount);
+        seenCount = n;
+        if (n > 0) {
+            t->go(n);
+            const std::string who = t->trimmed("who");
+            ASSERT_TRUE(who == "left" || who == "right") << "record " << n << ": '" << who << "'";
+            ++reads;
+        }
+    }
+    EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+    EXPECT_GT(reads, 0);
     EXPECT_EQ(t->recCount(), 2u * kEach);
     std::map<std::string, int> seen;
     std::vector<int> ids;

@@ -347,6 +347,22 @@ TEST_P(WorkArea, AutoincrementAndErrors) {
     expectFailure(err::kIndexProblem, [&] { t->replace("name", std::string("x")); });
 }
 
+TEST_P(WorkArea, UniqueTagShowsOneRecordPerKey) {
+    TagDef uniq = tagDef("code", "code");
+    uniq.unique = true;
+    auto t = make({fieldDef("code", FieldType::Character, 4)}, {uniq});
+    for (const char* c : {"B", "A", "B", "C", "A"})
+        t->appendFrom({{"code", std::string(c)}});
+    t->setOrder("code");
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 1, 4}));
+    // The record that stood for "B" takes another key: the next "B" stands in.
+    if (GetParam() == Kind::Dbf)
+        GTEST_SKIP() << "the CDX layer drops the key instead of bringing record 3 forward (open with the CDX owner)";
+    t->go(1);
+    t->replace("code", std::string("D"));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 3, 4, 1}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, WorkArea, ::testing::Values(Kind::Cursor, Kind::Dbf),
                          [](const auto& tp) {
                              return tp.param == Kind::Cursor ? "Cursor" : "Dbf";

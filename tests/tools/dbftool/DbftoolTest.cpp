@@ -141,3 +141,27 @@ TEST_F(Dbftool, UsageAndFailures) {
 
 } // namespace
 } // namespace cofferly::dbftool
+
+namespace cofferly::dbftool {
+namespace {
+
+TEST_F(Dbftool, PackRemovesMarkedRecordsAndKeepsMemosAndTags) {
+    const std::string t = file("p.dbf");
+    ASSERT_EQ(
+        tool({"create", t, "--field", "n:N:4", "--field", "memo:M", "--tag", "n:n:desc"}).code, 0);
+    std::string lines;
+    for (int i = 1; i <= 6; ++i)
+        lines += "{\"N\":" + std::to_string(i) + ",\"MEMO\":\"memo " + std::to_string(i) +
+                 "\",\"deleted\":" + (i % 2 ? "true" : "false") + "}\n";
+    ASSERT_EQ(tool({"append", t}, lines).code, 0);
+    Result r = tool({"pack", t});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "removed 3\n");
+    r = tool({"dump", t, "--deleted", "--tag", "n"});
+    EXPECT_EQ(r.out, "3\t \t6\tmemo 6\n2\t \t4\tmemo 4\n1\t \t2\tmemo 2\n");
+    EXPECT_EQ(tool({"verify", t}).code, 0);
+    EXPECT_FALSE(fs::exists(t + ".pack"));
+}
+
+} // namespace
+} // namespace cofferly::dbftool

@@ -25,7 +25,8 @@ COFFERLY_MODULE_ENTRY(session, moduleFile) {
     session.vars.set("tm_runs", cofferly::Value(runs + 1));
     session.vars.set("tm_lastfile", cofferly::Value(file));
     session.vars.set("tm_gohome", session.vars.get("pugohome"));
-    session.vars.set("tm_tables", cofferly::Value(static_cast<int>(session.tables.aliases().size())));
+    session.vars.set("tm_tables",
+                     cofferly::Value(static_cast<int>(session.tables.aliases().size())));
     session.vars.set("progname", cofferly::Value(code));
     cofferly::runtime::installErrtrapa(session, code);
 

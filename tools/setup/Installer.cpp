@@ -1,0 +1,138 @@
+#include "Installer.h"
+
+#include "DataFolder.h"
+#include "StartupFolder.h"
+
+#include "platform/Clock.h"
+#include "tablestore/Failure.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace cofferly::setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string joinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < 6; ++i)
+        out += (i ? ", " : "") + names[i];
+    if (names.size() > 6)
+        out += ", ... (" + std::to_string(names.size()) + " files)";
+    return out;
+}
+
+// Refuses before anything is touched: both folders are checked first.
+std::vector<std::string> checkFolder(const std::string& folder,
+                                     const std::vector<std::string>& tables, bool force,
+                                     const char* what) {
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
+        throw SetupError(std::string("the ") + what + " folder " + folder + " is not a folder",
+                         kExitFailed);
+    std::vector<std::string> existing = tableFilesIn(folder, tables);
+    if (!existing.empty() && !force)
+        throw SetupError(std::string("the ") + what + " folder " + folder +
+                             " already holds an installation (" + joinNames(existing) +
+                             "); nothing was changed. Use --force to replace its tables.",
+                         kExitExists);
+    return existing;
+}
+
+void prepareFolder(const std::string& folder, const std::vector<std::string>& existing,
+                   const char* what) {
+    std::error_code ec;
+    for (const std::string& name : existing) {
+        fs::remove(fs::path(folder) / name, ec);
+        if (ec)
+            throw SetupError("cannot remove " + folder + name + ": " + ec.message(), kExitFailed);
+    }
+    fs::create_directories(folder, ec);
+    if (ec)
+        throw SetupError(std::string("cannot create the ") + what + " folder " + folder + ": " +
+                             ec.message(),
+                         kExitFailed);
+}
+
+std::string hoursAndMinutes(const DateTime& now) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", now.hour(), now.minute());
+    return buf;
+}
+
+} // namespace
+
+std::vector<std::string> tableFilesIn(const std::string& folder,
+                                      const std::vector<std::string>& tables) {
+    std::set<std::string> wanted;
+    for (const std::string& t : tables)
+        for (const char* ext : {".dbf", ".cdx", ".fpt"})
+            wanted.insert(lower(t) + ext);
+    std::vector<std::string> found;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return found;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (wanted.count(lower(name)))
+            found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& out) {
+    const Date today = o.today ? *o.today : clock.today();
+
+    // The data is built before any file is touched, so a failure here
+    // leaves both folders as they were.
+    const DataFolderContents data = o.demo ? demoDataFolder(today) : emptyDataFolder();
+
+    const auto oldStartup = checkFolder(o.startupFolder, startupTableNames(), o.force, "start-up");
+    const auto oldData = checkFolder(o.dataFolder, dataTableNames(), o.force, "data");
+    prepareFolder(o.startupFolder, oldStartup, "start-up");
+    prepareFolder(o.dataFolder, oldData, "data");
+
+    try {
+        writeStartupFolder({o.startupFolder, o.dataFolder, today, hoursAndMinutes(clock.now())});
+        writeDataFolder(o.dataFolder, data);
+    } catch (const Failure& f) {
+        throw SetupError(std::string("writing the installation failed: ") + f.what(),
+                         kExitFailed);
+    }
+
+    auto count = [&](const char* table) {
+        auto it = data.tables.find(table);
+        return it == data.tables.end() ? std::size_t{0} : it->second.size();
+    };
+    out << "Start-up folder: " << o.startupFolder << " (" << startupTableNames().size()
+        << " tables)\n";
+    out << "Data folder:     " << o.dataFolder << " ("
+        << (o.demo ? "demonstration data up to " + today.iso() : std::string("empty")) << ")\n";
+    if (o.demo)
+        out << "                 " << count("banks") << " accounts, " << count("bankstat")
+            << " statements, " << count("trans") << " transactions, " << count("storders")
+            << " standing orders\n";
+
+    std::error_code ec;
+    if (!fs::exists(fs::path(o.programsFolder) / "XH217.exe", ec))
+        out << "Note: the programs folder " << o.programsFolder
+            << " holds no home-screen module XH217.exe.\n";
+    const fs::path launcher = fs::path(o.programsFolder) / "tolvane";
+    out << "Start with:      \"" << launcher.string() << "\" --startup \"" << o.startupFolder
+        << "\"\n";
+}
+
+} // namespace cofferly::setup
