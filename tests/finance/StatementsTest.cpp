@@ -165,6 +165,25 @@ TEST(UndoALL, RefusesWithoutChanges) {
     }
 }
 
+TEST(StatementSearches, FindTheAccountWithExactCompareOn) {
+    // A caller that compares keys exactly must still reach the account's
+    // records through the first part of the compound keys.
+    Accounts a;
+    a.t.session.tables.settings.exactCompare = true;
+    a.statement(4, 9, false);
+    a.statement(5, 1);
+    a.statement(5, 2, false);
+    a.transaction(1, 5, 2);
+    a.transaction(2, 5, 1);
+
+    EXPECT_EQ(IncompStat(a.t.session, 5), 2);
+
+    a.t.dialogs.expect(kDone, kInformation, "Confirmation");
+    EXPECT_TRUE(UndoALL(a.t.session, 1));
+    EXPECT_EQ(a.statementOf(), (std::map<int, int>{{1, 1}, {2, 1}}));
+    EXPECT_TRUE(a.t.session.tables.settings.exactCompare);
+}
+
 TEST(IncompStat, AnswersTheOpenLastStatement) {
     Accounts a;
     a.statement(5, 1);

@@ -102,6 +102,22 @@ TEST(PandLauto, KeepsLinksOfTheTaxYearUnlessAskedToOverwrite) {
     }
 }
 
+TEST(PandLauto, FindsTheElementsWithExactCompareOn) {
+    TaxYearData d;
+    d.t.session.tables.settings.exactCompare = true;
+    d.t.dialogs.expect(
+        "Finished...\n\n3 Transaction elements were linked to Tax Accounting Categories\n"
+        "2 redundant Transaction elements were unlinked\n"
+        "1 pre-linked Transactions were NOT changed",
+        platform::style::kInformation, "Processing status report");
+
+    const auto counts = PandLauto(d.t.session, 2024, Date::fromYmd(2024, 4, 6),
+                                  Date::fromYmd(2025, 4, 5), false);
+
+    EXPECT_EQ(counts.linked, 3);
+    EXPECT_EQ(d.links()[1], "G24A");
+}
+
 TEST(PandLauto, AnEmptyWindowLinksNothing) {
     TaxYearData d;
     d.t.dialogs.expect(
