@@ -69,9 +69,12 @@ std::optional<int> mktabFile(Session& session, const std::string& fname) {
         reportMissing(session);
         return std::nullopt;
     }
-    // The new text replaces the file only when the file itself may be
-    // written: a read-only report stays as it is.
+    // The new text goes to a file beside the report that then takes its
+    // place, so that a failed write leaves the report whole. In a folder
+    // where no file can be made the report itself is cut and rewritten. Only
+    // a report that may be written is touched: a read-only one stays as it is.
     QSaveFile out(path);
+    out.setDirectWriteFallback(true);
     if (!QFileInfo(path).isWritable() || !out.open(QIODevice::WriteOnly)) {
         reportUnopenable(session);
         return std::nullopt;

@@ -21,8 +21,10 @@ TabbedText tabDelimit(const std::string& text);
 
 // Rewrites the file `fname` tab-delimited in place and reports it. The new
 // text goes to a temporary file in the same folder that then replaces the
-// original, so a failure leaves the original as it was. Returns the number
-// of blank runs replaced, or nothing when the file was not rewritten.
+// original, so a failure leaves the original as it was; in a folder that
+// takes no new file the original is rewritten directly. A file that may not
+// be written is reported and left alone. Returns the number of blank runs
+// replaced, or nothing when the file was not rewritten.
 std::optional<int> mktabFile(Session& session, const std::string& fname);
 
 } // namespace cofferly::finance

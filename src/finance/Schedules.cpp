@@ -26,10 +26,13 @@ std::pair<int, int> monthsAfter(int year, int month, std::int64_t step) {
     return {static_cast<int>(y), static_cast<int>(m) + 1};
 }
 
+// The day of `sdate` in the month `monthsOn` months later, no later than the
+// month's length in `dim` nor than its real end (a `dim` of 29 for the
+// February of a common year stops at the 28th), as the runtime's edate does.
 Date scheduleDate(Date sdate, std::int64_t monthsOn, const MonthLengths& dim) {
     const auto [y, m] = monthsAfter(sdate.year(), sdate.month(), monthsOn);
-    const int day = std::min(sdate.day(), dim[static_cast<std::size_t>(m - 1)]);
-    return Date::fromYmd(y, m, day);
+    const int length = std::min(dim[static_cast<std::size_t>(m - 1)], Date::daysInMonth(y, m));
+    return Date::fromYmd(y, m, std::min(sdate.day(), length));
 }
 
 bool isUnscheduled(const Decimal& code) {

@@ -34,9 +34,9 @@ using MonthLengths = std::array<int, 12>;
 
 // Date of payment `payts` of a schedule that starts on `sdate` and steps by
 // `increm` months (at most 12), the day of `sdate` clamped to the month's
-// length in `dim`. With `payts` 1 or less the result is `sdate`. A day that
-// `dim` allows but the calendar does not (29 February of a common year)
-// gives the empty date.
+// length in `dim`. With `payts` 1 or less the result is `sdate`. A length in
+// `dim` beyond the month's real end (29 for the February of a common year)
+// stops at the real end, so that `edate` answers as the runtime's does.
 Date edate2(Date sdate, int payts, int increm, const MonthLengths& dim);
 // The same with monthly steps.
 Date edate(Date sdate, int payts, const MonthLengths& dim);

@@ -1,7 +1,10 @@
 #include "launcher/SelectionPlaceholder.h"
 
 #include "runtime/Session.h"
+#include "runtime/forms/TableUse.h"
 #include "runtime/modules/FormRegistry.h"
+#include "runtime/modules/MenuHost.h"
+#include "tablestore/Table.h"
 #include "runtime/traps/ErrorTraps.h"
 
 #include <QLabel>
@@ -13,6 +16,10 @@ namespace {
 
 std::string textVar(const Session& s, const char* name) {
     return s.vars.has(name) && s.vars.get(name).isText() ? s.vars.get(name).text() : std::string();
+}
+
+bool logicalVar(const Session& s, const char* name) {
+    return s.vars.has(name) && s.vars.get(name).isLogical() && s.vars.get(name).logical();
 }
 
 } // namespace
@@ -57,6 +64,27 @@ void SelectionPlaceholder::init() {
     m_info->setText(QString::fromStdString(
         "User: " + textVar(s, "puusername") + "\nDatabase user: " + textVar(s, "dbusername") +
         "\nData source: " + textVar(s, "fipath") + "\n\nChoose a program from the menu bar."));
+}
+
+void SelectionPlaceholder::gotFocus() {
+    Session& s = session();
+    s.vars.set("objthisform", Value(static_cast<QObject*>(this)));
+    if (!logicalVar(s, "pufirstcycle"))
+        return;
+    QMainWindow* window = s.menus ? s.menus->mainWindow() : nullptr;
+    if (window) {
+        runtime::TableUse pos(s, "formposn", "UCDxFNM");
+        const Decimal usercd = s.vars.has("puusercd") && s.vars.get("puusercd").isNumber()
+                                   ? s.vars.number("puusercd")
+                                   : Decimal::fromInt(1);
+        if (pos->seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")))) {
+            window->move(static_cast<int>(pos->number("l").toInt()),
+                         static_cast<int>(pos->number("t").toInt()));
+            window->resize(static_cast<int>(pos->number("w").toInt()),
+                           static_cast<int>(pos->number("h").toInt()));
+        }
+    }
+    s.vars.set("pufirstcycle", Value(false));
 }
 
 } // namespace cofferly::launcher

@@ -22,6 +22,10 @@ public:
 protected:
     void load() override;
     void init() override;
+    // First activation of the run (`pufirstcycle`): the main window goes back
+    // to its saved size and position. The selection screen never cuts the
+    // registry back: the module screens stay open behind it.
+    void gotFocus() override;
 
 private:
     bool m_classic;

@@ -83,6 +83,21 @@ TEST(MktabFile, RewritesTheExampleFilesInPlace) {
     }
 }
 
+TEST(MktabFile, ALinkedReportIsRewrittenWhereItLies) {
+    namespace fs = std::filesystem;
+    TestSession t;
+    const std::string target = t.makeFolder("reports") + "report.txt";
+    const std::string link = t.dataFolder() + "report.txt";
+    writeFile(target, "Name   Amount\n");
+    fs::create_symlink(target, link);
+    t.dialogs.expect(createdMessage(link, 1), kQuestion, "Information");
+
+    EXPECT_EQ(mktabFile(t.session, link), 1);
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(target), "Name\tAmount\n");
+}
+
 TEST(MktabFile, AMissingFileIsReported) {
     TestSession t;
     const std::string path = t.dataFolder() + "none.txt";
@@ -94,15 +109,18 @@ TEST(MktabFile, AMissingFileIsReported) {
     EXPECT_FALSE(mktabFile(t.session, t.dataFolder())); // a folder is no text file
 }
 
-TEST(MktabFile, AFileThatCannotBeWrittenStaysAsItWas) {
+TEST(MktabFile, OnlyTheFilesOwnWriteAccessDecides) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind the super-user";
     namespace fs = std::filesystem;
     struct Case {
         const char* name;
         bool lockFolder; // else the file itself is read-only
-    } cases[] = {{"read-only file", false}, {"folder without write access", true}};
+        bool rewritten;
+    } cases[] = {{"read-only file stays as it was", false, false},
+                 {"writable file in a read-only folder is rewritten", true, true}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TestSession t;
         const std::string folder = t.makeFolder("locked");
         const std::string path = folder + "report.txt";
@@ -111,12 +129,15 @@ TEST(MktabFile, AFileThatCannotBeWrittenStaysAsItWas) {
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         else
             fs::permissions(path, fs::perms::owner_read);
-        t.dialogs.expect("Cannot open or create output file", kQuestion, "Warning");
+        if (c.rewritten)
+            t.dialogs.expect(createdMessage(path, 1), kQuestion, "Information");
+        else
+            t.dialogs.expect("Cannot open or create output file", kQuestion, "Warning");
 
-        EXPECT_FALSE(mktabFile(t.session, path)) << c.name;
+        EXPECT_EQ(mktabFile(t.session, path), c.rewritten ? std::optional<int>(1) : std::nullopt);
 
         fs::permissions(folder, fs::perms::owner_all);
-        EXPECT_EQ(readFile(path), "Name   Amount\n") << c.name;
+        EXPECT_EQ(readFile(path), c.rewritten ? "Name\tAmount\n" : "Name   Amount\n");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "FinanceTables.h"
 
 #include "finance/Schedules.h"
+#include "runtime/dates/NumericDates.h"
 #include "support/TestSession.h"
 
 #include <gtest/gtest.h>
@@ -214,10 +215,26 @@ TEST(PaymentSchedule, EdateStepsKeepTheDayClampedToTheMonth) {
             EXPECT_EQ(edate(c.sdate, c.payts, kCommonYear), c.expected) << c.name;
         }
     }
-    // The caller's month lengths decide February, not the calendar.
+    // The caller's month lengths decide February, up to the month's real end.
     MonthLengths leap = kCommonYear;
     leap[1] = 29;
     EXPECT_EQ(edate(ymd(2024, 1, 31), 2, leap), ymd(2024, 2, 29));
+    EXPECT_EQ(edate(ymd(2024, 1, 31), 2, kCommonYear), ymd(2024, 2, 28));
+    EXPECT_EQ(edate(ymd(2025, 1, 31), 2, leap), ymd(2025, 2, 28));
+    EXPECT_EQ(edate2(ymd(2024, 11, 29), 2, 3, leap), ymd(2025, 2, 28));
+}
+
+TEST(PaymentSchedule, EdateAnswersAsTheRuntimesEdate) {
+    MonthLengths leap = kCommonYear;
+    leap[1] = 29;
+    for (const MonthLengths& dim : {kCommonYear, leap}) {
+        for (const Date start : {ymd(2024, 1, 31), ymd(2025, 1, 29), ymd(2023, 12, 30)}) {
+            for (int payts = 0; payts <= 14; ++payts)
+                EXPECT_EQ(edate(start, payts, dim), runtime::edate(start, payts, dim))
+                    << start.year() << "-" << start.month() << "-" << start.day() << " payment "
+                    << payts << " February " << dim[1];
+        }
+    }
 }
 
 TEST(PaymentSchedule, TotalsCountTheNewAmountFromTheChangeDate) {

@@ -111,8 +111,8 @@ TEST(PandLauto, FindsTheElementsWithExactCompareOn) {
         "1 pre-linked Transactions were NOT changed",
         platform::style::kInformation, "Processing status report");
 
-    const auto counts = PandLauto(d.t.session, 2024, Date::fromYmd(2024, 4, 6),
-                                  Date::fromYmd(2025, 4, 5), false);
+    const auto counts =
+        PandLauto(d.t.session, 2024, Date::fromYmd(2024, 4, 6), Date::fromYmd(2025, 4, 5), false);
 
     EXPECT_EQ(counts.linked, 3);
     EXPECT_EQ(d.links()[1], "G24A");

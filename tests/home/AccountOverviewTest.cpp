@@ -92,6 +92,13 @@ TEST_F(Overview, TwoCurrenciesForecast) {
     account(2, "Euro A", "EUR", "5.5");
     account(3, "Pound A", "GBP", "10");
     view.start();
+    // The screen opens on the forecast for today and the next three days, all
+    // types, groups and currencies.
+    EXPECT_EQ(view.showmode, "FORECAST");
+    EXPECT_EQ(view.dt, (std::array<Date, 4>{day(0), day(1), day(2), day(3)}));
+    EXPECT_EQ(view.AccTypeMode, "ALL");
+    EXPECT_EQ(view.groupRow, 1);
+    EXPECT_EQ(view.currencyRow, 1);
     EXPECT_FALSE(view.allOneCurrency);
     EXPECT_TRUE(view.visible.MCDSx);
     ASSERT_EQ(view.MCDS.size(), 3u);

@@ -127,6 +127,8 @@ TEST_F(LauncherTest, SeveralProfilesOpenTheProfileScreenModal) {
     StartupSpec spec;
     spec.fipath = t.dataFolder();
     spec.profiles = {makeProfile(1, "Anna"), makeProfile(2, "Bert")};
+    spec.profiles[0].showflag = true; // shown first, in the other language
+    spec.profiles[0].altlang = true;
     std::filesystem::remove_all(startup);
     buildStartupFolder(startup, spec);
     Launcher l(t.session.services(), options);
@@ -139,7 +141,8 @@ TEST_F(LauncherTest, SeveralProfilesOpenTheProfileScreenModal) {
             if (w->objectName() != "BS000S07" || !w->isVisible())
                 continue;
             user.stop();
-            seen = w->isModal() && w->windowTitle() == "Choose Preferences - BS000S07";
+            seen = w->isModal() && w->windowTitle() == "Choose Preferences - BS000S07" &&
+                   w->property("language").toString() == "o";
             w->findChild<QComboBox*>("UCDSx")->setCurrentIndex(1);
             QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         }
@@ -149,6 +152,7 @@ TEST_F(LauncherTest, SeveralProfilesOpenTheProfileScreenModal) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(l.session().vars.number("puusercd").toInt(), 2);
     EXPECT_FALSE(l.session().vars.logical("oklogin"));
+    EXPECT_FALSE(l.session().vars.logical("pa_altlang")); // Bert's
 }
 
 TEST(ShutdownSignals, ATerminationSignalReachesTheEventLoop) {

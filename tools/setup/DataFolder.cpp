@@ -37,9 +37,29 @@ struct CategoryPlan {
     int dadno;
 };
 enum Cat {
-    kHousehold = 1, kGroceries, kUtilities, kRent, kCouncilTax, kPhone, kInsurance,
-    kHouseholdGoods, kIncome, kSalary, kInterest, kDividends, kOtherIncome, kTransport, kFuel,
-    kRail, kLeisure, kEatingOut, kHolidays, kSubscriptions, kSport, kTransfer, kBrokenXfr,
+    kHousehold = 1,
+    kGroceries,
+    kUtilities,
+    kRent,
+    kCouncilTax,
+    kPhone,
+    kInsurance,
+    kHouseholdGoods,
+    kIncome,
+    kSalary,
+    kInterest,
+    kDividends,
+    kOtherIncome,
+    kTransport,
+    kFuel,
+    kRail,
+    kLeisure,
+    kEatingOut,
+    kHolidays,
+    kSubscriptions,
+    kSport,
+    kTransfer,
+    kBrokenXfr,
     kUncoded
 };
 const CategoryPlan kCategories[] = {
@@ -93,18 +113,18 @@ struct AccountPlan {
 enum Bank { kMain = 1, kSaver, kCard, kEuro, kDollar, kCash, kBills, kOldSaver };
 static_assert(kBills == kShortfallBankno);
 const AccountPlan kAccounts[] = {
-    {kMain, "Main Current Account", "31926819", "401276", "CURR", "GBP", 50000, 185000, 25, 3,
-     true, true, 1, 87, "Ashbury Bank", "12 Market Place", "Ashbury", "AB1 2CD", "01632 960123"},
+    {kMain, "Main Current Account", "31926819", "401276", "CURR", "GBP", 50000, 185000, 25, 3, true,
+     true, 1, 87, "Ashbury Bank", "12 Market Place", "Ashbury", "AB1 2CD", "01632 960123"},
     {kSaver, "Rainy Day Saver", "55102938", "401276", "SAVINGS", "GBP", 0, 250000, 1, 3, true,
      false, 1, 24, "Ashbury Bank", "12 Market Place", "Ashbury", "AB1 2CD", "01632 960123"},
     {kCard, "Visa Credit Card", "4929000012345678", "", "CREDIT", "GBP", 300000, 0, 5, 0, true,
      false, 1, 36, "Card Services", "PO Box 118", "Northfield", "NF9 8ZZ", "01632 960456"},
     {kEuro, "Euro Holiday Account", "DE89370400440532", "", "CURR", "EUR", 0, 80000, 1, 2, true,
      false, 2, 12, "Rheinufer Bank", "Uferstrasse 4", "Koblenz", "56068", "0261 555 0100"},
-    {kDollar, "US Dollar Account", "US7788990011", "", "CURR", "USD", 0, 150000, 1, 2, true,
-     false, 1, 7, "Lakeside Savings", "200 Shore Road", "Duluth MN", "55802", "218 555 0142"},
-    {kCash, "Cash Wallet", "", "", "CASH", "GBP", 0, 4000, 1, 0, true, false, 1, 1, "", "", "",
-     "", ""},
+    {kDollar, "US Dollar Account", "US7788990011", "", "CURR", "USD", 0, 150000, 1, 2, true, false,
+     1, 7, "Lakeside Savings", "200 Shore Road", "Duluth MN", "55802", "218 555 0142"},
+    {kCash, "Cash Wallet", "", "", "CASH", "GBP", 0, 4000, 1, 0, true, false, 1, 1, "", "", "", "",
+     ""},
     {kBills, "Household Bills", "31926827", "401276", "CURR", "GBP", 25000, 30000, 26, 3, true,
      false, 1, 55, "Ashbury Bank", "12 Market Place", "Ashbury", "AB1 2CD", "01632 960123"},
     {kOldSaver, "Old Building Society", "77001234", "309950", "SAVINGS", "GBP", 0, 125000, 1, 3,
@@ -115,7 +135,9 @@ const AccountPlan kAccounts[] = {
 // month (counted from the first month) and has one more, empty statement.
 constexpr int kOldSaverLastMonth = 9;
 
-const AccountPlan& plan(int bankno) { return kAccounts[bankno - 1]; }
+const AccountPlan& plan(int bankno) {
+    return kAccounts[bankno - 1];
+}
 
 // Standing orders and direct debits: paying account, receiving account (0:
 // not a transfer), day of the month, amount (0: varies), reference,
@@ -176,8 +198,8 @@ private:
 
     void post(int bankno, const Date& d, std::int64_t amount, char xtype, std::string cheqno,
               std::vector<int> cats, int clearDays = 0) {
-        m_txns.push_back({bankno, d, d.addDays(clearDays), amount, xtype, std::move(cheqno),
-                          std::move(cats)});
+        m_txns.push_back(
+            {bankno, d, d.addDays(clearDays), amount, xtype, std::move(cheqno), std::move(cats)});
         m_balance[bankno] += xtype == 'C' ? amount : -amount;
     }
     void transfer(int from, int to, const Date& d, std::int64_t amount, std::int64_t received) {
@@ -250,16 +272,16 @@ void DemoBuilder::day(const Date& d) {
 
     if (m_rng.chance(35)) {
         static const int kCardCats[] = {kGroceries, kEatingOut, kHolidays, kSubscriptions, kRail};
-        post(kCard, d, m_rng.range(800, 9000), 'D', "CARD",
-             {kCardCats[m_rng.range(0, 4)]});
+        post(kCard, d, m_rng.range(800, 9000), 'D', "CARD", {kCardCats[m_rng.range(0, 4)]});
     }
     if (m_rng.chance(8))
-        spend(kEuro, d, m_rng.range(1500, 8500), "CARD", {m_rng.chance(50) ? kHolidays : kEatingOut},
-              10000);
+        spend(kEuro, d, m_rng.range(1500, 8500), "CARD",
+              {m_rng.chance(50) ? kHolidays : kEatingOut}, 10000);
     if (d.month() % 3 == 1 && dom == 20)
         post(kDollar, d, m_rng.range(4500, 9500), 'C', "DIV", {kDividends});
     if (m_rng.chance(55))
-        spend(kCash, d, m_rng.range(300, 1800), "CASH", {m_rng.chance(60) ? kEatingOut : kGroceries});
+        spend(kCash, d, m_rng.range(300, 1800), "CASH",
+              {m_rng.chance(60) ? kEatingOut : kGroceries});
 
     if (lastOfMonth) {
         for (int bank : {static_cast<int>(kSaver), static_cast<int>(kOldSaver)}) {
@@ -287,8 +309,8 @@ void DemoBuilder::future() {
         if (i == 3) {
             m_carInsuranceDate = d;
             const std::int64_t headroom = m_balance[kBills] + plan(kBills).overdraft;
-            const std::int64_t premium = std::max<std::int64_t>(headroom, 0) +
-                                         12000 + m_rng.range(0, 5000);
+            const std::int64_t premium =
+                std::max<std::int64_t>(headroom, 0) + 12000 + m_rng.range(0, 5000);
             post(kBills, d, premium, 'D', "DD", {kInsurance});
         }
     }
@@ -301,9 +323,9 @@ DataFolderContents DemoBuilder::build() {
     return records();
 }
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 DataFolderContents DemoBuilder::records() const {
     DataFolderContents out = emptyDataFolder();
@@ -353,8 +375,8 @@ DataFolderContents DemoBuilder::records() const {
         for (int m = 0; m <= last; ++m) {
             const bool open = a.bankno != kOldSaver && m == lastMonth;
             const Date monthStart = m_start.addMonths(m);
-            const Date statdt = monthStart.addDays(Date::daysInMonth(monthStart.year(),
-                                                                     monthStart.month()) - 1);
+            const Date statdt =
+                monthStart.addDays(Date::daysInMonth(monthStart.year(), monthStart.month()) - 1);
             const int statno = a.firstStatno + m;
             tables["bankstat"].push_back(
                 {{"bankno", number(a.bankno)},
@@ -372,30 +394,29 @@ DataFolderContents DemoBuilder::records() const {
                     opening += sum->second;
             }
         }
-        tables["banks"].push_back({{"bankno", number(a.bankno)},
-                                   {"bank_desc", text(a.desc)},
-                                   {"accountno", text(a.accountno)},
-                                   {"sortcode", text(a.sortcode)},
-                                   {"acctype", text(a.acctype)},
-                                   {"address1", text(a.address1)},
-                                   {"address2", text(a.address2)},
-                                   {"address3", text(a.address3)},
-                                   {"postcode", text(a.postcode)},
-                                   {"phone", text(a.phone)},
-                                   {"moneycode", text(a.moneycode)},
-                                   {"ovrdrftlmt", money(a.overdraft)},
-                                   {"laststatno", number(a.firstStatno + last)},
-                                   {"zrostatbal", money(a.opening)},
-                                   {"statdays", number(30)},
-                                   {"payday", number(a.payday)},
-                                   {"days2clear", number(a.days2clear)},
-                                   {"active", logical(a.active)},
-                                   {"mainbank", logical(a.mainbank)},
-                                   {"usercd", number(a.usercd)},
-                                   {"keepsafedt", date(a.bankno == kMain
-                                                           ? m_start.addMonths(12).addDays(-1)
-                                                           : Date())},
-                                   {"usestatref", logical(false)}});
+        tables["banks"].push_back(
+            {{"bankno", number(a.bankno)},
+             {"bank_desc", text(a.desc)},
+             {"accountno", text(a.accountno)},
+             {"sortcode", text(a.sortcode)},
+             {"acctype", text(a.acctype)},
+             {"address1", text(a.address1)},
+             {"address2", text(a.address2)},
+             {"address3", text(a.address3)},
+             {"postcode", text(a.postcode)},
+             {"phone", text(a.phone)},
+             {"moneycode", text(a.moneycode)},
+             {"ovrdrftlmt", money(a.overdraft)},
+             {"laststatno", number(a.firstStatno + last)},
+             {"zrostatbal", money(a.opening)},
+             {"statdays", number(30)},
+             {"payday", number(a.payday)},
+             {"days2clear", number(a.days2clear)},
+             {"active", logical(a.active)},
+             {"mainbank", logical(a.mainbank)},
+             {"usercd", number(a.usercd)},
+             {"keepsafedt", date(a.bankno == kMain ? m_start.addMonths(12).addDays(-1) : Date())},
+             {"usestatref", logical(false)}});
     }
 
     for (const OrderPlan& o : kOrders) {
@@ -447,10 +468,9 @@ DataFolderContents DemoBuilder::records() const {
         int bankno, usercd;
         bool r, w, t, o;
     };
-    for (const Right& r : {Right{kEuro, 3, false, false, false, false},
-                           Right{kCard, 2, true, false, false, false},
-                           Right{kBills, 2, true, false, false, false},
-                           Right{kDollar, 3, true, true, true, false}})
+    for (const Right& r :
+         {Right{kEuro, 3, false, false, false, false}, Right{kCard, 2, true, false, false, false},
+          Right{kBills, 2, true, false, false, false}, Right{kDollar, 3, true, true, true, false}})
         tables["wsecuser"].push_back({{"bankno", number(r.bankno)},
                                       {"usercd", number(r.usercd)},
                                       {"readflag", logical(r.r)},
@@ -493,9 +513,9 @@ DataFolderContents emptyDataFolder() {
     struct Money {
         const char *code, *name, *full;
     };
-    for (const Money& m : {Money{"CHF", "Franc", "Swiss Franc"}, Money{"EUR", "Euro", "Euro"},
-                           Money{"GBP", "Pound", "Pound Sterling"},
-                           Money{"USD", "Dollar", "US Dollar"}})
+    for (const Money& m :
+         {Money{"CHF", "Franc", "Swiss Franc"}, Money{"EUR", "Euro", "Euro"},
+          Money{"GBP", "Pound", "Pound Sterling"}, Money{"USD", "Dollar", "US Dollar"}})
         out.tables["currency"].push_back({{"moneycode", text(m.code)},
                                           {"moneyname", text(m.name)},
                                           {"moneyfname", text(m.full)}});

@@ -1,10 +1,10 @@
 #include "Installer.h"
 
 #include "DataFolder.h"
+#include "LocalGuide.h"
 #include "StartupFolder.h"
 
 #include "platform/Clock.h"
-#include "tablestore/Failure.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,9 +108,9 @@ void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& 
     try {
         writeStartupFolder({o.startupFolder, o.dataFolder, today, hoursAndMinutes(clock.now())});
         writeDataFolder(o.dataFolder, data);
-    } catch (const Failure& f) {
-        throw SetupError(std::string("writing the installation failed: ") + f.what(),
-                         kExitFailed);
+        writeLocalGuide(o.startupFolder);
+    } catch (const std::exception& e) {
+        throw SetupError(std::string("writing the installation failed: ") + e.what(), kExitFailed);
     }
 
     auto count = [&](const char* table) {
@@ -118,7 +118,7 @@ void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& 
         return it == data.tables.end() ? std::size_t{0} : it->second.size();
     };
     out << "Start-up folder: " << o.startupFolder << " (" << startupTableNames().size()
-        << " tables)\n";
+        << " tables, the local user guide in " << kLocalGuideSubfolder << ")\n";
     out << "Data folder:     " << o.dataFolder << " ("
         << (o.demo ? "demonstration data up to " + today.iso() : std::string("empty")) << ")\n";
     if (o.demo)

@@ -67,9 +67,8 @@ std::vector<std::vector<std::string>> parseTextTable(std::string_view text, int 
         std::size_t start = 0;
         while (true) {
             const std::size_t tab = line.find('\t', start);
-            fields.push_back(unescape(line.substr(start, tab == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : tab - start)));
+            fields.push_back(unescape(line.substr(
+                start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
             if (tab == std::string_view::npos)
                 break;
             start = tab + 1;
@@ -100,15 +99,15 @@ std::vector<CaptionText> captionTexts() {
 std::vector<NodeText> nodeTexts() {
     std::vector<NodeText> out;
     for (auto& r : parseTextTable(resourceText("nodefile.tsv"), 7, "nodefile.tsv"))
-        out.push_back({r[0], r[1], r[2], r[3], flag(r[4], "nodefile.tsv", out.size() + 1), r[5],
-                       r[6]});
+        out.push_back(
+            {r[0], r[1], r[2], r[3], flag(r[4], "nodefile.tsv", out.size() + 1), r[5], r[6]});
     return out;
 }
 
 std::vector<GuideLink> guideLinks() {
     std::vector<GuideLink> out;
-    for (auto& r : parseTextTable(resourceText("uglinks.tsv"), 4, "uglinks.tsv"))
-        out.push_back({r[0], r[1], r[2], r[3]});
+    for (auto& r : parseTextTable(resourceText("uglinks.tsv"), 5, "uglinks.tsv"))
+        out.push_back({r[0], r[1], r[2], r[3], r[4]});
     return out;
 }
 

@@ -46,6 +46,7 @@ struct GuideLink {
     std::string remoteUrl;
     std::string localUrl;
     std::string descript;
+    std::string summary; // the opening paragraph of the local page
 };
 
 // A malformed text file: the file's name and line number are in what().

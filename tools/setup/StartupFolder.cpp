@@ -21,16 +21,16 @@ std::string upper(std::string s) {
 // English texts with the flag shown so the other language is one click away,
 // currencies shown, the tree-view selection screen, the window shade on.
 Record sharedSettings() {
-    return {{"datefmt", text("BRITISH")},  {"pa_altlang", logical(false)},
-            {"showflag", logical(true)},   {"helper", logical(false)},
-            {"wendleguy", logical(false)}, {"invoicmode", logical(false)},
-            {"usetags", logical(false)},   {"uselodges", logical(false)},
-            {"usesubcats", logical(true)}, {"usautosodd", logical(false)},
-            {"easyadd", logical(false)},   {"useclassic", logical(false)},
-            {"usebnkdt", logical(false)},  {"showcurr", logical(true)},
+    return {{"datefmt", text("BRITISH")},   {"pa_altlang", logical(false)},
+            {"showflag", logical(true)},    {"helper", logical(false)},
+            {"wendleguy", logical(false)},  {"invoicmode", logical(false)},
+            {"usetags", logical(false)},    {"uselodges", logical(false)},
+            {"usesubcats", logical(true)},  {"usautosodd", logical(false)},
+            {"easyadd", logical(false)},    {"useclassic", logical(false)},
+            {"usebnkdt", logical(false)},   {"showcurr", logical(true)},
             {"shoprgnams", logical(false)}, {"devmode", logical(false)},
-            {"windowshad", logical(true)}, {"clickout", logical(false)},
-            {"chgfont", logical(false)},   {"userfont", text("")},
+            {"windowshad", logical(true)},  {"clickout", logical(false)},
+            {"chgfont", logical(false)},    {"userfont", text("")},
             {"userfontbo", logical(false)}, {"userfontsz", number(0)}};
 }
 
@@ -90,11 +90,15 @@ std::vector<Record> nodeRecords() {
 // Screens whose help balloons are on until the user says otherwise.
 std::vector<Record> balloonRecords() {
     std::vector<Record> out;
-    for (const char* form : {"BS000S01", "BS100S04", "BS403S02", "BS403S04", "MAINFORM",
-                             "MAINFRM2", "MUSCREN4", "XH217S01"})
+    for (const char* form : {"BS000S01", "BS100S04", "BS403S02", "BS403S04", "MAINFORM", "MAINFRM2",
+                             "MUSCREN4", "XH217S01"})
         out.push_back({{"formname", text(form)}, {"showthem", logical(true)}});
     return out;
 }
+
+// User-guide links open the local copy that the installer writes: the
+// online address is a placeholder until a real one is set.
+constexpr const char* kUserGuideChoice = "L";
 
 } // namespace
 
@@ -117,7 +121,7 @@ void writeStartupFolder(const StartupSettings& s) {
                {with(sharedSettings(), {{"uskeepsafe", logical(false)},
                                         {"bkoverride", logical(false)},
                                         {"sysissue", text("STD4")},
-                                        {"userguid", text("R")}})});
+                                        {"userguid", text(kUserGuideChoice)}})});
     writeTable(dir, "userpref",
                {with(sharedSettings(), {{"usercd", number(1)},
                                         {"username", text("Main Profile")},
@@ -125,12 +129,13 @@ void writeStartupFolder(const StartupSettings& s) {
                                         {"lastlogin", logical(true)},
                                         {"screnimage", text("")},
                                         {"uskeepsafe", logical(false)},
-                                        {"userguid", text("R")},
+                                        {"userguid", text(kUserGuideChoice)},
                                         {"nagger", logical(true)}})});
     // The core database: the launcher falls back on it when the data
     // folder has no usable wsecfile.
-    writeTable(dir, "wsecfile",
-               {{{"usercd", number(1)}, {"username", text("Supervisor")}, {"purgedays", number(30)}}});
+    writeTable(
+        dir, "wsecfile",
+        {{{"usercd", number(1)}, {"username", text("Supervisor")}, {"purgedays", number(30)}}});
     writeTable(dir, "formposn", {});
     // The data folder is given with its full path (trypath set), so no
     // drive letter is put in front of it.

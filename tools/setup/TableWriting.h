@@ -14,7 +14,9 @@ namespace cofferly::setup {
 // A record filled by field name; fields not named get blank values.
 using Record = std::vector<std::pair<std::string, tablestore::FieldValue>>;
 
-inline tablestore::FieldValue text(std::string s) { return tablestore::FieldValue(std::move(s)); }
+inline tablestore::FieldValue text(std::string s) {
+    return tablestore::FieldValue(std::move(s));
+}
 inline tablestore::FieldValue number(std::int64_t n) {
     return tablestore::FieldValue(Decimal::fromInt(n));
 }
@@ -22,8 +24,12 @@ inline tablestore::FieldValue number(std::int64_t n) {
 inline tablestore::FieldValue money(std::int64_t hundredths) {
     return tablestore::FieldValue(Decimal(hundredths, 2));
 }
-inline tablestore::FieldValue logical(bool b) { return tablestore::FieldValue(b); }
-inline tablestore::FieldValue date(const Date& d) { return tablestore::FieldValue(d); }
+inline tablestore::FieldValue logical(bool b) {
+    return tablestore::FieldValue(b);
+}
+inline tablestore::FieldValue date(const Date& d) {
+    return tablestore::FieldValue(d);
+}
 
 // Creates the dictionary's table `name` in `folder` and appends `records`.
 // The file must not exist yet.

@@ -59,9 +59,15 @@ void MenuHost::setBar(QMenuBar* bar) {
             bar->setParent(m_barArea);
             m_barArea->layout()->addWidget(bar);
         }
-        for (QMenuBar* other : m_barArea->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
-            if (other != bar)
-                other->hide();
+        // The bar it replaces goes, unless it is the default bar, which is
+        // only hidden until a restore brings it back.
+        for (QMenuBar* other : m_barArea->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly)) {
+            if (other == bar)
+                continue;
+            other->hide();
+            if (other != m_defaultBar)
+                other->deleteLater();
+        }
         bar->show();
     }
     m_bar = bar;

@@ -32,8 +32,9 @@ public:
     QRect mainGeometry() const;
 
     // The bar that is up, and the default bar that a restore brings back.
-    // Every bar put up stays in the window's menu area (owned by it); only
-    // the bar that is up is shown.
+    // The bars live in the window's menu area (owned by it): the bar that is
+    // up is shown, the default bar is kept hidden while another is up, any
+    // other replaced bar is deleted.
     void setBar(QMenuBar* bar);
     QMenuBar* bar() const { return m_bar; }
     void makeDefaultBar() { m_defaultBar = m_bar; }

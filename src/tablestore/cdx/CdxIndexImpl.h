@@ -2,7 +2,9 @@
 // Private parts of CdxIndex shared by its implementation files.
 #include "CdxIndex.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace cofferly::tablestore::cdx {
 
@@ -23,16 +25,23 @@ struct CdxIndex::CacheSlot {
     char fill = 0;
 };
 
+// Indexed by page number (offset / 512): files stay below 2 GiB, so the
+// table of slots is at most a few megabytes even for a full file.
 struct CdxIndex::PageCache {
     using Slot = CacheSlot;
-    std::unordered_map<std::uint32_t, Slot> slots;
+    std::vector<std::unique_ptr<Slot>> slots;
 
     Slot* find(std::uint32_t offset) {
-        auto it = slots.find(offset);
-        return it == slots.end() ? nullptr : &it->second;
+        std::size_t i = offset / kPageSize;
+        return i < slots.size() ? slots[i].get() : nullptr;
     }
     Slot& put(std::uint32_t offset, const Page& p) {
-        Slot& s = slots[offset];
+        std::size_t i = offset / kPageSize;
+        if (i >= slots.size())
+            slots.resize(std::max(i + 1, slots.size() * 2));
+        if (!slots[i])
+            slots[i] = std::make_unique<Slot>();
+        Slot& s = *slots[i];
         s.page = p;
         s.node.reset();
         return s;

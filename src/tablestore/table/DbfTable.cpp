@@ -277,7 +277,10 @@ void DbfTable::indexRecord(std::uint32_t recno, const std::string* oldRec,
     RawRecordView after(m_layout, newRec, recno, *m_cp, memoReader(), m_path);
     if (oldRec) {
         RawRecordView before(m_layout, *oldRec, recno, *m_cp, memoReader(), m_path);
-        m_cdx->replace(before, after);
+        // The table, for a unique tag whose record for a key takes another
+        // key: the next record with that key then stands for it.
+        const cdx::RecordSource table = [this](const cdx::RecordVisitor& v) { forEachRecord(v); };
+        m_cdx->replace(before, after, &table);
     } else {
         m_cdx->insert(after);
     }
@@ -293,7 +296,9 @@ DbfTable::storeAppend(std::string& rec,
     checkWritable("append");
     auto header = holdHeader("append");
     // Rule 1: the count (and the counters) as they are now, under the lock.
-    const std::uint32_t n = headerCount();
+    // (A file cut short holds fewer records than its header says: the next
+    // record goes right after the last whole one, never beyond a gap.)
+    const std::uint32_t n = freshCount();
     const std::uint32_t recno = n + 1;
     const std::uint64_t end = recordOffset(recno) + m_layout.recordLength;
     const std::uint64_t limit =

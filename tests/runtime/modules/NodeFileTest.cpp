@@ -65,12 +65,13 @@ TEST(NodeFile, MkNodefileAppendsFolderAndProgramNodesOnOneCounter) {
     t.dialogs.allowNotices();
     const std::string logPath = t.dataFolder() + "proglog.dbf";
     {
-        auto log = tablestore::createTable(logPath,
-                                           {{"MENUTAB", tablestore::FieldType::Character, 12},
-                                            {"SEQ", tablestore::FieldType::Numeric, 4},
-                                            {"PROGDESC", tablestore::FieldType::Character, 40},
-                                            {"PROGNAME", tablestore::FieldType::Character, 8}},
-                                           {{"TABXSEQ", "menutab+str(seq,4)"}});
+        auto log = tablestore::createTable(
+            logPath,
+            {{"MENUTAB", tablestore::FieldType::Character, 12},
+             {"SEQ", tablestore::FieldType::Numeric, 4},
+             {"PROGDESC", tablestore::FieldType::Character, 40},
+             {"PROGNAME", tablestore::FieldType::Character, 8}},
+            {tablestore::TagDef{"TABXSEQ", "menutab+str(seq,4)", "", false, false, false}});
         const auto row = [&](const char* tab, int seq, const char* desc, const char* prog) {
             log->appendFrom({{"menutab", tablestore::FieldValue(std::string(tab))},
                              {"seq", tablestore::FieldValue(Decimal::fromInt(seq))},

@@ -226,3 +226,77 @@ TEST(DamagedFiles, TruncatedTableOpensAndReindexRepairs) {
 
 } // namespace
 } // namespace cofferly::tablestore::test
+
+namespace cofferly::tablestore::test {
+namespace {
+
+// What an interrupted writer (or another program) can leave, one case at a
+// time: verify names it, reindex repairs what is repairable.
+TEST(Verify, NamesEachProblemAndReindexRepairs) {
+    struct Case {
+        const char* name;
+        std::function<void(std::string& dbf, const DbfLayout& l)> damage;
+        const char* reported;
+        bool repaired;
+    };
+    auto recordAt = [](const DbfLayout& l, std::uint32_t n) {
+        return l.headerLength + static_cast<std::size_t>(n - 1) * l.recordLength;
+    };
+    const Case cases[] = {
+        {"unfinished append",
+         [&](std::string& b, const DbfLayout& l) {
+             b.pop_back(); // the end-of-file mark
+             b += b.substr(recordAt(l, 1), l.recordLength / 2);
+         },
+         "bytes after the last record", true},
+        {"count written, index not",
+         [&](std::string& b, const DbfLayout& l) {
+             std::string rec = b.substr(recordAt(l, 1), l.recordLength);
+             rec.replace(l.fields[1].offset, 5, "extra");
+             b.insert(b.size() - 1, rec);
+             b[4] = 4;
+         },
+         "record 4", true},
+        {"counter behind",
+         [&](std::string& b, const DbfLayout& l) { b[l.fields[0].descriptorPos + 19] = 2; },
+         "autoincrement next value 2", true},
+        {"memo pointer past the end",
+         [&](std::string& b, const DbfLayout& l) {
+             b[recordAt(l, 2) + l.fields[2].offset + 1] = 0x7F; // block 0x7F00 + ...
+         },
+         "record 2: memo of NOTE", false},
+        {"deletion mark", [&](std::string& b, const DbfLayout& l) { b[recordAt(l, 3)] = 'X'; },
+         "record 3: deletion mark", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("v.dbf");
+        FieldDef id = fieldDef("id", FieldType::Integer);
+        id.autoinc = true;
+        DbfLayout layout;
+        {
+            auto t = createTable(
+                path,
+                {id, fieldDef("name", FieldType::Character, 10), fieldDef("note", FieldType::Memo)},
+                {tagDef("name", "name")});
+            for (const char* n : {"one", "two", "three"})
+                t->appendFrom({{"name", std::string(n)}, {"note", std::string("memo of ") + n}});
+            layout = dynamic_cast<DbfTable&>(*t).layout();
+        }
+        std::string bytes = readAll(path);
+        c.damage(bytes, layout);
+        writeAll(path, bytes);
+        auto t = DbfTable::open(path, OpenMode::Exclusive, nullptr, {});
+        auto problems = t->verify();
+        std::string all;
+        for (const auto& p : problems)
+            all += p + "\n";
+        EXPECT_NE(all.find(c.reported), std::string::npos) << all;
+        t->reindex();
+        EXPECT_EQ(t->verify().empty(), c.repaired);
+    }
+}
+
+} // namespace
+} // namespace cofferly::tablestore::test

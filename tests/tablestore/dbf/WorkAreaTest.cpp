@@ -356,8 +356,6 @@ TEST_P(WorkArea, UniqueTagShowsOneRecordPerKey) {
     t->setOrder("code");
     EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 1, 4}));
     // The record that stood for "B" takes another key: the next "B" stands in.
-    if (GetParam() == Kind::Dbf)
-        GTEST_SKIP() << "the CDX layer drops the key instead of bringing record 3 forward (open with the CDX owner)";
     t->go(1);
     t->replace("code", std::string("D"));
     EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 3, 4, 1}));

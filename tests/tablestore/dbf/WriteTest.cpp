@@ -306,8 +306,9 @@ TEST(NewTables, NullFlagsAndVarcharLengths) {
             rows[i].flags);
         t->go(i + 1);
         EXPECT_EQ(t->isNull(0), std::holds_alternative<Null>(rows[i].c));
-        if (!t->isNull(1))
+        if (!t->isNull(1)) {
             EXPECT_EQ(t->value("v"), rows[i].v); // V comes back at its own length
+        }
         EXPECT_EQ(t->value("q"), rows[i].q);
     }
     // The short V value keeps its length in the field's last byte.

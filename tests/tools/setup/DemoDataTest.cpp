@@ -164,8 +164,7 @@ void checkStatements(const Demo& d) {
                                            : st[i + 1]->day("statdt"));
             const std::int64_t closing =
                 s.cents("openingbal") + sums[{b.num("bankno"), s.num("statno")}];
-            EXPECT_EQ(st[i + 1]->cents("openingbal"), closing)
-                << "statement " << s.num("statno");
+            EXPECT_EQ(st[i + 1]->cents("openingbal"), closing) << "statement " << s.num("statno");
             ++reconciled;
         }
         if (b.flag("active")) {
@@ -259,8 +258,8 @@ TEST(DemoDataTest, TheSameDayGivesTheSameFilesAndAnotherDayOthers) {
     installDemo(a, Date::fromYmd(2026, 5, 9));
     installDemo(b, Date::fromYmd(2026, 5, 9));
     installDemo(c, Date::fromYmd(2026, 5, 10));
-    for (const char* name : {"trans.dbf", "trans.cdx", "bankstat.dbf", "expelts.dbf",
-                                    "storders.dbf", "banks.dbf"})
+    for (const char* name :
+         {"trans.dbf", "trans.cdx", "bankstat.dbf", "expelts.dbf", "storders.dbf", "banks.dbf"})
         EXPECT_EQ(bytesOf(a.folder() + "data/" + name), bytesOf(b.folder() + "data/" + name))
             << name;
     EXPECT_NE(bytesOf(a.folder() + "data/trans.dbf"), bytesOf(c.folder() + "data/trans.dbf"));

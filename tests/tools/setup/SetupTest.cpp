@@ -5,6 +5,7 @@
 
 #include "DataFolder.h"
 #include "Installer.h"
+#include "LocalGuide.h"
 #include "SetupOptions.h"
 #include "SetupTexts.h"
 #include "StartupFolder.h"
@@ -26,12 +27,17 @@ namespace cofferly::setup {
 namespace {
 
 using testing::FixedClock;
+using ::testing::HasSubstr;
 using testing::readTable;
 using testing::Row;
 using testing::TempFolder;
-using ::testing::HasSubstr;
 
 const Date kToday = Date::fromYmd(2026, 12, 22);
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 EnvLookup envOf(std::map<std::string, std::string> vars) {
     return [vars](const char* name) {
@@ -61,10 +67,10 @@ TEST(SetupOptionsTest, DefaultsFollowTheLocalDataFolderAndTheProgram) {
 }
 
 TEST(SetupOptionsTest, TheDemoCommandLine) {
-    const auto r = parseSetupOptions({"--startup", "demo/startup", "--data", "/d/data", "--demo",
-                                      "--programs", "build/bin", "--today", "2024-02-29",
-                                      "--force"},
-                                     envOf({}), "/p", "/work");
+    const auto r =
+        parseSetupOptions({"--startup", "demo/startup", "--data", "/d/data", "--demo", "--programs",
+                           "build/bin", "--today", "2024-02-29", "--force"},
+                          envOf({}), "/p", "/work");
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->startupFolder, "/work/demo/startup/");
     EXPECT_EQ(r.options->dataFolder, "/d/data/");
@@ -72,8 +78,7 @@ TEST(SetupOptionsTest, TheDemoCommandLine) {
     EXPECT_EQ(r.options->today, Date::fromYmd(2024, 2, 29));
     EXPECT_TRUE(r.options->force);
     EXPECT_TRUE(r.options->demo);
-    EXPECT_FALSE(parseSetupOptions({"--empty"}, envOf({{"HOME", "/h"}}), "/p", "/w")
-                     .options->demo);
+    EXPECT_FALSE(parseSetupOptions({"--empty"}, envOf({{"HOME", "/h"}}), "/p", "/w").options->demo);
 }
 
 TEST(SetupOptionsTest, RefusedCommandLines) {
@@ -187,7 +192,7 @@ TEST_F(InstalledStartupTest, SettingsPointAtTheDataFolder) {
     const auto userpref = readTable(startup(), "userpref");
     ASSERT_EQ(userpref.size(), 1u) << "one profile: no profile choice at start-up";
     EXPECT_EQ(userpref[0].num("usercd"), 1);
-    EXPECT_EQ(userpref[0].str("userguid"), "R");
+    EXPECT_EQ(userpref[0].str("userguid"), "L") << "the local guide is installed";
 
     const auto users = readTable(startup(), "wsecfile");
     ASSERT_EQ(users.size(), 1u);
@@ -242,6 +247,18 @@ TEST_F(InstalledStartupTest, EveryHelpCodeHasItsUserGuidePage) {
     }
 }
 
+TEST_F(InstalledStartupTest, LocalGuideHasEveryPageWithItsHelpText) {
+    // uglocpath "../guide/" stands for the start-up folder's guide/.
+    for (const auto& [code, link] : byCode("uglinks")) {
+        const std::string page = fileText(startup() + "guide/" + link.str("uglocurl"));
+        EXPECT_THAT(page, HasSubstr("<h1>" + link.str("descript") + "</h1>")) << code;
+    }
+    EXPECT_THAT(fileText(startup() + "guide/accounts-statements.html"),
+                HasSubstr("Auszugsnummer und Anfangssaldo"));
+    EXPECT_EQ(htmlParagraphs("a<b & \"c\"\nsame\n\nnext"),
+              "<p>a&lt;b &amp; &quot;c&quot;<br>\nsame</p>\n<p>next</p>\n");
+}
+
 TEST_F(InstalledStartupTest, ProgramTreeHoldsEveryMenuProgramInTreeOrder) {
     const auto nodes = readTable(startup(), "nodefile");
     std::map<std::string, const Row*> byKey;
@@ -273,8 +290,8 @@ TEST_F(InstalledStartupTest, ProgramTreeHoldsEveryMenuProgramInTreeOrder) {
     std::set<std::string> pads;
     for (const auto& [key, pad] : headingPad)
         pads.insert(pad);
-    for (const char* pad : {"FILE", "SETUP", "SECURITY", "TRANSACTIONS", "BUSINESS", "TOOLS",
-                            "TRANSLATE", "HELP"})
+    for (const char* pad :
+         {"FILE", "SETUP", "SECURITY", "TRANSACTIONS", "BUSINESS", "TOOLS", "TRANSLATE", "HELP"})
         EXPECT_TRUE(pads.count(pad)) << pad;
 
     // A heading is a favourite exactly when one of its programs is.
@@ -299,14 +316,13 @@ TEST_F(InstalledStartupTest, CaptionsCoverEveryScreenUnderTheRuntimesKeys) {
     std::set<std::string> forms, keys;
     for (const Row& r : rows) {
         forms.insert(r.str("formcd"));
-        EXPECT_TRUE(keys.insert(r.str("formcd") + "|" + r.str("dadname") + "|" +
-                                r.str("labelname"))
-                        .second)
+        EXPECT_TRUE(
+            keys.insert(r.str("formcd") + "|" + r.str("dadname") + "|" + r.str("labelname")).second)
             << "duplicate caption key " << r.str("formcd") << " " << r.str("labelname");
         EXPECT_FALSE(r.str("ocaption").empty()) << r.str("labelname");
     }
-    for (const char* form : {"MAINFORM", "MAINFRM2", "MUSCREN4", "MUSCREEN", "BS000S07",
-                             "BS000S01", "BS100S04", "XH217S01", "BS403S02", "BS403S04"})
+    for (const char* form : {"MAINFORM", "MAINFRM2", "MUSCREN4", "MUSCREEN", "BS000S07", "BS000S01",
+                             "BS100S04", "XH217S01", "BS403S02", "BS403S04"})
         EXPECT_TRUE(forms.count(form)) << form;
     // No caption was cut: every text reads back whole.
     std::size_t n = 0;
@@ -322,10 +338,10 @@ TEST_F(InstalledStartupTest, CaptionsCoverEveryScreenUnderTheRuntimesKeys) {
     struct Lookup {
         const char *form, *dad, *control, *german;
     };
-    for (const Lookup& l : {Lookup{"BS100S04", "OG1", "Option1", "Das Online-Benutzerhandbuch öffnen"},
-                            Lookup{"XH217S01", "", "XH217S01", "Startbildschirm"},
-                            Lookup{"BS403S04", "BS403S04", "chkOverRide",
-                                   "Geschützte Buchungen übergehen (-o-)"}}) {
+    for (const Lookup& l :
+         {Lookup{"BS100S04", "OG1", "Option1", "Das Online-Benutzerhandbuch öffnen"},
+          Lookup{"XH217S01", "", "XH217S01", "Startbildschirm"},
+          Lookup{"BS403S04", "BS403S04", "chkOverRide", "Geschützte Buchungen übergehen (-o-)"}}) {
         ASSERT_TRUE(t->seek(runtime::captionKey(l.form, l.dad, l.control))) << l.control;
         EXPECT_EQ(t->trimmed("ocaption"), l.german);
     }
@@ -361,11 +377,6 @@ TEST_F(InstalledStartupTest, FlagsArePicturesOfTheTwoLanguages) {
 }
 
 // ---------------------------------------------------------------- refusing and forcing
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(InstallerTest, RefusesAnExistingInstallationUnlessForced) {
     TempFolder root;
@@ -437,10 +448,15 @@ TEST(InstallerTest, EmptyDataFolderHoldsOnlyTheSupervisorAndTheCurrencies) {
 TEST(InstallerProgramTest, RunsTheDemoCommandLineOnceThenRefuses) {
     TempFolder root;
     const QString program = QStringLiteral(COFFERLY_BINARY_DIR "/bin/cofferly-setup");
-    const QStringList args = {"--startup", QString::fromStdString(root.folder() + "startup"),
-                              "--data",    QString::fromStdString(root.folder() + "data"),
-                              "--demo",    "--programs",
-                              QStringLiteral(COFFERLY_BINARY_DIR "/bin"), "--today", "2025-03-31"};
+    const QStringList args = {"--startup",
+                              QString::fromStdString(root.folder() + "startup"),
+                              "--data",
+                              QString::fromStdString(root.folder() + "data"),
+                              "--demo",
+                              "--programs",
+                              QStringLiteral(COFFERLY_BINARY_DIR "/bin"),
+                              "--today",
+                              "2025-03-31"};
     QProcess p;
     p.start(program, args);
     ASSERT_TRUE(p.waitForFinished(120000));

@@ -38,9 +38,9 @@ private:
 // One record, by lower-case field name.
 struct Row {
     std::map<std::string, tablestore::FieldValue> values;
-    std::string str(const std::string& field) const;     // trimmed
-    std::int64_t num(const std::string& field) const;    // whole part
-    std::int64_t cents(const std::string& field) const;  // hundredths
+    std::string str(const std::string& field) const;    // trimmed
+    std::int64_t num(const std::string& field) const;   // whole part
+    std::int64_t cents(const std::string& field) const; // hundredths
     bool flag(const std::string& field) const;
     Date day(const std::string& field) const;
 };
