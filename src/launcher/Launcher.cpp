@@ -92,6 +92,9 @@ void Launcher::openSelectionScreen(bool classic) {
     runtime::guard(m_session, classic ? "DO FORM MUSCREN4" : "DO FORM MAINFORM", "MENU",
                    [&] { screen->start(); });
     m_menus.showScreen(screen, true);
+    // Its first activation, whether or not the window system reports one
+    // (later activations do nothing).
+    screen->focusGained();
 }
 
 void Launcher::openFailureScreen(double osVersion) {

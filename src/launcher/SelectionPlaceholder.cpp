@@ -4,8 +4,8 @@
 #include "runtime/forms/TableUse.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
-#include "tablestore/Table.h"
 #include "runtime/traps/ErrorTraps.h"
+#include "tablestore/Table.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

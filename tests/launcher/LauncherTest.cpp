@@ -4,6 +4,7 @@
 #include "StartupFixture.h"
 #include "launcher/ShutdownSignals.h"
 #include "launcher/StaticMenuBar.h"
+#include "runtime/forms/Form.h"
 #include "support/TestSession.h"
 #include "tablestore/Table.h"
 
@@ -164,6 +165,37 @@ TEST(ShutdownSignals, ATerminationSignalReachesTheEventLoop) {
     for (int i = 0; i < 50 && requests == 0; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(requests, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LauncherTest, TheSelectionScreenRestoresTheMainWindowOnceAndClosesNothing) {
+    {
+        auto pos = tablestore::openTable(startup + "formposn.dbf");
+        pos->appendFrom({{"usercd", tablestore::FieldValue(Decimal::fromInt(2))},
+                         {"formname", tablestore::FieldValue(std::string("MENUSIZE"))},
+                         {"t", tablestore::FieldValue(Decimal::fromInt(20))},
+                         {"l", tablestore::FieldValue(Decimal::fromInt(30))},
+                         {"w", tablestore::FieldValue(Decimal::fromInt(900))},
+                         {"h", tablestore::FieldValue(Decimal::fromInt(650))}});
+        pos->flush();
+    }
+    Launcher l(t.session.services(), options);
+    ASSERT_EQ(l.start(), StartupResult::Ready);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(l.session().vars.logical("pufirstcycle"));
+    EXPECT_EQ(l.window().size(), QSize(900, 650));
+
+    // Back to the selection screen: the module's screen stays open.
+    auto* main = qobject_cast<runtime::Form*>(l.session().vars.get("objmainform").object());
+    ASSERT_NE(main, nullptr);
+    l.window().resize(800, 600);
+    main->focusGained();
+    EXPECT_EQ(l.forms().count(), 2);
+    EXPECT_EQ(subWindows(l), (std::vector<std::string>{"MAINFORM", "XH217S01"}));
+    EXPECT_EQ(l.window().size(), QSize(800, 600)); // later activations do nothing
 }
 
 } // namespace
