@@ -17,7 +17,9 @@
 
 namespace cofferly::launcher {
 
-std::string defaultMakerNotice() { return COFFERLY_MAKER_NOTICE; }
+std::string defaultMakerNotice() {
+    return COFFERLY_MAKER_NOTICE;
+}
 
 Launcher::Launcher(PlatformServices services, LauncherOptions options)
     : m_session(services), m_options(std::move(options)), m_forms(m_session), m_modules(m_session) {

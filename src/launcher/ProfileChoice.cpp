@@ -129,10 +129,10 @@ void ProfileChoice::choose(int row) {
 }
 
 void ProfileChoice::ok() {
-    gotoChosen();
     tablestore::Table& u = m_session.tables.table("userpref");
-    if (u.eof())
-        return; // the placeholder of an empty table: nothing to load
+    if (u.recCount() == 0)
+        return; // only the placeholder row: nothing to load
+    gotoChosen();
     if (!u.isReadOnly()) {
         u.replace("lastlogin", tablestore::FieldValue(true));
         u.flush();

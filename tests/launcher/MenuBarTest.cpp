@@ -331,7 +331,7 @@ TEST_F(MenuBarTest, TheDefaultBarComesBackAfterAnotherBar) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(menus.bar(), bar);
     EXPECT_FALSE(bar->isHidden()); // kept alive and shown again
-    EXPECT_TRUE(other.isNull()); // a replaced bar that is not the default goes
+    EXPECT_TRUE(other.isNull());   // a replaced bar that is not the default goes
 }
 
 } // namespace

@@ -85,7 +85,9 @@ CdxIndex::CacheSlot& CdxIndex::slot(std::uint32_t offset) {
     return m_cache->put(offset, p);
 }
 
-const Page& CdxIndex::page(std::uint32_t offset) { return slot(offset).page; }
+const Page& CdxIndex::page(std::uint32_t offset) {
+    return slot(offset).page;
+}
 
 CdxIndex::NodePtr CdxIndex::node(std::uint32_t offset, const Tag& t) {
     PageCache::Slot& s = slot(offset);

@@ -9,7 +9,9 @@
 //     counter and drops every page, the directory and the tag headers when it
 //     moved. The table calls refresh() after taking a lock; seek/first/last
 //     and every update also call it. While this handle holds the index lock
-//     one check after taking it covers the whole operation.
+//     one check after taking it covers the whole operation. An update that
+//     fails half-way drops the whole cache. Cached nodes are shared with the
+//     cursors reading them and copied before a change (copy on write).
 //  2. Every update call (insert/remove/replace) bumps the change counter
 //     (big-endian, file header offset 8) once.
 //  3. New pages are appended at the end of the file. A free-node list is
@@ -19,8 +21,10 @@
 //  5. Interior entries equal the last entry of their child; they are
 //     rewritten up the path whenever a child's last entry changes.
 //  6. Deleted records keep their keys. A unique tag holds one entry per
-//     distinct key; a candidate tag refuses a second record with a key it
-//     already holds (Failure kUniquenessViolated) before anything is written.
+//     distinct key (the lowest record number when rebuilt; an heir from the
+//     table when its record loses the key); a candidate tag refuses a second
+//     record with a key it already holds (Failure kUniquenessViolated) before
+//     anything is written, deleted records included.
 //  7. Only MACHINE collation is written or sought; a tag with another
 //     collation stays readable in stored order, every write or seek on it
 //     fails with a message naming the tag.

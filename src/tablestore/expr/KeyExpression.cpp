@@ -139,6 +139,7 @@ public:
     Op op = Op::Literal;
     Type type = Type::Character;
     int width = 0;  // character results: the declared width
+    int depth = 1;  // height of the subtree (bounded: evaluation recurses)
     int field = -1; // Op::Field
     FieldType fieldType = FieldType::Character;
     FieldValue literal; // Op::Literal
@@ -275,7 +276,7 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
     case Op::Div: {
         const Decimal& a = std::get<Decimal>(v[0]);
         const Decimal& b = std::get<Decimal>(v[1]);
-        return a.dividedBy(b, std::max({a.scale(), b.scale(), 4}));
+        return a.dividedBy(b, 4); // four places, as the runtime shows a quotient
     }
     case Op::Neg:
         return -std::get<Decimal>(v[0]);
@@ -486,8 +487,34 @@ private:
         return n;
     }
 
+    // Nesting is bounded so that neither parsing nor evaluation (both
+    // recursive) can exhaust the stack on a hostile expression.
+    static constexpr int kMaxDepth = 64;
+    class Nest {
+    public:
+        explicit Nest(Parser& p) : m_p(p) {
+            if (++m_p.m_nesting > kMaxDepth)
+                m_p.fail("expression is nested too deeply");
+        }
+        ~Nest() { --m_p.m_nesting; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& m_p;
+    };
+
+    NodePtr checked(NodePtr n) {
+        for (const auto& a : n->args)
+            n->depth = std::max(n->depth, a->depth + 1);
+        if (n->depth > kMaxDepth)
+            fail("expression is nested too deeply");
+        return n;
+    }
+
     // --- grammar
     NodePtr parseOr() {
+        Nest nest(*this);
         NodePtr l = parseAnd();
         while (m_tok.kind == Tok::KwOr) {
             advance();

@@ -487,7 +487,8 @@ TEST(CdxIndex, DamagedFilesFailWithTheFileName) {
         (static_cast<std::size_t>(static_cast<unsigned char>(good[root + 37])) << 16) |
         (static_cast<std::size_t>(static_cast<unsigned char>(good[root + 38])) << 8) |
         static_cast<unsigned char>(good[root + 39]);
-    bad[firstChild + 9] = static_cast<char>(bad[firstChild + 9] ^ 0x02); // right sibling 1024 bytes off
+    bad[firstChild + 9] =
+        static_cast<char>(bad[firstChild + 9] ^ 0x02); // right sibling 1024 bytes off
     auto p = dir.file("verify.cdx");
     std::ofstream(p, std::ios::binary | std::ios::trunc)
         .write(bad.data(), static_cast<std::streamsize>(bad.size()));
