@@ -1,4 +1,5 @@
 #include "runtime/Session.h"
+#include "platform/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,12 @@ template <typename T> T& require(T* service) {
 
 } // namespace
 
-Session::Session(PlatformServices services) : vars(Variables::forSession()), m_services(services) {}
+Session::Session(PlatformServices services) : vars(Variables::forSession()), m_services(services) {
+    // Tables stamp their header's last-update date from the session's clock,
+    // so a test's fixed "today" reaches the files too.
+    if (m_services.clock)
+        tables.settings.today = [clock = m_services.clock] { return clock->today(); };
+}
 
 Session::~Session() = default;
 

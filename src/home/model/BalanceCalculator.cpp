@@ -340,7 +340,10 @@ void BalanceCalculator::shortfallScan(const Account& account, const Start& start
             break;
         if (!todayTested && !(day < today)) {
             todayTested = true;
-            if (below(running))
+            // The balance carried into today is today's own balance only when
+            // today has no row of its own; a row dated today is tested below,
+            // with today's transactions in the balance.
+            if (today < day && below(running))
                 return report(running, today);
         }
         running += total;

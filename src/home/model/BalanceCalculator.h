@@ -22,10 +22,11 @@
 // Shortfall scan: the running balance starts at the starting statement's
 // opening balance and takes the day totals in statement-then-date order; a
 // row dated after T ends it; rows before today are added but not tested. The
-// balance carried into today is tested too (when the first row on or after
-// today is met, or when the scan ends before one is): an account that is
-// already below its limit today is reported on today's date, anchored or
-// not, with or without older transactions.
+// balance carried into today is tested too when today has no row of its own
+// (the first row on or after today is dated later, or the scan ends before
+// one is met): an account that is already below its limit today is reported
+// on today's date with today's balance, anchored or not, with or without
+// older transactions.
 
 #include "tablestore/Date.h"
 #include "tablestore/Decimal.h"

@@ -489,7 +489,7 @@ private:
 
     // Nesting is bounded so that neither parsing nor evaluation (both
     // recursive) can exhaust the stack on a hostile expression.
-    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxDepth = 128;
     class Nest {
     public:
         explicit Nest(Parser& p) : m_p(p) {
@@ -532,12 +532,13 @@ private:
     }
     NodePtr parseNot() {
         if (m_tok.kind == Tok::KwNot || isPunct("!")) {
+            Nest nest(*this);
             advance();
             NodePtr a = parseNot();
             requireType(*a, Type::Logical, "NOT");
             NodePtr n = make(Op::Not, Type::Logical);
             n->args.push_back(std::move(a));
-            return n;
+            return checked(std::move(n));
         }
         return parseCompare();
     }
@@ -604,14 +605,16 @@ private:
     }
     NodePtr parseUnary() {
         if (isPunct("-")) {
+            Nest nest(*this);
             advance();
             NodePtr a = parseUnary();
             requireType(*a, Type::Numeric, "-");
             NodePtr n = make(Op::Neg, Type::Numeric);
             n->args.push_back(std::move(a));
-            return n;
+            return checked(std::move(n));
         }
         if (isPunct("+")) {
+            Nest nest(*this);
             advance();
             return parseUnary();
         }
@@ -827,7 +830,7 @@ private:
             fail("unknown function " + fn + "()");
         }
         n->args = std::move(args);
-        return n;
+        return checked(std::move(n));
     }
 
     void requireType(const KeyExpression::Node& n, Type t, std::string_view what) {
@@ -843,7 +846,7 @@ private:
         NodePtr n = make(op, t, t == Type::Logical ? 1 : 0);
         n->args.push_back(std::move(l));
         n->args.push_back(std::move(r));
-        return n;
+        return checked(std::move(n));
     }
 
 public:
@@ -856,6 +859,7 @@ private:
     std::size_t m_pos = 0;
     Token m_tok;
     bool m_sawNullable = false;
+    int m_nesting = 0;
 };
 
 std::uint64_t doubleBits(double v) {

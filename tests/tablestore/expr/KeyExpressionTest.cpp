@@ -213,6 +213,21 @@ TEST(KeyExpression, CompileFailuresNameTheExpression) {
                          "bankno+cheqno",     "UPPER(bankno)", "notes",
                          "STR(bankno",        "bankno +",      "'open",
                          "STR(bankno,1,2,3)", "bankno @ 1",    "PADR(cheqno,300)"};
+    // Hostile nesting is refused before it can exhaust the stack.
+    std::string chain = "bankno";
+    for (int i = 0; i < 5000; ++i)
+        chain += "+bankno";
+    const std::string deep[] = {std::string(5000, '(') + "bankno" + std::string(5000, ')'),
+                                std::string(5000, '!') + "paid", std::string(5000, '-') + "bankno",
+                                chain};
+    for (const std::string& text : deep) {
+        try {
+            KeyExpression::compile(text, kTrans);
+            ADD_FAILURE() << "compiled " << text.substr(0, 20);
+        } catch (const Failure& f) {
+            EXPECT_NE(f.message().find("nested too deeply"), std::string::npos);
+        }
+    }
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         try {
