@@ -188,6 +188,13 @@ TEST_F(Overview, InactiveAccounts) {
     EXPECT_EQ(view.BKS[1].text.substr(0, 17), "*** INACTIVE *** ");
     // Totals never carry the marker column.
     EXPECT_EQ(view.BKS.back().text.substr(0, 21), " " + std::string(12, ' ') + "Totals:-");
+    // The marker column belongs to the details layout only; the header stays put.
+    EXPECT_EQ(view.colHeader.substr(0, 20), " Account Description");
+    for (const char* mode : {"FORECAST", "PROBLEMS"}) {
+        view.chooseView(mode);
+        EXPECT_EQ(view.BKS[1].text.substr(0, 21), " " + desc20("Dead")) << mode;
+    }
+    view.chooseView("DETS");
 
     view.hideInactive = true;
     view.fillBKS();

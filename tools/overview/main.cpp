@@ -14,6 +14,7 @@
 #include "tablestore/Table.h"
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -167,6 +168,10 @@ int main(int argc, char** argv) {
         return run(*options);
     } catch (const cofferly::Failure& f) {
         std::cerr << "cofferly-overview: error " << f.number() << ": " << f.message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        // Anything else is a failure too, never a printed list.
+        std::cerr << "cofferly-overview: " << e.what() << "\n";
         return 1;
     }
 }

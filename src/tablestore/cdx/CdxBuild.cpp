@@ -252,13 +252,13 @@ std::uint64_t CdxIndex::keyCount(int tag) {
 
 namespace {
 
-std::string hexKey(const std::string& k) {
+std::string hexKey(std::string_view k) {
     static const char* d = "0123456789abcdef";
     bool printable = std::all_of(k.begin(), k.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
     });
     if (printable)
-        return "\"" + k + "\"";
+        return "\"" + std::string(k) + "\"";
     std::string r;
     for (unsigned char c : k) {
         r.push_back(d[c >> 4]);
@@ -425,11 +425,11 @@ std::vector<std::string> CdxIndex::verify(const RecordSource& records) {
             // One entry per distinct key, carrying one of the records with that key.
             std::map<std::string, std::set<std::uint32_t>> byKey;
             for (const Entry& e : exp)
-                byKey[e.key].insert(e.recNo);
+                byKey[e.key.str()].insert(e.recNo);
             std::map<std::string, int> seenKeys;
             for (const Entry& e : have) {
-                auto it = byKey.find(e.key);
-                if (++seenKeys[e.key] > 1)
+                auto it = byKey.find(e.key.str());
+                if (++seenKeys[e.key.str()] > 1)
                     problems.add("duplicate", "key " + hexKey(e.key) + " appears more than once");
                 else if (it == byKey.end() || !it->second.count(e.recNo))
                     problems.add("extra", "entry " + hexKey(e.key) + " for record " +

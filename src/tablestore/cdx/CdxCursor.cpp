@@ -98,10 +98,10 @@ bool CdxCursor::physLast() {
 bool CdxCursor::resync() {
     if (m_generation == m_index->m_generation)
         return true;
-    std::string key = this->key();
+    std::string key(keyView());
     std::uint32_t rec = recNo();
     physLowerBound(key, rec, false);
-    return m_valid && this->key() == key && recNo() == rec;
+    return m_valid && keyView() == key && recNo() == rec;
 }
 
 bool CdxCursor::physNext() {
@@ -189,14 +189,14 @@ bool CdxCursor::seek(std::string_view key) {
     std::string k(key);
     if (!t.info.def.descending) {
         physLowerBound(k, 0, true);
-        return m_valid && comparePrefix(this->key(), k) == 0;
+        return m_valid && comparePrefix(keyView(), k) == 0;
     }
     // Descending: the last entry (ascending) whose prefix is not above the key.
     if (physUpperPrefix(k))
         physPrev();
     else
         physLast();
-    return m_valid && comparePrefix(this->key(), k) == 0;
+    return m_valid && comparePrefix(keyView(), k) == 0;
 }
 
 bool CdxCursor::physUpperPrefix(const std::string& key) {
@@ -217,12 +217,12 @@ bool CdxCursor::seekEntry(std::string_view key, std::uint32_t recNo) {
     m_index->refresh();
     // Already there (a walk that names its position at every step).
     if (m_valid && m_generation == m_index->m_generation && this->recNo() == recNo &&
-        this->key() == key)
+        keyView() == key)
         return true;
     const auto& t = *m_index->m_tags.at(static_cast<std::size_t>(m_tag));
     std::string k(key);
     bool positioned = physLowerBound(k, recNo, false);
-    bool hit = positioned && this->key() == k && this->recNo() == recNo;
+    bool hit = positioned && keyView() == k && this->recNo() == recNo;
     if (hit || !t.info.def.descending)
         return hit;
     if (positioned)

@@ -233,7 +233,7 @@ void CdxIndex::load() {
         readNode(off, dirTag, n);
         if (n.isLeaf()) {
             for (auto& e : n.entries)
-                names.emplace_back(trimRight(e.key), e.recNo);
+                names.emplace_back(trimRight(e.key.str()), e.recNo);
         } else {
             for (auto it = n.entries.rbegin(); it != n.entries.rend(); ++it)
                 stack.push_back(it->child);

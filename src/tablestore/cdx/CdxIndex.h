@@ -69,8 +69,17 @@ public:
     bool next();
     bool prev();
     bool valid() const { return m_valid; }
-    // Only while valid().
-    const std::string& key() const { return m_node->entries[m_pos].key; }
+    // Only while valid(); the text stays valid until the cursor moves.
+    const std::string& key() const {
+        const Key& k = m_node->entries[m_pos].key;
+        if (m_keyNode != m_node.get() || m_keyPos != m_pos) {
+            m_keyText.assign(k.data(), k.size());
+            m_keyNode = m_node.get();
+            m_keyPos = m_pos;
+        }
+        return m_keyText;
+    }
+    std::string_view keyView() const { return m_node->entries[m_pos].key; }
     std::uint32_t recNo() const { return m_node->entries[m_pos].recNo; }
     int tag() const { return m_tag; }
 
@@ -96,6 +105,10 @@ private:
     // The current leaf as decoded; kept alive here even after the index
     // dropped it, so key() stays valid until the cursor moves.
     std::shared_ptr<const Node> m_node;
+    // key() as a string, made when asked for.
+    mutable std::string m_keyText;
+    mutable const Node* m_keyNode = nullptr;
+    mutable std::size_t m_keyPos = 0;
 };
 
 struct TagInfo {

@@ -7,6 +7,52 @@
 
 namespace cofferly::tablestore::cdx {
 
+void Key::grow(std::size_t n) {
+    if (n <= m_cap)
+        return;
+    std::size_t cap = std::max<std::size_t>(n, 2 * static_cast<std::size_t>(m_cap));
+    char* fresh = new char[cap];
+    std::memcpy(fresh, data(), m_size);
+    if (m_cap > kInline)
+        delete[] m_heap;
+    m_heap = fresh;
+    m_cap = static_cast<std::uint32_t>(cap);
+}
+
+void Key::assign(std::string_view s) {
+    if (s.size() > m_cap) {
+        // `s` may point into this key's own buffer: copy before freeing it.
+        char* fresh = new char[s.size()];
+        std::memcpy(fresh, s.data(), s.size());
+        if (m_cap > kInline)
+            delete[] m_heap;
+        m_heap = fresh;
+        m_cap = static_cast<std::uint32_t>(s.size());
+    } else {
+        std::memmove(buffer(), s.data(), s.size());
+    }
+    m_size = static_cast<std::uint32_t>(s.size());
+}
+
+void Key::append(std::string_view s) {
+    grow(m_size + s.size());
+    std::memcpy(buffer() + m_size, s.data(), s.size());
+    m_size += static_cast<std::uint32_t>(s.size());
+}
+
+void Key::append(std::size_t n, char c) {
+    grow(m_size + n);
+    std::memset(buffer() + m_size, c, n);
+    m_size += static_cast<std::uint32_t>(n);
+}
+
+void Key::resize(std::size_t n, char c) {
+    if (n > m_size)
+        append(n - m_size, c);
+    else
+        m_size = static_cast<std::uint32_t>(n);
+}
+
 namespace {
 
 int bitLength(std::uint64_t v) {
@@ -33,6 +79,8 @@ int dupCount(std::string_view prev, int prevTrail, std::string_view key, int tra
     if (limit <= 0)
         return 0;
     auto lim = static_cast<std::size_t>(limit);
+    if (std::memcmp(key.data(), prev.data(), lim) == 0)
+        return limit; // equal keys, the common case in tags with few distinct values
     auto m = std::mismatch(key.data(), key.data() + lim, prev.data());
     return static_cast<int>(m.first - key.data());
 }
@@ -52,7 +100,7 @@ int leafBytesNeeded(const std::vector<Entry>& entries, int keyLength, char fill)
     int keyBytes = 0;
     int prevTrail = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& k = entries[i].key;
+        std::string_view k = entries[i].key;
         maxRec = std::max(maxRec, entries[i].recNo);
         int trail = trailingFill(k, fill);
         int dup = i == 0 ? 0 : dupCount(entries[i - 1].key, prevTrail, k, trail, keyLength);
@@ -77,7 +125,7 @@ bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page) {
     int pos = static_cast<int>(kPageSize);
     int prevTrail = 0;
     for (std::size_t i = 0; i < es.size(); ++i) {
-        const std::string& k = es[i].key;
+        std::string_view k = es[i].key;
         int trail = trailingFill(k, fill);
         int dup = i == 0 ? 0 : dupCount(es[i - 1].key, prevTrail, k, trail, keyLength);
         int n = keyLength - dup - trail;
@@ -124,7 +172,7 @@ bool LeafSizer::tryAdd(const Entry& e) {
     m_keyBytes = keyBytes;
     m_maxRec = maxRec;
     m_prevTrail = trail;
-    m_prev = e.key;
+    m_prev.assign(e.key.view());
     ++m_count;
     return true;
 }
@@ -180,7 +228,7 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
         }
         out.entries.reserve(static_cast<std::size_t>(count));
         int pos = static_cast<int>(kPageSize);
-        const std::string* prev = nullptr;
+        const Key* prev = nullptr;
         for (int i = 0; i < count; ++i) {
             std::uint64_t e = 0;
             const std::uint8_t* ep = p + kLeafHeaderSize + i * eb;
@@ -201,15 +249,13 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
                 return false;
             }
             pos -= n;
-            Entry en;
+            Entry& en = out.entries.emplace_back();
             en.recNo = rec;
-            en.key.reserve(static_cast<std::size_t>(keyLength));
             if (dup > 0)
-                en.key.assign(*prev, 0, static_cast<std::size_t>(dup));
-            en.key.append(reinterpret_cast<const char*>(p + pos), static_cast<std::size_t>(n));
+                en.key.assign(prev->view().substr(0, static_cast<std::size_t>(dup)));
+            en.key.append(std::string_view(reinterpret_cast<const char*>(p + pos), static_cast<std::size_t>(n)));
             en.key.append(static_cast<std::size_t>(trail), fill);
-            out.entries.push_back(std::move(en));
-            prev = &out.entries.back().key;
+            prev = &en.key;
         }
         return true;
     }
@@ -221,7 +267,7 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
     std::size_t o = 12;
     for (int i = 0; i < count; ++i) {
         Entry& en = out.entries[static_cast<std::size_t>(i)];
-        en.key.assign(reinterpret_cast<const char*>(p + o), static_cast<std::size_t>(keyLength));
+        en.key.assign(std::string_view(reinterpret_cast<const char*>(p + o), static_cast<std::size_t>(keyLength)));
         en.recNo = getBe32(p + o + static_cast<std::size_t>(keyLength));
         en.child = getBe32(p + o + static_cast<std::size_t>(keyLength) + 4);
         o += static_cast<std::size_t>(keyLength) + 8;

@@ -43,6 +43,8 @@
 // ceil((bitLength(largest record) + 2*dupBits) / 8); unused bytes are zero.
 
 #include <array>
+#include <cstring>
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -94,8 +96,84 @@ inline void putBe32(std::uint8_t* p, std::uint32_t v) {
         p[i] = static_cast<std::uint8_t>(v >> (8 * (3 - i)));
 }
 
+// Key bytes of one entry. Keys up to 24 bytes (most tags: numbers, dates,
+// two STR() parts) live inside the entry, so a node's keys lie contiguous in
+// memory; longer keys go to the heap.
+class Key {
+public:
+    static constexpr std::size_t kInline = 24;
+
+    Key() noexcept {}
+    Key(std::string_view s) { assign(s); }
+    Key(const std::string& s) { assign(s); }
+    Key(const char* s) { assign(std::string_view(s)); }
+    Key(const Key& o) { assign(o.view()); }
+    Key(Key&& o) noexcept { steal(o); }
+    Key& operator=(const Key& o) {
+        if (this != &o)
+            assign(o.view());
+        return *this;
+    }
+    Key& operator=(Key&& o) noexcept {
+        if (this != &o) {
+            release();
+            steal(o);
+        }
+        return *this;
+    }
+    ~Key() { release(); }
+
+    const char* data() const { return m_cap > kInline ? m_heap : m_inline; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::string_view view() const { return {data(), m_size}; }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+    const char* begin() const { return data(); }
+    const char* end() const { return data() + m_size; }
+    char operator[](std::size_t i) const { return data()[i]; }
+
+    void assign(std::string_view s);
+    void append(std::string_view s);
+    void append(std::size_t n, char c);
+    void resize(std::size_t n, char c = '\0');
+
+    friend bool operator==(const Key& a, const Key& b) { return a.view() == b.view(); }
+    friend bool operator==(const Key& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const Key& a, const std::string& b) { return a.view() == std::string_view(b); }
+    friend bool operator==(const Key& a, const char* b) { return a.view() == std::string_view(b); }
+    friend std::ostream& operator<<(std::ostream& os, const Key& k) { return os << k.view(); }
+
+private:
+    char* buffer() { return m_cap > kInline ? m_heap : m_inline; }
+    void grow(std::size_t n); // capacity for n bytes, contents kept
+    void release() noexcept {
+        if (m_cap > kInline)
+            delete[] m_heap;
+        m_cap = kInline;
+        m_size = 0;
+    }
+    void steal(Key& o) noexcept {
+        m_size = o.m_size;
+        m_cap = o.m_cap;
+        if (o.m_cap > kInline)
+            m_heap = o.m_heap;
+        else
+            std::memcpy(m_inline, o.m_inline, kInline);
+        o.m_cap = kInline;
+        o.m_size = 0;
+    }
+
+    union {
+        char m_inline[kInline];
+        char* m_heap;
+    };
+    std::uint32_t m_size = 0;
+    std::uint32_t m_cap = kInline;
+};
+
 struct Entry {
-    std::string key; // exactly keyLength bytes
+    Key key; // exactly keyLength bytes
     std::uint32_t recNo = 0;
     std::uint32_t child = 0; // interior nodes only
 };

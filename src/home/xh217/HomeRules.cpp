@@ -1,0 +1,154 @@
+#include "home/xh217/HomeRules.h"
+
+#include "runtime/Session.h"
+#include "runtime/access/AccessRights.h"
+#include "tablestore/Table.h"
+
+namespace cofferly::home {
+
+using tablestore::Table;
+
+namespace {
+
+constexpr const char* kInactiveMarker = "*** INACTIVE ***";
+
+bool logicalVar(const Session& s, std::string_view name) {
+    if (!s.vars.has(name))
+        return false;
+    const Value& v = s.vars.get(name);
+    return v.isLogical() && v.logical();
+}
+
+std::string joinLines(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* l : lines) {
+        if (!out.empty())
+            out += '\n';
+        out += l;
+    }
+    return out;
+}
+
+} // namespace
+
+WriteRight accountWriteRight(Session& session) {
+    Table& banks = session.tables.table("banks");
+    if (!logicalVar(session, "pwon"))
+        return WriteRight::Write;
+    if (banks.number("usercd") == session.vars.number("dbusercd"))
+        return WriteRight::Write;
+    const Decimal bankno = banks.number("bankno");
+    // The checks move wsecuser and select it; banks keeps its record.
+    WriteRight right = WriteRight::Write;
+    if (!runtime::CanIread(session, bankno))
+        right = WriteRight::NoAccess;
+    else if (!runtime::CanIwrite(session, bankno))
+        right = WriteRight::ReadOnly;
+    session.tables.select("banks");
+    return right;
+}
+
+int countActiveAccounts(Session& session) {
+    Table& banks = session.tables.table("banks");
+    const std::uint32_t at = banks.recNo();
+    int count = 0;
+    for (banks.goTop(); !banks.eof(); banks.skip())
+        if (banks.logical("active"))
+            ++count;
+    if (at <= banks.recCount())
+        banks.go(at);
+    return count;
+}
+
+int recountActiveAccounts(Session& session, bool clearInactiveMain) {
+    Table& banks = session.tables.table("banks");
+    session.tables.select("banks");
+    banks.setOrder("bank_desc");
+    int count = 0;
+    bool haveMain = false;
+    std::uint32_t lastActive = 0;
+    for (banks.goTop(); !banks.eof(); banks.skip()) {
+        const bool active = banks.logical("active");
+        if (!active) {
+            if (clearInactiveMain && banks.logical("mainbank"))
+                banks.replace("mainbank", false);
+            continue;
+        }
+        ++count;
+        lastActive = banks.recNo();
+        if (banks.logical("mainbank"))
+            haveMain = true;
+    }
+    if (!haveMain && lastActive != 0) {
+        banks.go(lastActive);
+        banks.replace("mainbank", true);
+    }
+    banks.flush();
+    session.vars.set("actrecs", Value(count));
+    return count;
+}
+
+void setMainAccount(Session& session, std::uint32_t recno) {
+    Table& banks = session.tables.table("banks");
+    for (banks.goTop(); !banks.eof(); banks.skip())
+        if (banks.recNo() != recno && banks.logical("mainbank"))
+            banks.replace("mainbank", false);
+    banks.go(recno);
+    banks.replace("mainbank", true);
+    banks.flush();
+}
+
+void setAccountActive(Session& session, std::uint32_t recno, bool active) {
+    Table& banks = session.tables.table("banks");
+    banks.go(recno);
+    banks.replace("active", active);
+    banks.flush();
+    Table& accounts = session.tables.table("wfAccounts");
+    for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
+        if (static_cast<std::uint32_t>(accounts.number("recnum").toInt()) != recno)
+            continue;
+        accounts.replace("active", active);
+        accounts.replace("activemsg", active ? std::string(16, ' ') : std::string(kInactiveMarker));
+    }
+    banks.go(recno);
+}
+
+std::vector<runtime::MenuEntry> listMenuEntries(bool accountLine, bool active, bool isMain) {
+    using runtime::MenuEntry;
+    MenuEntry edit = MenuEntry::item("Edit this item");
+    MenuEntry main = MenuEntry::item("Set as Main Account");
+    MenuEntry flip = MenuEntry::item(accountLine && !active ? "Set as ACTIVE" : "Set as InActive");
+    edit.disabled = !accountLine;
+    main.disabled = !accountLine || isMain;
+    flip.disabled = !accountLine;
+    return {edit, MenuEntry::line(), main, MenuEntry::line(), flip};
+}
+
+std::string inactiveTransactionsText() {
+    return joinLines({"Cannot show Transactions", "", "Reason", "This account is INACTIVE", "",
+                      "TIP:-", "To view transactions in this account, you must Re-Activate the account",
+                      "Use the Program Setup>My Accounts- BS403 to reactivate this Account and try "
+                      "again"});
+}
+
+std::string moreText() {
+    return joinLines({"All other Cofferly programs can be selected and started from the Menu.", "",
+                      "More Info",
+                      "1) After using other programs, you can display this screen again at any "
+                      "time by clicking the Home button (beside the EXIT button)",
+                      "", "2) This screen can be resized and repositioned as desired"});
+}
+
+std::string addTransactionsHint() {
+    return joinLines({"Select a Bank Account (above)", "Then click this button.", "",
+                      "In the next screen:-",
+                      "Click the Add Debits or Add Credits button to add a transaction", "",
+                      "Uncheck Show Help Balloons to suppress this message"});
+}
+
+std::string closeHint() {
+    return joinLines({"Close this screen", "", "To re-open, Click the Home button", "",
+                      "Uncheck Show Help Balloons to suppress this message"});
+}
+
+} // namespace cofferly::home

@@ -1,0 +1,135 @@
+#pragma once
+// XH217S01: the home screen, the account overview with its filters and views
+// and the ways out of it (add or edit an account, the transactions of an
+// account in BS421, the user guide, the language flag).
+//
+// The list, the choice arrays, the colours and the visibility of the filter
+// controls come from an AccountOverview (home/model); this class copies them
+// to its widgets and turns events into the model's operations. Account rules
+// (write right, active count, main account) are in HomeRules.
+//
+// The list and its column header use a fixed-pitch font: the model builds
+// its lines by character position.
+//
+// The bank account form BS403S02 is a screen of this module that is not
+// built yet: "Add an Account", "Edit Account" and "Edit this item" run every
+// check of theirs and then say so in a box instead of opening it.
+
+#include "home/model/AccountOverview.h"
+#include "runtime/forms/Form.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace cofferly::runtime {
+class ClickLabel;
+}
+
+namespace cofferly::home {
+
+inline constexpr const char* kProgVersion = "6";
+inline constexpr const char* kNotAvailableTitle = "Information";
+// The box shown where the bank account form would open.
+std::string accountFormNotAvailableText();
+
+class XH217S01 : public runtime::Form {
+    Q_OBJECT
+public:
+    explicit XH217S01(Session& session, QWidget* parent = nullptr);
+    ~XH217S01() override;
+
+    AccountOverview& overview() { return m_view; }
+
+    // --- form properties
+    const std::string& goProgram() const { return m_goProgram; }
+    const std::string& timercode() const { return m_timercode; }
+    int hbksx() const { return m_hbksx; }
+    std::uint32_t hldrec() const { return m_hldrec; }
+    QTimer* timer() const { return m_timer; }
+
+    // --- the controls' actions, public so menus and tests reach them as a
+    // click does (each runs under the screen's statement guard).
+    void addAnAccount();
+    void editAccount();
+    void addTransactions();
+    void more();
+    void listMenu(const QPoint& globalPos);
+    void ugMenu(const QPoint& globalPos);
+    // setVizMsg: shows (or hides) the hint panel for "ADDTRANS" or "CLOSE".
+    void setVizMsg(const std::string& which, bool show);
+    // The list row chosen (1-based, 0 = none).
+    int selectedRow() const;
+    void selectRow(int row);
+    // Selects the line of record `recno` in `banks`; false when none shows it.
+    bool selectRecord(std::uint32_t recno);
+
+protected:
+    void load() override;
+    void init() override;
+    void gotFocus() override;
+    void destroyForm() override;
+    void languageSwitched() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildControls();
+    void wireControls();
+    // Copies the model's lines, header, colours and visibility to the widgets.
+    void refresh();
+    void refreshChoices();
+    void recolour();
+    void applyFixedPitch();
+    void rebuildAfterChild();
+    void timerTick();
+    bool chosenAccount(int row);
+    void switchActive();
+    void makeMain();
+
+    AccountOverview m_view;
+    std::string m_goProgram;
+    std::string m_timercode;
+    int m_hbksx = 1;
+    std::uint32_t m_hldrec = 1;
+    bool m_filling = false;
+
+    QLabel* m_heading = nullptr;
+    QLineEdit* m_colHeader = nullptr;
+    QListWidget* m_list = nullptr;
+    std::vector<runtime::ClickLabel*> m_typeLabels;
+    std::vector<runtime::ClickLabel*> m_optionLabels;
+    QLabel* m_currencyLabel = nullptr;
+    QComboBox* m_currencies = nullptr;
+    QLabel* m_groupLabel = nullptr;
+    QComboBox* m_groups = nullptr;
+    QLabel* m_horizonLabel = nullptr;
+    QComboBox* m_horizons = nullptr;
+    QPushButton* m_forePrev = nullptr;
+    QPushButton* m_foreNext = nullptr;
+    QCheckBox* m_hideDead = nullptr;
+    QLabel* m_allActive = nullptr;
+    QPushButton* m_addBank = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_addTrans = nullptr;
+    QPushButton* m_more = nullptr;
+    QPushButton* m_close = nullptr;
+    QCheckBox* m_balloons = nullptr;
+    runtime::ClickLabel* m_ugLink = nullptr;
+    runtime::ClickLabel* m_flag = nullptr;
+    QFrame* m_panel = nullptr;
+    QPlainTextEdit* m_mesage = nullptr;
+    QTimer* m_timer = nullptr;
+};
+
+} // namespace cofferly::home
