@@ -253,7 +253,8 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
             en.recNo = rec;
             if (dup > 0)
                 en.key.assign(prev->view().substr(0, static_cast<std::size_t>(dup)));
-            en.key.append(std::string_view(reinterpret_cast<const char*>(p + pos), static_cast<std::size_t>(n)));
+            en.key.append(std::string_view(reinterpret_cast<const char*>(p + pos),
+                                           static_cast<std::size_t>(n)));
             en.key.append(static_cast<std::size_t>(trail), fill);
             prev = &en.key;
         }
@@ -267,7 +268,8 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
     std::size_t o = 12;
     for (int i = 0; i < count; ++i) {
         Entry& en = out.entries[static_cast<std::size_t>(i)];
-        en.key.assign(std::string_view(reinterpret_cast<const char*>(p + o), static_cast<std::size_t>(keyLength)));
+        en.key.assign(std::string_view(reinterpret_cast<const char*>(p + o),
+                                       static_cast<std::size_t>(keyLength)));
         en.recNo = getBe32(p + o + static_cast<std::size_t>(keyLength));
         en.child = getBe32(p + o + static_cast<std::size_t>(keyLength) + 4);
         o += static_cast<std::size_t>(keyLength) + 8;

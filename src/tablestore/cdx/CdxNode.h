@@ -43,9 +43,9 @@
 // ceil((bitLength(largest record) + 2*dupBits) / 8); unused bytes are zero.
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,7 +140,9 @@ public:
 
     friend bool operator==(const Key& a, const Key& b) { return a.view() == b.view(); }
     friend bool operator==(const Key& a, std::string_view b) { return a.view() == b; }
-    friend bool operator==(const Key& a, const std::string& b) { return a.view() == std::string_view(b); }
+    friend bool operator==(const Key& a, const std::string& b) {
+        return a.view() == std::string_view(b);
+    }
     friend bool operator==(const Key& a, const char* b) { return a.view() == std::string_view(b); }
     friend std::ostream& operator<<(std::ostream& os, const Key& k) { return os << k.view(); }
 

@@ -5,6 +5,7 @@
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleHost.h"
+#include "runtime/forms/Form.h"
 #include "runtime/traps/ErrorTraps.h"
 #include "support/TestSession.h"
 
@@ -219,6 +220,45 @@ TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
     EXPECT_EQ(pos.number("w").toInt(), 700);
     EXPECT_EQ(pos.number("h").toInt(), 500);
     EXPECT_FALSE(t->session.tables.isOpen("nosuch"));
+}
+
+} // namespace
+
+namespace {
+
+// PROBE (h15): module screens in a real workspace, activated as the user meets them.
+class BareScreen : public cofferly::runtime::Form {
+public:
+    BareScreen(cofferly::Session& s, const char* name) : Form(s, name) {}
+
+protected:
+    void load() override {}
+    void init() override {}
+    void destroyForm() override {}
+};
+
+TEST_F(LaunchingTest, ProbeNestedCutBack) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    QMainWindow window;
+    auto* area = new QMdiArea(&window);
+    window.setCentralWidget(area);
+    menus.setMainWindow(&window, area);
+    window.show();
+    auto* a = new BareScreen(t->session, "XH217S01");
+    a->start();
+    menus.showScreen(a);
+    auto* b = new BareScreen(t->session, "BS403S02");
+    b->start();
+    menus.showScreen(b);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(names(), (Names{"MAINFORM", "XH217S01", "BS403S02"}));
+    registry->chgpending("BS403S02", true);
+    t->dialogs.expect("Discard changes?", style::kYesNoNoDefault, "Confirmation required",
+                      answer::kYes);
+    EXPECT_TRUE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
 }
 
 } // namespace

@@ -244,7 +244,8 @@ std::vector<std::pair<std::string, std::uint32_t>> tagHeaders(const std::string&
     EXPECT_TRUE(decodeNode(p, 10, ' ', dir, why)) << why;
     std::vector<std::pair<std::string, std::uint32_t>> out;
     for (const Entry& e : dir.entries)
-        out.emplace_back(e.key.substr(0, e.key.find_last_not_of(' ') + 1), e.recNo);
+        out.emplace_back(
+            std::string(e.key.view().substr(0, e.key.view().find_last_not_of(' ') + 1)), e.recNo);
     return out;
 }
 

@@ -1,0 +1,844 @@
+#include "home/xh217/XH217S01.h"
+
+#include "finance/Months.h"
+#include "home/xh217/HomeRules.h"
+#include "platform/Dialogs.h"
+#include "runtime/Session.h"
+#include "runtime/forms/ClickLabel.h"
+#include "runtime/forms/TableUse.h"
+#include "runtime/help/BS100S04.h"
+#include "runtime/help/Balloons.h"
+#include "runtime/help/UserGuide.h"
+#include "runtime/modules/ModuleHost.h"
+#include "runtime/traps/ErrorTraps.h"
+#include "tablestore/Table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace cofferly::home {
+
+using runtime::ClickLabel;
+using runtime::qs;
+using runtime::ss;
+
+namespace {
+
+constexpr const char* kCaption = "Home screen";
+constexpr const char* kResetPugohome = "RESET-PUGOHOME";
+constexpr int kTimerMs = 1000;
+constexpr int kPanelHeight = 200; // the hint panel's height, pixels
+
+// Type labels 1..9 and view labels 1..3 with their texts.
+const char* const kTypeTexts[9] = {"ALL Types",     "Current",          "Credit Cards",
+                                   "Cash Accounts", "Assets (Soon)",    "Liabilities (Soon)",
+                                   "Savings accounts", "Portfolio (Soon)", "Other"};
+const char* const kOptionTexts[3] = {"Account Details", "Forecast", "Potential problems"};
+const char* const kViews[3] = {"DETS", "FORECAST", "PROBLEMS"};
+
+bool logicalVar(const Session& s, std::string_view name) {
+    if (!s.vars.has(name))
+        return false;
+    const Value& v = s.vars.get(name);
+    return v.isLogical() && v.logical();
+}
+
+std::string textVar(const Session& s, std::string_view name) {
+    if (!s.vars.has(name))
+        return {};
+    const Value& v = s.vars.get(name);
+    return v.isText() ? v.text() : std::string();
+}
+
+std::string folderOf(const Session& s, std::string_view name) {
+    std::string f = textVar(s, name);
+    if (!f.empty() && f.back() != '/')
+        f.push_back('/');
+    return f;
+}
+
+QString labelStyle(Rgb c) {
+    return QStringLiteral("QLabel { background-color: rgb(%1, %2, %3); color: black;"
+                          " padding: 2px 6px; border: 1px solid rgb(128, 128, 128); }"
+                          " QLabel:focus { border: 2px solid black; }")
+        .arg(c.red)
+        .arg(c.green)
+        .arg(c.blue);
+}
+
+ClickLabel* clickLabel(QWidget* parent, const QString& name, const QString& text) {
+    auto* l = new ClickLabel(text, parent);
+    l->setObjectName(name);
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+std::string accountFormNotAvailableText() {
+    return "The bank account form (BS403S02) is not available in this version of Cofferly.\n\n"
+           "Accounts cannot be added or changed from this screen yet.";
+}
+
+XH217S01::XH217S01(Session& session, QWidget* parent)
+    : Form(session, "XH217S01", parent), m_view(session) {
+    setMinMaxButtons(false);
+    setWindowTitle(qs(kCaption));
+    buildControls();
+    wireControls();
+}
+
+XH217S01::~XH217S01() = default;
+
+void XH217S01::buildControls() {
+    m_heading = new QLabel(QStringLiteral("My Accounts"), this);
+    m_heading->setObjectName(QStringLiteral("Label3"));
+    QFont bold = m_heading->font();
+    bold.setBold(true);
+    m_heading->setFont(bold);
+
+    m_currencyLabel = new QLabel(QStringLiteral("My Currencies"), this);
+    m_currencyLabel->setObjectName(QStringLiteral("lblMCDSx"));
+    m_currencies = new QComboBox(this);
+    m_currencies->setObjectName(QStringLiteral("MCDSx"));
+    m_currencyLabel->setBuddy(m_currencies);
+    m_groupLabel = new QLabel(QStringLiteral("My Account Groups"), this);
+    m_groupLabel->setObjectName(QStringLiteral("lblBGPSx"));
+    m_groups = new QComboBox(this);
+    m_groups->setObjectName(QStringLiteral("BGPSx"));
+    m_groups->setMinimumContentsLength(20);
+    m_groupLabel->setBuddy(m_groups);
+
+    m_colHeader = new QLineEdit(this);
+    m_colHeader->setObjectName(QStringLiteral("lblcolHeader"));
+    m_colHeader->setReadOnly(true);
+    m_colHeader->setFocusPolicy(Qt::NoFocus);
+    m_colHeader->setFrame(false);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("BKSx"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setUniformItemSizes(true);
+
+    auto* label4 = new QLabel(QStringLiteral("Account Types"), this);
+    label4->setObjectName(QStringLiteral("Label4"));
+    label4->setFont(bold);
+    for (int i = 0; i < 9; ++i)
+        m_typeLabels.push_back(
+            clickLabel(this, QStringLiteral("lblAccType%1").arg(i + 1), qs(kTypeTexts[i])));
+    for (int i = 0; i < 3; ++i)
+        m_optionLabels.push_back(
+            clickLabel(this, QStringLiteral("lblAccOption%1").arg(i + 1), qs(kOptionTexts[i])));
+
+    m_forePrev = button(this, QStringLiteral("cmdForePrev"), QStringLiteral("<"));
+    m_foreNext = button(this, QStringLiteral("cmdForeNext"), QStringLiteral(">"));
+    for (QPushButton* b : {m_forePrev, m_foreNext})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
+    m_horizonLabel = new QLabel(QStringLiteral("in"), this);
+    m_horizonLabel->setObjectName(QStringLiteral("lblRedDaysx"));
+    m_horizons = new QComboBox(this);
+    m_horizons->setObjectName(QStringLiteral("REDDAYSx"));
+    m_horizonLabel->setBuddy(m_horizons);
+
+    m_hideDead = new QCheckBox(QStringLiteral("Hide Inactive accounts"), this);
+    m_hideDead->setObjectName(QStringLiteral("chkHideDead"));
+    m_allActive = new QLabel(QStringLiteral("All accounts are ACTIVE"), this);
+    m_allActive->setObjectName(QStringLiteral("lblAllActive"));
+
+    m_addBank = button(this, QStringLiteral("AddaBank"), QStringLiteral("Add an Account"));
+    m_edit = button(this, QStringLiteral("cmdEdit"), QStringLiteral("Edit Account"));
+    m_addTrans = button(this, QStringLiteral("AddTrans"), QStringLiteral("Add Transactions"));
+    m_more = button(this, QStringLiteral("cmdMore"), QStringLiteral("More"));
+    m_close = button(this, QStringLiteral("cmdClose"), QString());
+    m_close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_close->setAccessibleName(QStringLiteral("Close"));
+    m_balloons = new QCheckBox(QStringLiteral("Show Help Balloons"), this);
+    m_balloons->setObjectName(QStringLiteral("chkBalloons"));
+    m_ugLink = clickLabel(this, QStringLiteral("UGlink"), QStringLiteral("User Guide (for this screen)"));
+    m_ugLink->setStyleSheet(QStringLiteral("QLabel { color: blue; text-decoration: underline; }"));
+    m_flag = clickLabel(this, QStringLiteral("FLAG"), QString());
+    m_flag->setFixedSize(32, 20);
+    m_flag->setScaledContents(true);
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("PF1"));
+    m_panel->setFrameShape(QFrame::Box);
+    m_panel->setAutoFillBackground(true);
+    m_mesage = new QPlainTextEdit(m_panel);
+    m_mesage->setObjectName(QStringLiteral("mesage"));
+    m_mesage->setReadOnly(true);
+    m_mesage->setFocusPolicy(Qt::NoFocus);
+    m_mesage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_mesage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(2, 2, 2, 2);
+    panelLayout->addWidget(m_mesage);
+    m_panel->hide();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+
+    // Layout: filters over the list, views and dates under it, then the
+    // type labels and the buttons. Every control stays a child of the
+    // screen itself (layouts do not reparent), as the caption and font
+    // walks expect.
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_heading);
+    top->addStretch(1);
+    top->addWidget(m_currencyLabel);
+    top->addWidget(m_currencies);
+    top->addSpacing(12);
+    top->addWidget(m_groupLabel);
+    top->addWidget(m_groups);
+
+    auto* views = new QHBoxLayout;
+    for (ClickLabel* l : m_optionLabels)
+        views->addWidget(l);
+    views->addSpacing(8);
+    views->addWidget(m_forePrev);
+    views->addWidget(m_foreNext);
+    views->addWidget(m_horizonLabel);
+    views->addWidget(m_horizons);
+    views->addStretch(1);
+    views->addWidget(m_hideDead);
+    views->addWidget(m_allActive);
+
+    auto* types = new QGridLayout;
+    for (int i = 0; i < 9; ++i)
+        types->addWidget(m_typeLabels[static_cast<std::size_t>(i)], i / 5, i % 5);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_addBank);
+    buttons->addWidget(m_edit);
+    buttons->addWidget(m_addTrans);
+    buttons->addWidget(m_more);
+    buttons->addStretch(1);
+    buttons->addWidget(m_balloons);
+    buttons->addWidget(m_ugLink);
+    buttons->addWidget(m_flag);
+    buttons->addWidget(m_close);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(m_colHeader);
+    main->addWidget(m_list, 1);
+    main->addLayout(views);
+    main->addWidget(label4);
+    main->addLayout(types);
+    main->addLayout(buttons);
+
+    // Keyboard order: the list first, then the filters, views and buttons.
+    m_list->setFocus();
+    setTabOrder(m_list, m_currencies);
+    setTabOrder(m_currencies, m_groups);
+    QWidget* prev = m_groups;
+    for (ClickLabel* l : m_optionLabels) {
+        l->setFocusPolicy(Qt::StrongFocus);
+        setTabOrder(prev, l);
+        prev = l;
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{m_forePrev, m_foreNext, m_horizons,
+                                                      m_hideDead}) {
+        setTabOrder(prev, w);
+        prev = w;
+    }
+    for (ClickLabel* l : m_typeLabels) {
+        l->setFocusPolicy(Qt::StrongFocus);
+        setTabOrder(prev, l);
+        prev = l;
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{m_addBank, m_edit, m_addTrans, m_more,
+                                                      m_balloons, m_close}) {
+        setTabOrder(prev, w);
+        prev = w;
+    }
+    resize(760, 560);
+}
+
+void XH217S01::wireControls() {
+    for (int i = 0; i < 9; ++i) {
+        ClickLabel* l = m_typeLabels[static_cast<std::size_t>(i)];
+        l->installEventFilter(this);
+        connect(l, &ClickLabel::clicked, this, [this, i] {
+            entry("lblAccType.Click", [this, i] {
+                if (m_view.clickAccTypeLabel(i + 1))
+                    refresh();
+            });
+        });
+    }
+    for (int i = 0; i < 3; ++i) {
+        ClickLabel* l = m_optionLabels[static_cast<std::size_t>(i)];
+        l->installEventFilter(this);
+        connect(l, &ClickLabel::clicked, this, [this, i] {
+            entry("lblAccOption.Click", [this, i] {
+                m_view.chooseView(kViews[i]);
+                refresh();
+            });
+        });
+    }
+    connect(m_currencies, &QComboBox::activated, this, [this](int index) {
+        entry("MCDSx.Click", [this, index] {
+            m_view.currencyRow = index + 1;
+            m_view.fillBKS();
+            refresh();
+        });
+    });
+    connect(m_groups, &QComboBox::activated, this, [this](int index) {
+        entry("BGPSx.Click", [this, index] {
+            m_view.groupRow = index + 1;
+            m_view.fillBKS();
+            refresh();
+        });
+    });
+    connect(m_horizons, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_filling || index < 0)
+            return;
+        entry("REDDAYSx.InteractiveChange", [this, index] {
+            m_view.chooseHorizon(index + 1);
+            refresh();
+        });
+    });
+    connect(m_forePrev, &QPushButton::clicked, this, [this] {
+        entry("cmdForePrev.Click", [this] {
+            m_view.moveForecast(-1);
+            refresh();
+        });
+    });
+    connect(m_foreNext, &QPushButton::clicked, this, [this] {
+        entry("cmdForeNext.Click", [this] {
+            m_view.moveForecast(1);
+            refresh();
+        });
+    });
+    connect(m_hideDead, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_filling)
+            return;
+        entry("chkHideDead.InteractiveChange", [this, on] {
+            session().vars.set("puHomHidAct", on);
+            m_view.hideInactive = on;
+            m_view.fillBKS();
+            refresh();
+        });
+    });
+    connect(m_addBank, &QPushButton::clicked, this, [this] { addAnAccount(); });
+    connect(m_edit, &QPushButton::clicked, this, [this] { editAccount(); });
+    connect(m_addTrans, &QPushButton::clicked, this, [this] { addTransactions(); });
+    connect(m_more, &QPushButton::clicked, this, [this] { more(); });
+    connect(m_close, &QPushButton::clicked, this, [this] { closeForm(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, m_close, &QPushButton::click);
+
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { addTransactions(); });
+    connect(m_list, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { listMenu(m_list->viewport()->mapToGlobal(pos)); });
+    m_list->installEventFilter(this);
+
+    connect(m_ugLink, &ClickLabel::clicked, this, [this] {
+        entry("UGlink.Click", [this] {
+            runtime::showUGpage(session(), "UG217S0101", textVar(session(), "puUserGuid"));
+        });
+    });
+    connect(m_ugLink, &ClickLabel::rightClicked, this,
+            [this](const QPoint& pos) { ugMenu(pos); });
+    runtime::wireBalloon(*this, m_ugLink, "BLOPTIONS", "BL");
+
+    m_addTrans->installEventFilter(this);
+    m_close->installEventFilter(this);
+    connect(m_timer, &QTimer::timeout, this, [this] { entry("Timer1.Timer", [this] { timerTick(); }); });
+}
+
+// ---------------------------------------------------------------- pattern
+
+void XH217S01::load() {
+    Form::load();
+    Session& s = session();
+    s.tables.settings.nearSearch = true;
+    s.tables.settings.exactCompare = false;
+
+    s.vars.set("pubRecno", Value(0));
+    s.vars.set("errors", Value("N"));
+    s.vars.set("mode", Value(""));
+    s.vars.set("recexists", Value(false));
+    s.vars.set("goahead", Value(false));
+    s.vars.set("bankno", Value(0));
+    s.vars.set("bank_desc", Value(""));
+    s.vars.set("complete", Value(false));
+    s.vars.set("oktoadd", Value(false));
+    s.vars.set("actrecs", Value(0));
+
+    installScreenTrap();
+
+    s.tables.open("parametr");
+    const std::string data = folderOf(s, "fipath");
+    for (const char* name : {"trans", "expelts", "bankstat", "banks", "currency", "wsecfile",
+                             "wsecuser", "storders", "bankgrps", "mybkgrps"})
+        s.tables.open(data + name, name);
+    tablestore::Table& banks = s.tables.table("banks");
+    s.tables.select("banks");
+    banks.setOrder("bank_desc");
+    banks.goTop();
+    s.vars.set("actrecs", Value(countActiveAccounts(s)));
+}
+
+void XH217S01::init() {
+    Session& s = session();
+    m_filling = true;
+    m_horizons->clear();
+    for (const HorizonChoice& h : m_view.REDDAYS)
+        m_horizons->addItem(qs(h.text));
+    m_horizons->setCurrentIndex(0);
+    m_view.horizonRow = 1;
+    m_panel->hide();
+
+    finance::makeMONTHS(s);
+
+    const bool hide = logicalVar(s, "puHomHidAct");
+    m_hideDead->setChecked(hide);
+    m_view.hideInactive = hide;
+    m_filling = false;
+
+    setWindowTitle(qs(std::string(kCaption) + "   Ver:- " + kProgVersion));
+
+    m_view.start();
+    refreshChoices();
+    refresh();
+    selectRow(1);
+    windowShade(false);
+    restorePosition();
+    applyFonts();
+    applyFixedPitch();
+    initBalloonSwitch();
+    s.vars.set("objThisform", Value(static_cast<QObject*>(this)));
+    initFlag();
+}
+
+void XH217S01::gotFocus() {
+    Session& s = session();
+    // Activate: the hand-over request stays set until BS421's screen has
+    // finished unloading, so it is cleared a second later.
+    if (logicalVar(s, "pugohome")) {
+        m_timercode = kResetPugohome;
+        m_timer->start(kTimerMs);
+    }
+
+    Form::gotFocus();
+    const std::string doing = offdoing();
+    if (doing.empty())
+        return;
+    if (logicalVar(s, "getoutprog")) {
+        closeForm();
+        return;
+    }
+    s.vars.set("goscreen1", Value(false));
+
+    if (doing == "ADDACC") {
+        const Value& added = s.vars.get("pubRecno");
+        if (added.isNumber() && added.number() > Decimal()) {
+            recountActiveAccounts(s, false);
+            rebuildAfterChild();
+            selectRecord(static_cast<std::uint32_t>(added.number().toInt()));
+        }
+    } else if (doing == "EDITACC") {
+        recountActiveAccounts(s, true);
+        rebuildAfterChild();
+        selectRow(std::min(m_hbksx, m_list->count()));
+        selectRecord(m_hldrec);
+    }
+}
+
+void XH217S01::destroyForm() {
+    Form::destroyForm();
+    Session& s = session();
+    if (!m_goProgram.empty()) {
+        runtime::installErrcatcher(s, m_goProgram);
+        const std::string file = m_goProgram + ".exe";
+        runtime::guard(s, "DO (progspath + goProgram)", "XH217S01.Destroy", [&] {
+            if (s.modules) {
+                s.modules->run(file);
+            } else {
+                runtime::ModuleHost host(s);
+                host.run(file);
+            }
+        });
+    }
+    // Unload: the started module's screen works in the same open tables.
+    s.vars.set("getoutprog", Value(false));
+    if (m_goProgram.empty())
+        s.tables.closeAll();
+}
+
+void XH217S01::languageSwitched() {
+    if (altlang()) {
+        const std::string caption = ss(windowTitle()) + " " + textVar(session(), "puVersText") +
+                                    " " + kProgVersion;
+        setWindowTitle(qs(caption));
+    }
+    applyFixedPitch();
+}
+
+// ---------------------------------------------------------------- view
+
+void XH217S01::refreshChoices() {
+    m_filling = true;
+    m_currencies->clear();
+    for (const CurrencyChoice& c : m_view.MCDS)
+        m_currencies->addItem(qs(c.text));
+    m_currencies->setCurrentIndex(std::max(0, m_view.currencyRow - 1));
+    m_groups->clear();
+    for (const GroupChoice& g : m_view.BGPS)
+        m_groups->addItem(qs(g.text));
+    m_groups->setCurrentIndex(std::max(0, m_view.groupRow - 1));
+    m_filling = false;
+}
+
+void XH217S01::refresh() {
+    const int row = selectedRow();
+    m_list->clear();
+    for (const ListLine& l : m_view.BKS)
+        m_list->addItem(qs(l.text));
+    m_colHeader->setText(qs(m_view.colHeader));
+    if (row > 0)
+        selectRow(std::min(row, m_list->count()));
+
+    const Visibility& v = m_view.visible;
+    m_allActive->setVisible(v.lblAllActive);
+    m_hideDead->setVisible(v.chkHideDead);
+    m_currencies->setVisible(v.MCDSx);
+    m_currencyLabel->setVisible(v.lblMCDSx);
+    m_groups->setVisible(v.BGPSx);
+    m_groupLabel->setVisible(v.lblBGPSx);
+    m_forePrev->setVisible(v.cmdForePrev);
+    m_foreNext->setVisible(v.cmdForeNext);
+    m_horizons->setVisible(v.REDDAYSx);
+    m_horizonLabel->setVisible(v.lblRedDaysx);
+    recolour();
+}
+
+void XH217S01::recolour() {
+    for (ClickLabel* l : m_typeLabels)
+        l->setStyleSheet(labelStyle(m_view.labelColour(ss(l->objectName()))));
+    for (ClickLabel* l : m_optionLabels)
+        l->setStyleSheet(labelStyle(m_view.labelColour(ss(l->objectName()))));
+}
+
+void XH217S01::applyFixedPitch() {
+    // The font walk gives every control the user's font; the list lines
+    // are built by character position and need a fixed pitch whatever it is.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_colHeader}) {
+        QFont f = fixed;
+        if (w->font().pointSize() > 0)
+            f.setPointSize(w->font().pointSize());
+        f.setStyleHint(QFont::Monospace);
+        f.setFixedPitch(true);
+        w->setFont(f);
+    }
+    // Wide enough for the longest line the model builds (72 characters).
+    const QString widest(kSeparatorWidth + 2, u'M');
+    m_list->setMinimumWidth(m_list->fontMetrics().horizontalAdvance(widest) + 24);
+}
+
+void XH217S01::rebuildAfterChild() {
+    m_view.mkWorkFiles();
+    m_view.resetForecastDates();
+    m_view.calcForecast();
+    m_view.chooseView("DETS");
+    refreshChoices();
+    refresh();
+}
+
+int XH217S01::selectedRow() const {
+    return m_list->currentRow() + 1;
+}
+
+void XH217S01::selectRow(int row) {
+    if (row < 1 || row > m_list->count()) {
+        m_list->setCurrentRow(-1);
+        return;
+    }
+    m_list->setCurrentRow(row - 1);
+}
+
+bool XH217S01::selectRecord(std::uint32_t recno) {
+    for (int row = 1; row <= static_cast<int>(m_view.BKS.size()); ++row) {
+        if (m_view.isAccountLine(row) &&
+            m_view.BKS[static_cast<std::size_t>(row - 1)].recnum == Decimal::fromInt(recno)) {
+            selectRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Makes the account of list row `row` the current record of banks.
+bool XH217S01::chosenAccount(int row) {
+    if (!m_view.isAccountLine(row))
+        return false;
+    tablestore::Table& banks = session().tables.table("banks");
+    session().tables.select("banks");
+    banks.go(static_cast<std::uint32_t>(m_view.BKS[static_cast<std::size_t>(row - 1)].recnum.toInt()));
+    return true;
+}
+
+// ---------------------------------------------------------------- actions
+
+void XH217S01::addAnAccount() {
+    entry("AddaBank.Click", [this] {
+        session().tables.select("banks");
+        session().vars.set("pubRecno", Value(0));
+        // The account form opens here once it exists; until then the
+        // screen is neither shaded nor waiting for it.
+        session().dialogs().messageBox(accountFormNotAvailableText(),
+                                       platform::style::kInformation, kNotAvailableTitle);
+    });
+}
+
+void XH217S01::editAccount() {
+    entry("cmdEdit.Click", [this] {
+        Session& s = session();
+        const int row = selectedRow();
+        if (row < 1 || row > static_cast<int>(m_view.BKS.size())) {
+            s.dialogs().messageBox("Invalid selection", platform::style::kQuestion, "Warning");
+            return;
+        }
+        if (!m_view.isAccountLine(row)) {
+            s.dialogs().messageBox("Click on a line showing an account",
+                                   platform::style::kQuestion, "Warning");
+            return;
+        }
+        m_hbksx = row;
+        chosenAccount(row);
+        tablestore::Table& banks = s.tables.table("banks");
+        m_hldrec = banks.recNo();
+        s.vars.set("bankno", Value(banks.number("bankno")));
+        if (accountWriteRight(s) == WriteRight::NoAccess) {
+            s.dialogs().messageBox("You do not have access to this Account",
+                                   platform::style::kQuestion, "Warning");
+            return;
+        }
+        s.dialogs().messageBox(accountFormNotAvailableText(), platform::style::kInformation,
+                               kNotAvailableTitle);
+    });
+}
+
+void XH217S01::addTransactions() {
+    entry("AddTrans.Click", [this] {
+        Session& s = session();
+        const int row = selectedRow();
+        if (row < 1 || !m_view.isAccountLine(row)) {
+            s.dialogs().messageBox("Click on an Account and try again",
+                                   platform::style::kQuestion, "Invalid selection", 2000);
+            return;
+        }
+        chosenAccount(row);
+        tablestore::Table& banks = s.tables.table("banks");
+        if (!banks.logical("active")) {
+            s.dialogs().messageBox(inactiveTransactionsText(), platform::style::kQuestion,
+                                   "Warning");
+            return;
+        }
+        s.vars.set("pugobankno", Value(banks.number("bankno")));
+        s.vars.set("pugohome", Value(true));
+        m_goProgram = "BS421";
+        // BS421 starts from Destroy; the screen itself is deleted later.
+        closeForm();
+    });
+}
+
+void XH217S01::more() {
+    entry("cmdMore.Click", [this] {
+        session().dialogs().messageBox(moreText(), platform::style::kInformation,
+                                       "For your information");
+    });
+}
+
+void XH217S01::listMenu(const QPoint& globalPos) {
+    entry("BKSx.RightClick", [this, globalPos] {
+        const int row = selectedRow();
+        const bool account = row >= 1 && m_view.isAccountLine(row);
+        bool active = true;
+        bool isMain = false;
+        if (account) {
+            chosenAccount(row);
+            tablestore::Table& banks = session().tables.table("banks");
+            active = banks.logical("active");
+            isMain = banks.logical("mainbank");
+        }
+        const int choice = runtime::showShortcutMenu(session(), *this,
+                                                     listMenuEntries(account, active, isMain),
+                                                     globalPos);
+        switch (choice) {
+        case 1:
+            editAccount();
+            break;
+        case 3:
+            makeMain();
+            break;
+        case 5:
+            switchActive();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void XH217S01::makeMain() {
+    Session& s = session();
+    const int row = selectedRow();
+    if (!chosenAccount(row))
+        return;
+    tablestore::Table& banks = s.tables.table("banks");
+    const std::uint32_t recno = banks.recNo();
+    if (accountWriteRight(s) != WriteRight::Write) {
+        s.dialogs().messageBox("You do not have permissions to make changes to this record",
+                               platform::style::kQuestion, "Warning");
+        return;
+    }
+    if (!banks.logical("active")) {
+        s.dialogs().messageBox("An INACTIVE account cannot be the Main Account",
+                               platform::style::kQuestion, "Warning");
+        return;
+    }
+    setMainAccount(s, recno);
+}
+
+void XH217S01::switchActive() {
+    Session& s = session();
+    const int row = selectedRow();
+    if (!chosenAccount(row))
+        return;
+    tablestore::Table& banks = s.tables.table("banks");
+    const std::uint32_t recno = banks.recNo();
+    if (accountWriteRight(s) != WriteRight::Write) {
+        s.dialogs().messageBox("You do not have permissions to make changes to this record",
+                               platform::style::kQuestion, "Warning");
+        return;
+    }
+    setAccountActive(s, recno, !banks.logical("active"));
+    // Whether every listed account is active decides the marker column and
+    // which of chkHideDead / lblAllActive shows.
+    tablestore::Table& accounts = s.tables.table("wfAccounts");
+    bool all = true;
+    for (accounts.goTop(); !accounts.eof(); accounts.skip())
+        all = all && accounts.logical("active");
+    m_view.allActive = all;
+    m_view.visible.lblAllActive = all;
+    m_view.visible.chkHideDead = !all;
+    m_view.fillBKS();
+    refresh();
+    selectRecord(recno);
+}
+
+void XH217S01::ugMenu(const QPoint& globalPos) {
+    entry("UGlink.RightClick", [this, globalPos] {
+        using runtime::MenuEntry;
+        const std::vector<MenuEntry> entries = {
+            MenuEntry::item("User Guide-Online", 'U'), MenuEntry::line(),
+            MenuEntry::item("User Guide-Local", 'U'), MenuEntry::line(),
+            MenuEntry::item("User Guide Options", 'U')};
+        switch (runtime::showShortcutMenu(session(), *this, entries, globalPos)) {
+        case 1:
+            runtime::showUGpage(session(), "UG217S0101", "R");
+            break;
+        case 3:
+            runtime::showUGpage(session(), "UG217S0101", "L");
+            break;
+        case 5: {
+            windowShade(true);
+            setOffdoing("UGOPTS");
+            runtime::openScreen(new runtime::UserGuideOptionsScreen(session()));
+            break;
+        }
+        default:
+            break;
+        }
+    });
+}
+
+void XH217S01::setVizMsg(const std::string& which, bool show) {
+    if (!show) {
+        m_panel->hide();
+        return;
+    }
+    QPushButton* b = which == "CLOSE" ? m_close : m_addTrans;
+    const int width = std::max(120, m_more->x() - m_addTrans->x());
+    const int left = which == "CLOSE" ? b->geometry().right() + 1 - width : b->x();
+    m_panel->setGeometry(left, b->y() - kPanelHeight, width, kPanelHeight);
+    m_mesage->setPlainText(qs(which == "CLOSE" ? closeHint() : addTransactionsHint()));
+    m_panel->raise();
+    m_panel->show();
+}
+
+void XH217S01::timerTick() {
+    if (m_timercode != kResetPugohome)
+        return;
+    m_timercode.clear();
+    m_timer->stop();
+    session().vars.set("pugohome", Value(false));
+}
+
+bool XH217S01::eventFilter(QObject* watched, QEvent* e) {
+    const QEvent::Type type = e->type();
+    if (watched == m_addTrans || watched == m_close) {
+        const std::string which = watched == m_close ? "CLOSE" : "ADDTRANS";
+        if (type == QEvent::Enter && m_balloons->isChecked())
+            setVizMsg(which, true);
+        else if (type == QEvent::Leave || type == QEvent::MouseButtonPress)
+            setVizMsg(which, false);
+    } else if (auto* label = qobject_cast<ClickLabel*>(watched);
+               label && label != m_ugLink && label != m_flag) {
+        const std::string name = ss(label->objectName());
+        if (type == QEvent::Enter) {
+            m_view.pointerEnters(name);
+            recolour();
+        } else if (type == QEvent::Leave) {
+            m_view.pointerLeaves(name);
+            recolour();
+        } else if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit label->clicked();
+                return true;
+            }
+        }
+    } else if (watched == m_list && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            addTransactions();
+            return true;
+        }
+        if (key == Qt::Key_Menu) {
+            const QRect r = m_list->visualItemRect(m_list->currentItem());
+            listMenu(m_list->viewport()->mapToGlobal(r.center()));
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, e);
+}
+
+} // namespace cofferly::home
