@@ -23,8 +23,10 @@ std::string trim(const std::string& s) {
 
 } // namespace
 
-ProfileChoice::ProfileChoice(Session& session, std::function<void(bool)> applyLanguage)
-    : m_session(session), m_applyLanguage(std::move(applyLanguage)) {}
+ProfileChoice::ProfileChoice(Session& session, std::function<void(bool)> applyLanguage,
+                             std::function<void(bool)> showFlag)
+    : m_session(session), m_applyLanguage(std::move(applyLanguage)),
+      m_showFlag(std::move(showFlag)) {}
 
 int ProfileChoice::open() {
     m_session.vars.set("oklogin", Value(false));
@@ -112,7 +114,11 @@ void ProfileChoice::choose(int row) {
             flagClick(); // to the other language
             m_wasChanged = true;
         } else {
-            m_otherFlag = false; // the English flag
+            // The English flag; the captions are English already unless the
+            // screen was switched before.
+            m_otherFlag = false;
+            if (m_showFlag)
+                m_showFlag(false);
             if (m_wasChanged) {
                 m_altlang = true;
                 flagClick(); // back to English

@@ -24,7 +24,9 @@ class ProfileChoice {
 public:
     // `applyLanguage(other)`: shows the other language's flag and captions
     // (true) or the English ones (false); the screen's flag click.
-    ProfileChoice(Session& session, std::function<void(bool other)> applyLanguage = {});
+    // `showFlag(other)`: puts up that flag picture alone, captions unchanged.
+    ProfileChoice(Session& session, std::function<void(bool other)> applyLanguage = {},
+                  std::function<void(bool other)> showFlag = {});
 
     // Opening: reads the table, clears the `lastlogin` flags (when the table
     // can be written), sorts the list, selects the remembered profile and
@@ -60,6 +62,7 @@ private:
 
     Session& m_session;
     std::function<void(bool)> m_applyLanguage;
+    std::function<void(bool)> m_showFlag;
     std::vector<ProfileRow> m_rows;
     int m_selected = 0;
     std::int64_t m_remembered = 1;

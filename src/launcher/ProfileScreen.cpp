@@ -43,7 +43,14 @@ int numberVar(const Session& s, const char* name) {
 
 ProfileScreen::ProfileScreen(Session& session, QWidget* parent)
     : Form(session, "BS000S07", parent),
-      m_choice(session, [this](bool other) { applyLanguage(other); }) {
+      m_choice(
+          session, [this](bool other) { applyLanguage(other); },
+          [this](bool other) {
+              showflag(*this, numberVar(this->session(), other ? "oflag" : "eflag"));
+          }) {
+    // The screen is waited for and then goes with the start-up's stack
+    // frame: a close must not also schedule its deletion.
+    setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle("Choose Preferences - BS000S07");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

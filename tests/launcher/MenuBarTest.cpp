@@ -203,14 +203,23 @@ TEST_F(MenuBarTest, PadsAndBarsAreAsTheUserSeesThem) {
         total += static_cast<int>(pad.bars.size());
     EXPECT_EQ(total, listedBars + separators);
     EXPECT_EQ(bar->popup("Reports"), nullptr);
-    // The shown key texts of the pads.
-    EXPECT_EQ(bar->pad("File")->property("keyText").toString(), "ALT+S");
-    EXPECT_EQ(bar->pad("Reports")->property("keyText").toString(), "");
-    EXPECT_EQ(bar->pad("Translate")->property("keyText").toString(), "");
+    // The key text each pad shows (none for Reports and Translate).
+    const std::pair<const char*, const char*> keyTexts[] = {
+        {"File", "ALT+S"}, {"Edit", "ALT+E"},  {"Setup", "ALT+F"}, {"Transactions", "ALT+P"},
+        {"Reports", ""},   {"Tools", "ALT+T"}, {"Translate", ""},  {"Help", "ALT+H"}};
+    for (const auto& [pad, text] : keyTexts)
+        EXPECT_EQ(bar->pad(pad)->property("keyText").toString().toStdString(), text) << pad;
     // The Edit popup's status-bar messages.
-    EXPECT_EQ(bar->bar("Edit", 2)->statusTip(),
-              "Removes the selection and places it onto the Clipboard");
-    EXPECT_EQ(bar->bar("Edit", 9)->statusTip(), "Replaces specified text with different text");
+    const std::pair<int, const char*> messages[] = {
+        {1, "Undoes the last command or action"},
+        {2, "Removes the selection and places it onto the Clipboard"},
+        {4, "Copies the selection onto the Clipboard"},
+        {5, "Pastes the contents of the Clipboard"},
+        {6, "Selects all text or items in the current window"},
+        {8, "Searches for specified text"},
+        {9, "Replaces specified text with different text"}};
+    for (const auto& [number, message] : messages)
+        EXPECT_EQ(bar->bar("Edit", number)->statusTip().toStdString(), message) << number;
 }
 
 TEST_F(MenuBarTest, PadKeysOpenThePadsOfTheTableNotTheAccessLetters) {

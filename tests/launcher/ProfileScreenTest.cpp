@@ -6,6 +6,7 @@
 #include "tablestore/Table.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +171,34 @@ TEST_F(ProfileTest, ChoosingShowsTheFontBoxesAndTheLanguageSwitches) {
     EXPECT_FALSE(t->session.vars.logical("pa_altlang"));
 }
 
+TEST_F(ProfileTest, AnEnglishProfileShowsTheEnglishFlagWithoutSwitchingCaptions) {
+    ProfileSpec a = profile(1, "Anna");
+    a.showflag = true;
+    ProfileSpec b = profile(2, "Bert");
+    b.showflag = true;
+    b.altlang = true;
+    openProfiles({a, b});
+    t->session.vars.set("oflag", Value(7));
+    t->session.vars.set("eflag", Value(3));
+    std::vector<bool> switched; // flag and captions; true: the other language
+    std::vector<bool> flags;    // the flag picture alone
+    ProfileChoice choice(
+        t->session, [&](bool other) { switched.push_back(other); },
+        [&](bool other) { flags.push_back(other); });
+    choice.open(); // Anna, English
+    EXPECT_TRUE(choice.flagVisible());
+    EXPECT_FALSE(choice.otherFlagShown());
+    EXPECT_EQ(flags, std::vector<bool>{false});
+    EXPECT_TRUE(switched.empty());
+
+    choice.choose(1); // Bert: the other language
+    EXPECT_EQ(switched, std::vector<bool>{true});
+    choice.choose(0); // Anna again: the English flag, then back to English
+    EXPECT_EQ(flags, (std::vector<bool>{false, false}));
+    EXPECT_EQ(switched, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(choice.otherFlagShown());
+}
+
 TEST_F(ProfileTest, OkLoadsTheProfileAndRemembersIt) {
     ProfileSpec a = profile(1, "Anna", true);
     ProfileSpec b = profile(7, "Bert");
@@ -192,6 +221,9 @@ TEST_F(ProfileTest, OkLoadsTheProfileAndRemembersIt) {
     EXPECT_EQ(screen.findChild<QLineEdit*>("pfontsz")->text(), "Size= 11");
     screen.show();
     QTest::mouseClick(screen.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    // The screen lives on the caller's stack: closing it schedules nothing
+    // that would delete it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(screen.accepted());
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(t->session.vars.number("puusercd").toInt(), 7);

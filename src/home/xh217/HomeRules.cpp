@@ -33,6 +33,7 @@ std::string joinLines(std::initializer_list<const char*> lines) {
 
 WriteRight accountWriteRight(Session& session) {
     Table& banks = session.tables.table("banks");
+    session.tables.select("banks");
     if (!logicalVar(session, "pwon"))
         return WriteRight::Write;
     if (banks.number("usercd") == session.vars.number("dbusercd"))

@@ -1,6 +1,7 @@
 #include "home/xh217/XH217S01.h"
 
 #include "finance/Months.h"
+#include "home/model/AccountOverview.h"
 #include "home/xh217/HomeRules.h"
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
@@ -103,7 +104,8 @@ std::string accountFormNotAvailableText() {
 }
 
 XH217S01::XH217S01(Session& session, QWidget* parent)
-    : Form(session, "XH217S01", parent), m_view(session) {
+    : Form(session, "XH217S01", parent),
+      m_viewPtr(std::make_unique<AccountOverview>(session)), m_view(*m_viewPtr) {
     setMinMaxButtons(false);
     setWindowTitle(qs(kCaption));
     buildControls();
@@ -548,12 +550,19 @@ void XH217S01::recolour() {
 void XH217S01::applyFixedPitch() {
     // The font walk gives every control the user's font; the list lines
     // are built by character position and need a fixed pitch whatever it is.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The platform's fixed font comes last: some platforms answer it with
+    // a proportional face.
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QStringList families = {QStringLiteral("DejaVu Sans Mono"),
+                                  QStringLiteral("Noto Sans Mono"),
+                                  QStringLiteral("Liberation Mono"), QStringLiteral("Courier New"),
+                                  system.family(), QStringLiteral("monospace")};
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_colHeader}) {
-        QFont f = fixed;
+        QFont f = system;
+        f.setFamilies(families);
         if (w->font().pointSize() > 0)
             f.setPointSize(w->font().pointSize());
-        f.setStyleHint(QFont::Monospace);
+        f.setStyleHint(QFont::TypeWriter);
         f.setFixedPitch(true);
         w->setFont(f);
     }
@@ -786,7 +795,7 @@ void XH217S01::setVizMsg(const std::string& which, bool show) {
         return;
     }
     QPushButton* b = which == "CLOSE" ? m_close : m_addTrans;
-    const int width = std::max(120, m_more->x() - m_addTrans->x());
+    const int width = m_more->x() - m_addTrans->x();
     const int left = which == "CLOSE" ? b->geometry().right() + 1 - width : b->x();
     m_panel->setGeometry(left, b->y() - kPanelHeight, width, kPanelHeight);
     m_mesage->setPlainText(qs(which == "CLOSE" ? closeHint() : addTransactionsHint()));

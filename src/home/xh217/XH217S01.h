@@ -15,13 +15,12 @@
 // built yet: "Add an Account", "Edit Account" and "Edit this item" run every
 // check of theirs and then say so in a box instead of opening it.
 
-#include "home/model/AccountOverview.h"
 #include "runtime/forms/Form.h"
 
-#include <QPointer>
-
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +38,8 @@ class ClickLabel;
 
 namespace cofferly::home {
 
+class AccountOverview;
+
 inline constexpr const char* kProgVersion = "6";
 inline constexpr const char* kNotAvailableTitle = "Information";
 // The box shown where the bank account form would open.
@@ -50,7 +51,7 @@ public:
     explicit XH217S01(Session& session, QWidget* parent = nullptr);
     ~XH217S01() override;
 
-    AccountOverview& overview() { return m_view; }
+    AccountOverview& overview() { return *m_viewPtr; }
 
     // --- form properties
     const std::string& goProgram() const { return m_goProgram; }
@@ -97,7 +98,10 @@ private:
     void switchActive();
     void makeMain();
 
-    AccountOverview m_view;
+    // The model lives beside the widgets (held by pointer: the meta-object
+    // compiler reads this header and the model's headers are not for it).
+    std::unique_ptr<AccountOverview> m_viewPtr;
+    AccountOverview& m_view;
     std::string m_goProgram;
     std::string m_timercode;
     int m_hbksx = 1;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 
 namespace cofferly::runtime {
@@ -99,8 +100,20 @@ bool FormRegistry::confirmDiscard() {
 
 void FormRegistry::closeNewestFirst(const std::vector<FormRow>& toClose) {
     // toClose was gathered walking from the newest row, so it is in order.
+    // Each reference is watched: a screen that an earlier close took with it
+    // comes through as null and is looked up by name.
+    std::vector<QPointer<QObject>> forms;
+    forms.reserve(toClose.size());
     for (const FormRow& row : toClose)
-        m_closer(row.name, row.form);
+        forms.emplace_back(row.form);
+    struct Closing {
+        bool& flag;
+        bool was;
+        explicit Closing(bool& f) : flag(f), was(f) { flag = true; }
+        ~Closing() { flag = was; }
+    } closing(m_closing);
+    for (std::size_t i = 0; i < toClose.size(); ++i)
+        m_closer(toClose[i].name, forms[i].data());
 }
 
 void FormRegistry::addtoformlist(QObject* form, const std::string& fnm) {
@@ -116,6 +129,8 @@ void FormRegistry::addtoformlist(QObject* form, const std::string& fnm) {
 }
 
 bool FormRegistry::undoformlist(const std::string& fnm) {
+    if (m_closing)
+        return true;
     const std::vector<FormRow> copy = rows();
     std::vector<bool> keep(copy.size(), true);
     std::vector<FormRow> toClose;

@@ -49,6 +49,7 @@ public:
     // after it (asking "Discard changes?" for a pending one). Returns false
     // when the user kept the changes: then nothing is closed, the registry is
     // untouched and `objfname`/`objpfrmsx` name the newest row and the count.
+    // Called while a launch or cut-back is closing screens, it does nothing.
     bool undoformlist(const std::string& fnm);
     // Sets the pending flag of the newest row named `fnm`; unknown: no-op.
     void chgpending(const std::string& fnm, bool torf);
@@ -77,6 +78,12 @@ private:
 
     Session& m_session;
     Closer m_closer;
+    // True while a launch or a cut-back closes screens. Closing a screen
+    // hands the focus to the one below it, whose GotFocus asks for a
+    // cut-back of its own; that nested call changes nothing (the outer one
+    // rewrites the registry) and must not ask about the screens being closed
+    // a second time.
+    bool m_closing = false;
 };
 
 // The system's procedure names, for callers that hold only the session.

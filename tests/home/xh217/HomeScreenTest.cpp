@@ -1,1 +1,422 @@
-#include <gtest/gtest.h>
+// The home screen XH217S01 on a small data folder: what it shows on
+// opening, filters, views and date moves against the model's own lines, the
+// account actions and their refusals, the hand-over to BS421, the timer, and
+// the recount when the screen regains the focus.
+
+#include "HomeScreen.h"
+
+#include "home/xh217/HomeRules.h"
+#include "platform/Dialogs.h"
+#include "tablestore/Table.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <functional>
+
+namespace cofferly::testing {
+namespace {
+
+using platform::style::kInformation;
+using platform::style::kQuestion;
+
+template <typename W> W* child(home::XH217S01& f, const char* name) {
+    W* w = f.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_TRUE(w) << "no control " << name;
+    return w;
+}
+
+TEST_F(HomeScreenTest, OpensOnTheForecastOfTodayWithEveryFilterAtAll) {
+    home::XH217S01& f = open();
+    const auto& view = f.overview();
+
+    EXPECT_EQ(f.windowTitle().toStdString(), "Home screen   Ver:- 6");
+    EXPECT_EQ(view.showmode, "FORECAST");
+    EXPECT_EQ(view.AccTypeMode, "ALL");
+    EXPECT_EQ(view.currencyRow, 1);
+    EXPECT_EQ(view.groupRow, 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view.dt[i], kToday.addDays(i));
+    EXPECT_EQ(listed(), modelLines(view));
+    EXPECT_EQ(child<QLineEdit>(f, "lblcolHeader")->text().toStdString(), view.colHeader);
+    EXPECT_EQ(list().currentRow(), 0);
+    // Character positions line up: every character is as wide as any other.
+    for (QWidget* w : {static_cast<QWidget*>(&list()), child<QWidget>(f, "lblcolHeader")}) {
+        const QFontMetrics m(w->font());
+        EXPECT_EQ(m.horizontalAdvance(QStringLiteral("iiii.1")),
+                  m.horizontalAdvance(QStringLiteral("MMMM-W")))
+            << w->objectName().toStdString();
+    }
+    // Two currencies and an inactive account: both filters and the check box.
+    EXPECT_FALSE(child<QComboBox>(f, "MCDSx")->isHidden());
+    EXPECT_FALSE(child<QCheckBox>(f, "chkHideDead")->isHidden());
+    EXPECT_TRUE(child<QCheckBox>(f, "chkHideDead")->isChecked()); // puHomHidAct starts true
+    EXPECT_TRUE(child<QWidget>(f, "lblAllActive")->isHidden());
+    EXPECT_EQ(rowOf(3), 0) << "the inactive account is hidden";
+    EXPECT_EQ(view.labelColour("lblAccType1"), home::kGreen);
+    EXPECT_EQ(view.labelColour("lblAccOption2"), home::kGreen);
+
+    // Load counted the active accounts, set the program name and the screen.
+    EXPECT_EQ(t.session.vars.number("actrecs"), Decimal::fromInt(3));
+    EXPECT_EQ(t.session.vars.text("progname"), "XH217");
+    EXPECT_EQ(t.session.vars.get("objThisform").object(), &f);
+    for (const char* alias : {"parametr", "trans", "expelts", "bankstat", "banks", "currency",
+                              "wsecfile", "wsecuser", "storders", "bankgrps", "mybkgrps"})
+        EXPECT_TRUE(t.session.tables.isOpen(alias)) << alias;
+}
+
+struct FilterCase {
+    const char* name;
+    std::function<void(home::XH217S01&)> act;
+    std::function<void(const std::vector<std::string>&)> check;
+};
+
+TEST_F(HomeScreenTest, FiltersAndViewsRefillTheListAsTheModelDoes) {
+    home::XH217S01& f = open();
+    const std::vector<std::string> opening = listed();
+    const auto clickLabel = [](const char* name) {
+        return [name](home::XH217S01& s) {
+            QTest::mouseClick(child<QWidget>(s, name), Qt::LeftButton);
+        };
+    };
+    const auto choose = [](const char* name, int index) {
+        return [name, index](home::XH217S01& s) {
+            auto* combo = child<QComboBox>(s, name);
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        };
+    };
+    const auto has = [](const char* text, bool expected) {
+        return [text, expected](const std::vector<std::string>& lines) {
+            bool found = false;
+            for (const auto& l : lines)
+                found = found || l.find(text) != std::string::npos;
+            EXPECT_EQ(found, expected) << text;
+        };
+    };
+    // Each step keeps the filters of the steps before it.
+    const FilterCase cases[] = {
+        {"account details", clickLabel("lblAccOption1"), has("11111111", true)},
+        {"inactive shown", [](home::XH217S01& s) { child<QCheckBox>(s, "chkHideDead")->click(); },
+         has("Old savings", true)},
+        {"pounds only", choose("MCDSx", 2), has("Euro cash", false)},
+        {"one group", choose("BGPSx", 1), has("Credit card", false)},
+        {"potential problems", clickLabel("lblAccOption3"), has("OK", true)},
+        {"credit cards only", clickLabel("lblAccType3"), has("Current", false)},
+        {"a (Soon) label changes nothing", clickLabel("lblAccType5"),
+         has("No accounts to match this selection", true)},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act(f);
+        EXPECT_EQ(listed(), modelLines(f.overview()));
+        c.check(listed());
+    }
+    EXPECT_NE(listed(), opening);
+    EXPECT_FALSE(t.session.vars.logical("puHomHidAct"));
+    EXPECT_EQ(f.overview().AccTypeMode, "CC");
+    EXPECT_EQ(f.overview().showmode, "PROBLEMS");
+    EXPECT_FALSE(child<QComboBox>(f, "REDDAYSx")->isHidden());
+    EXPECT_TRUE(child<QPushButton>(f, "cmdForeNext")->isHidden());
+}
+
+TEST_F(HomeScreenTest, HorizonChoiceRerunsTheProblemPass) {
+    home::XH217S01& f = open();
+    QTest::mouseClick(child<QWidget>(f, "lblAccOption3"), Qt::LeftButton);
+    child<QComboBox>(f, "REDDAYSx")->setCurrentIndex(3);
+    EXPECT_EQ(f.overview().horizonRow, 4);
+    EXPECT_EQ(listed(), modelLines(f.overview()));
+}
+
+TEST_F(HomeScreenTest, DateButtonsMoveTheForecastByFourDays) {
+    home::XH217S01& f = open();
+    auto* header = child<QLineEdit>(f, "lblcolHeader");
+    child<QPushButton>(f, "cmdForeNext")->click();
+    EXPECT_EQ(f.overview().dt[0], kToday.addDays(4));
+    EXPECT_NE(header->text().toStdString().find(home::dateHeading(kToday.addDays(7))),
+              std::string::npos);
+    EXPECT_EQ(listed(), modelLines(f.overview()));
+    child<QPushButton>(f, "cmdForePrev")->click();
+    child<QPushButton>(f, "cmdForePrev")->click();
+    EXPECT_EQ(f.overview().dt[3], kToday.addDays(-1));
+    EXPECT_EQ(listed(), modelLines(f.overview()));
+}
+
+TEST_F(HomeScreenTest, AddTransactionsRefusesLinesThatAreNoActiveAccount) {
+    home::XH217S01& f = open();
+    f.selectRow(0);
+    t.dialogs.expect("Click on an Account and try again", kQuestion, "Invalid selection");
+    f.addTransactions();
+    EXPECT_EQ(t.dialogs.last().timeoutMs, 2000);
+
+    // The total line of the pounds.
+    int total = 0;
+    for (int i = 0; i < list().count(); ++i)
+        if (list().item(i)->text().contains(QStringLiteral("Totals:-")))
+            total = i + 1;
+    ASSERT_GT(total, 0);
+    f.selectRow(total);
+    t.dialogs.expect("Click on an Account and try again", kQuestion, "Invalid selection");
+    f.addTransactions();
+
+    child<QCheckBox>(f, "chkHideDead")->click();
+    f.selectRow(rowOf(3));
+    t.dialogs.expect(home::inactiveTransactionsText(), kQuestion, "Warning");
+    f.addTransactions();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(t.session.vars.logical("pugohome"));
+    EXPECT_EQ(host.starts("BS421.exe"), 0);
+}
+
+TEST_F(HomeScreenTest, AddTransactionsHandsTheAccountToBS421AndCloses) {
+    open();
+    QApplication::processEvents();
+    const QPoint at = list().visualItemRect(list().item(rowOf(2) - 1)).center();
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(t.session.vars.number("pugobankno"), Decimal::fromInt(2));
+    EXPECT_TRUE(t.session.vars.logical("pugohome"));
+    EXPECT_EQ(host.starts("BS421.exe"), 1);
+    EXPECT_EQ(t.session.vars.text("tm_lastfile"), "BS421.exe");
+    EXPECT_TRUE(t.session.vars.logical("tm_gohome"));
+    // The tables stay open for BS421's screen.
+    EXPECT_GT(t.session.vars.number("tm_tables"), Decimal::fromInt(0));
+    EXPECT_TRUE(t.session.tables.isOpen("banks"));
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form) << "the home screen closed";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("BS421S01"))
+            delete w;
+}
+
+TEST_F(HomeScreenTest, MissingBS421IsReportedByTheErrorCatcher) {
+    home::XH217S01& f = open();
+    std::filesystem::remove(t.programsFolder() + "BS421.exe");
+    f.selectRow(rowOf(1));
+    t.dialogs.expectContaining("Program BS421 not found");
+    f.addTransactions();
+    EXPECT_EQ(host.starts("BS421.exe"), 0);
+}
+
+TEST_F(HomeScreenTest, TimerClearsTheHomeRequestASecondAfterActivation) {
+    home::XH217S01& f = open();
+    f.focusGained();
+    EXPECT_FALSE(f.timer()->isActive()) << "no request, no timer";
+
+    t.session.vars.set("pugohome", Value(true));
+    f.focusGained();
+    EXPECT_TRUE(f.timer()->isActive());
+    EXPECT_EQ(f.timer()->interval(), 1000);
+    EXPECT_EQ(f.timercode(), "RESET-PUGOHOME");
+    EXPECT_TRUE(t.session.vars.logical("pugohome"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !t.session.vars.logical("pugohome"); }, 5000));
+    EXPECT_FALSE(f.timer()->isActive());
+    EXPECT_EQ(f.timercode(), "");
+}
+
+struct EditCase {
+    const char* name;
+    std::function<int(HomeScreenTest&)> row; // the row to select
+    const char* text;
+    const char* title;
+    int style;
+};
+
+TEST_F(HomeScreenTest, EditAccountChecksTheLineAndTheRightFirst) {
+    home::XH217S01& f = open();
+    data->right(2, 1, false, false, false, false); // dbusercd 1 may not read account 2 ...
+    t.session.vars.set("pwon", Value(true));
+    // ... yet sees it listed: the list was built before protection went on.
+    const EditCase cases[] = {
+        {"nothing selected", [](HomeScreenTest&) { return 0; }, "Invalid selection",
+         "Warning", kQuestion},
+        {"a separator line",
+         [](HomeScreenTest& h) {
+             for (int i = 0; i < h.list().count(); ++i)
+                 if (h.list().item(i)->text().startsWith(QStringLiteral("---")))
+                     return i + 1;
+             return -1;
+         },
+         "Click on a line showing an account", "Warning", kQuestion},
+        {"no read right", [](HomeScreenTest& h) { return h.rowOf(2); },
+         "You do not have access to this Account", "Warning", kQuestion},
+        {"the account form is not built yet", [](HomeScreenTest& h) { return h.rowOf(1); },
+         nullptr, home::kNotAvailableTitle, kInformation},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int row = c.row(*this);
+        ASSERT_GE(row, 0);
+        f.selectRow(row);
+        t.dialogs.expect(c.text ? c.text : home::accountFormNotAvailableText(), c.style, c.title);
+        QTest::mouseClick(child<QPushButton>(f, "cmdEdit"), Qt::LeftButton);
+        t.dialogs.verifyDone();
+    }
+    EXPECT_EQ(f.hbksx(), rowOf(1));
+    EXPECT_EQ(f.hldrec(), recordOf(1));
+    EXPECT_EQ(f.offdoing(), "") << "nothing opened, nothing awaited";
+}
+
+// Scripts the list menu: records each entry's state and picks entry `pick`.
+struct MenuScript {
+    int pick = 0;
+    std::vector<std::pair<std::string, bool>> seen; // text, enabled
+    runtime::Form::MenuChooser chooser() {
+        return [this](QMenu& menu, const QPoint&) -> QAction* {
+            seen.clear();
+            QAction* chosen = nullptr;
+            int n = 0;
+            for (QAction* a : menu.actions()) {
+                ++n;
+                seen.emplace_back(a->text().toStdString(), a->isEnabled());
+                if (n == pick)
+                    chosen = a;
+            }
+            return chosen;
+        };
+    }
+};
+
+TEST_F(HomeScreenTest, ListMenuOnATotalLineOffersNothing) {
+    home::XH217S01& f = open();
+    MenuScript menu;
+    f.setMenuChooser(menu.chooser());
+    for (int i = 0; i < list().count(); ++i)
+        if (list().item(i)->text().contains(QStringLiteral("Totals:-")))
+            f.selectRow(i + 1);
+    menu.pick = 5;
+    f.listMenu({});
+    ASSERT_EQ(menu.seen.size(), 5u);
+    for (const auto& [text, enabled] : menu.seen)
+        EXPECT_FALSE(enabled) << text;
+    EXPECT_EQ(menu.seen[4].first, "Set as InActive");
+    EXPECT_EQ(listed(), modelLines(f.overview())) << "nothing switched";
+}
+
+TEST_F(HomeScreenTest, ListMenuSwitchesAnAccountInactiveAndHidesIt) {
+    home::XH217S01& f = open();
+    MenuScript menu;
+    f.setMenuChooser(menu.chooser());
+    f.selectRow(rowOf(2));
+    menu.pick = 5;
+    f.listMenu({});
+    ASSERT_EQ(menu.seen.size(), 5u);
+    EXPECT_EQ(menu.seen[4], std::make_pair(std::string("Set as InActive"), true));
+    EXPECT_TRUE(menu.seen[2].second) << "account 2 is not the main account";
+    EXPECT_EQ(rowOf(2), 0) << "hidden at once";
+    recordOf(2);
+    EXPECT_FALSE(banks().logical("active"));
+    EXPECT_EQ(listed(), modelLines(f.overview()));
+
+    // Shown again, it offers "Set as ACTIVE"; a user without the write right
+    // is refused.
+    child<QCheckBox>(f, "chkHideDead")->click();
+    f.selectRow(rowOf(2));
+    data->right(2, 1, true, false, false, false);
+    t.session.vars.set("pwon", Value(true));
+    t.dialogs.expect("You do not have permissions to make changes to this record", kQuestion,
+                     "Warning");
+    f.listMenu({});
+    EXPECT_EQ(menu.seen[4].first, "Set as ACTIVE");
+    recordOf(2);
+    EXPECT_FALSE(banks().logical("active"));
+}
+
+TEST_F(HomeScreenTest, ListMenuSetsTheMainAccount) {
+    home::XH217S01& f = open();
+    MenuScript menu;
+    f.setMenuChooser(menu.chooser());
+    f.selectRow(rowOf(1));
+    menu.pick = 0;
+    f.listMenu({});
+    EXPECT_FALSE(menu.seen[2].second) << "account 1 is the main account already";
+
+    f.selectRow(rowOf(4));
+    menu.pick = 3;
+    f.listMenu({});
+    recordOf(4);
+    EXPECT_TRUE(banks().logical("mainbank"));
+    recordOf(1);
+    EXPECT_FALSE(banks().logical("mainbank"));
+}
+
+TEST_F(HomeScreenTest, RegainingTheFocusAfterAnEditMovesTheMainFlag) {
+    home::XH217S01& f = open();
+    f.focusGained(); // the first activation registers the screen
+    f.selectRow(rowOf(1));
+    t.dialogs.expect(home::accountFormNotAvailableText(), kInformation, home::kNotAvailableTitle);
+    f.editAccount();
+    // What the account form would have done: the main account made inactive.
+    banks().go(f.hldrec());
+    banks().replace("active", false);
+    child<QCheckBox>(f, "chkHideDead")->setChecked(false);
+    f.setOffdoing("EDITACC");
+    f.focusGained();
+
+    EXPECT_EQ(t.session.vars.number("actrecs"), Decimal::fromInt(2));
+    recordOf(1);
+    EXPECT_FALSE(banks().logical("mainbank"));
+    // Active accounts in description order: Credit card, Euro cash.
+    recordOf(4);
+    EXPECT_TRUE(banks().logical("mainbank"));
+    EXPECT_EQ(f.overview().showmode, "DETS");
+    EXPECT_EQ(f.selectedRow(), rowOf(1)) << "the edited account stays selected";
+    EXPECT_EQ(f.offdoing(), "");
+}
+
+TEST_F(HomeScreenTest, RegainingTheFocusAfterAnAddSelectsTheNewAccount) {
+    home::XH217S01& f = open();
+    f.focusGained();
+    BankSpec s;
+    s.bankno = 5;
+    s.desc = "Added";
+    const std::uint32_t recno = data->bank(s);
+    t.session.vars.set("pubRecno", Value(static_cast<int>(recno)));
+    f.setOffdoing("ADDACC");
+    f.focusGained();
+    EXPECT_EQ(t.session.vars.number("actrecs"), Decimal::fromInt(4));
+    EXPECT_EQ(f.overview().showmode, "DETS");
+    ASSERT_GT(rowOf(5), 0);
+    EXPECT_EQ(f.selectedRow(), rowOf(5));
+    EXPECT_EQ(listed(), modelLines(f.overview()));
+}
+
+TEST_F(HomeScreenTest, MoreExplainsTheHomeButton) {
+    home::XH217S01& f = open();
+    t.dialogs.expect(home::moreText(), kInformation, "For your information");
+    child<QPushButton>(f, "cmdMore")->click();
+}
+
+TEST_F(HomeScreenTest, HintPanelSitsOnTheButton) {
+    home::XH217S01& f = open();
+    f.resize(900, 600);
+    QApplication::processEvents();
+    auto* addTrans = child<QPushButton>(f, "AddTrans");
+    auto* more = child<QPushButton>(f, "cmdMore");
+    auto* close = child<QPushButton>(f, "cmdClose");
+    auto* panel = child<QWidget>(f, "PF1");
+    f.setVizMsg("ADDTRANS", true);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(),
+              QRect(addTrans->x(), addTrans->y() - 200, more->x() - addTrans->x(), 200));
+    f.setVizMsg("CLOSE", true);
+    EXPECT_EQ(panel->geometry().right(), close->geometry().right());
+    EXPECT_EQ(panel->geometry().bottom() + 1, close->y());
+    f.setVizMsg("CLOSE", false);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace
+} // namespace cofferly::testing

@@ -2,13 +2,14 @@
 
 #include "ModuleFiles.h"
 #include "foundation/TableDictionary.h"
+#include "runtime/forms/Form.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleHost.h"
-#include "runtime/forms/Form.h"
 #include "runtime/traps/ErrorTraps.h"
 #include "support/TestSession.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -226,10 +227,11 @@ TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
 
 namespace {
 
-// PROBE (h15): module screens in a real workspace, activated as the user meets them.
-class BareScreen : public cofferly::runtime::Form {
+// A module screen with nothing of its own: load, init and destroy do nothing,
+// so only the registry's part of the screen pattern runs.
+class BareScreen : public runtime::Form {
 public:
-    BareScreen(cofferly::Session& s, const char* name) : Form(s, name) {}
+    BareScreen(Session& s, const char* name) : Form(s, name) {}
 
 protected:
     void load() override {}
@@ -237,27 +239,46 @@ protected:
     void destroyForm() override {}
 };
 
-TEST_F(LaunchingTest, ProbeNestedCutBack) {
+// Closing the newest screen hands the focus to the one below it, whose
+// GotFocus asks for a cut-back while the launch or cut-back is still closing:
+// the user is asked once per pending screen, not again.
+TEST_F(LaunchingTest, ScreensThatRegainTheFocusWhileClosingAskNothingMore) {
     ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
     QMainWindow window;
     auto* area = new QMdiArea(&window);
     window.setCentralWidget(area);
     menus.setMainWindow(&window, area);
     window.show();
-    auto* a = new BareScreen(t->session, "XH217S01");
-    a->start();
-    menus.showScreen(a);
-    auto* b = new BareScreen(t->session, "BS403S02");
-    b->start();
-    menus.showScreen(b);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(names(), (Names{"MAINFORM", "XH217S01", "BS403S02"}));
+    const auto open = [&](const char* name) {
+        auto* screen = new BareScreen(t->session, name);
+        runtime::openScreen(screen);
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(screen->parentWidget()));
+        screen->focusGained(); // its first activation
+        return QPointer<BareScreen>(screen);
+    };
+    auto home = open("XH217S01");
+    auto groups = open("BS415S01");
+    auto accounts = open("BS403S02");
+    ASSERT_EQ(names(), (Names{"MAINFORM", "XH217S01", "BS415S01", "BS403S02"}));
+
+    // Cut back to the home screen: one question for the pending screen.
+    registry->chgpending("BS403S02", true);
+    t->dialogs.expect("Discard changes?", style::kYesNoNoDefault, "Confirmation required",
+                      answer::kYes);
+    home->focusGained();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(groups.isNull());
+    EXPECT_TRUE(accounts.isNull());
+    EXPECT_EQ(names(), (Names{"MAINFORM", "XH217S01"}));
+
+    // A launch over two screens, the newer one pending.
+    accounts = open("BS403S02");
     registry->chgpending("BS403S02", true);
     t->dialogs.expect("Discard changes?", style::kYesNoNoDefault, "Confirmation required",
                       answer::kYes);
     EXPECT_TRUE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
-    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(home.isNull());
     EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
 }
 

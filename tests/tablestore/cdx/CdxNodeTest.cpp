@@ -159,3 +159,28 @@ TEST(CdxNode, MalformedPagesAreRejected) {
     interior[2] = 100; // 100 entries of 28 bytes cannot fit
     EXPECT_FALSE(decodeNode(interior, 20, ' ', n, why));
 }
+
+TEST(CdxNode, KeysMoveBetweenInlineAndHeapStorage) {
+    std::string longText(100, 'x');
+    longText[0] = 'a';
+    Key shortKey("ABC");
+    Key longKey(longText);
+    EXPECT_EQ(shortKey, "ABC");
+    EXPECT_EQ(longKey, longText);
+    // Growing past the inline size, assigning from its own bytes, moving and copying.
+    shortKey.append(30, '-');
+    EXPECT_EQ(shortKey.view(), "ABC" + std::string(30, '-'));
+    longKey.assign(longKey.view().substr(0, 5));
+    EXPECT_EQ(longKey, "axxxx");
+    Key moved(std::move(shortKey));
+    EXPECT_EQ(moved.size(), 33u);
+    EXPECT_TRUE(shortKey.empty());
+    Key copy = moved;
+    copy.resize(2);
+    EXPECT_EQ(copy, "AB");
+    EXPECT_EQ(moved.size(), 33u);
+    moved = Key(longText);
+    EXPECT_EQ(moved, longText);
+    moved = copy;
+    EXPECT_EQ(moved, "AB");
+}
