@@ -12,6 +12,7 @@ PKGS=(
   xvfb xauth x11-apps imagemagick
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   libgumbo-dev
+  xdotool
 )
 missing=()
 for p in "${PKGS[@]}"; do

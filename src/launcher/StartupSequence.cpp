@@ -26,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SystemInfo.h"
+#include "runtime/ErrorTrap.h"
 #include "runtime/Session.h"
 #include "runtime/folders/Folders.h"
 #include "runtime/modules/Launching.h"
@@ -324,8 +325,10 @@ void StartupSequence::readLanguage() {
             tablestore::Table& c = m_session.tables.open("captions");
             c.goTop();
             altlangno = c.number("altlangno");
-        }))
+        })) {
+        m_session.tables.close("captions"); // opened, but its record unreadable
         return;
+    }
     m_session.tables.close("captions");
     if (!openGuarded("LANGUAGE", "USE language ORDER altlangno SHARED", [&] {
             tablestore::Table& l = m_session.tables.open("language");
@@ -475,14 +478,18 @@ StartupResult StartupSequence::run() {
     if (m_hooks.liveLinks)
         m_hooks.liveLinks();
 
-    // 22
+    // 22. The start runs as an entry from the event loop would: the trap
+    // current by then is the module's own, and when it ends the program the
+    // request to quit stands and the remaining steps still run.
     if (!failed) {
-        if (logicalVar(m_session, "puautosodd")) {
-            m_session.vars.set("pugohome", Value(true));
-            runtime::doProgramfromMenu(m_session, "BS429.exe");
-        } else if (!logicalVar(m_session, "puclassic")) {
-            runtime::doProgramfromMenu(m_session, "XH217.exe");
-        }
+        runtime::eventEntry(m_session, "MENU", [&] {
+            if (logicalVar(m_session, "puautosodd")) {
+                m_session.vars.set("pugohome", Value(true));
+                runtime::doProgramfromMenu(m_session, "BS429.exe");
+            } else if (!logicalVar(m_session, "puclassic")) {
+                runtime::doProgramfromMenu(m_session, "XH217.exe");
+            }
+        });
     }
 
     // 23

@@ -214,7 +214,10 @@ TEST_F(ProfileTest, OkLoadsTheProfileAndRemembersIt) {
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(list->currentText(), "Anna");
     EXPECT_EQ(screen.windowTitle(), "Choose Preferences - BS000S07");
+    EXPECT_EQ(screen.findChild<QLabel*>("Label5")->text(), "Cofferly");
     EXPECT_EQ(screen.findChild<QLabel*>("Label1")->text(), "To begin, select your User Profile");
+    EXPECT_EQ(screen.findChild<QLabel*>("Label6")->text(), "Font and font sizes");
+    EXPECT_EQ(screen.findChild<QPushButton*>("cmdOK")->text(), "OK");
 
     list->setCurrentIndex(1);
     EXPECT_EQ(screen.findChild<QLineEdit*>("pfontna")->text(), "Liberation Mono");

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <iostream>
 
 using namespace cofferly;
 using namespace cofferly::testing;
@@ -336,6 +337,12 @@ TEST_F(StartupTest, EachTableThatWillNotOpen) {
          StartupResult::Ready,
          {"Failed to open the User Preferences file USERPREF\nIn: "},
          [](StartupTest& s) {
+             for (const auto& b : s.t->dialogs.boxes()) std::cerr << "BOX[" << b.text << "] " << b.style << " " << b.title << "\n";
+             const auto& warning = s.t->dialogs.boxes().at(1);
+             EXPECT_EQ(warning.text, "Failed to open the User Preferences file USERPREF\nIn: " +
+                                         s.t->dataFolder());
+             EXPECT_EQ(warning.style, style::kQuestion);
+             EXPECT_EQ(warning.title, "WARNING");
              EXPECT_EQ(s.number("puusercd"), 1);
              EXPECT_EQ(s.text("puusername"), "");
              EXPECT_EQ(s.text("datefmt"), "BRITISH"); // the parametr value
@@ -543,6 +550,24 @@ TEST_F(StartupTest, AMissingFirstModuleIsReportedByErrcatcher) {
     t->dialogs.expectContaining("Program XH217.exe not found");
     EXPECT_EQ(run(), StartupResult::Ready);
     EXPECT_TRUE(menuBar);
+}
+
+TEST_F(StartupTest, AFirstModuleWhoseScreenEndsTheProgramEndsItOnce) {
+    // The home module's first screen fails under its own trap, which records
+    // the failure and ends the program: one report, and the start-up ends
+    // its steps without a failure escaping.
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS434.exe", "XH217.exe"));
+    int quits = 0;
+    menus.setQuitHandler([&] { ++quits; });
+    t->session.quitApplication = [&] { menus.quit(); };
+    buildStartupFolder(userFolder, spec);
+    t->dialogs.expectAny();
+    EXPECT_EQ(run(), StartupResult::Ready);
+    EXPECT_EQ(t->dialogs.shown().size(), 1u);
+    EXPECT_TRUE(menus.quitRequested());
+    EXPECT_GE(quits, 1);
+    EXPECT_TRUE(menuBar);
+    t->session.quitApplication = nullptr;
 }
 
 } // namespace

@@ -127,7 +127,8 @@ std::vector<runtime::MenuEntry> listMenuEntries(bool accountLine, bool active, b
 
 std::string inactiveTransactionsText() {
     return joinLines({"Cannot show Transactions", "", "Reason", "This account is INACTIVE", "",
-                      "TIP:-", "To view transactions in this account, you must Re-Activate the account",
+                      "TIP:-",
+                      "To view transactions in this account, you must Re-Activate the account",
                       "Use the Program Setup>My Accounts- BS403 to reactivate this Account and try "
                       "again"});
 }

@@ -14,7 +14,9 @@ COFFERLY_MODULE_ENTRY(session, moduleFile) {
     // nothing unwinds through the entry point.
     cofferly::runtime::eventEntry(
         session, "XH217",
-        [&] { up = cofferly::runtime::openScreen(new cofferly::home::XH217S01(session)) != nullptr; },
+        [&] {
+            up = cofferly::runtime::openScreen(new cofferly::home::XH217S01(session)) != nullptr;
+        },
         [&session] {
             if (session.quitApplication)
                 session.quitApplication();

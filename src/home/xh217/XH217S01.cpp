@@ -47,8 +47,8 @@ constexpr int kTimerMs = 1000;
 constexpr int kPanelHeight = 200; // the hint panel's height, pixels
 
 // Type labels 1..9 and view labels 1..3 with their texts.
-const char* const kTypeTexts[9] = {"ALL Types",     "Current",          "Credit Cards",
-                                   "Cash Accounts", "Assets (Soon)",    "Liabilities (Soon)",
+const char* const kTypeTexts[9] = {"ALL Types",        "Current",          "Credit Cards",
+                                   "Cash Accounts",    "Assets (Soon)",    "Liabilities (Soon)",
                                    "Savings accounts", "Portfolio (Soon)", "Other"};
 const char* const kOptionTexts[3] = {"Account Details", "Forecast", "Potential problems"};
 const char* const kViews[3] = {"DETS", "FORECAST", "PROBLEMS"};
@@ -104,8 +104,8 @@ std::string accountFormNotAvailableText() {
 }
 
 XH217S01::XH217S01(Session& session, QWidget* parent)
-    : Form(session, "XH217S01", parent),
-      m_viewPtr(std::make_unique<AccountOverview>(session)), m_view(*m_viewPtr) {
+    : Form(session, "XH217S01", parent), m_viewPtr(std::make_unique<AccountOverview>(session)),
+      m_view(*m_viewPtr) {
     setMinMaxButtons(false);
     setWindowTitle(qs(kCaption));
     buildControls();
@@ -138,6 +138,8 @@ void XH217S01::buildControls() {
     m_colHeader->setReadOnly(true);
     m_colHeader->setFocusPolicy(Qt::NoFocus);
     m_colHeader->setFrame(false);
+    // Starts its text where the list's items start theirs.
+    m_colHeader->setTextMargins(2, 0, 0, 0);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("BKSx"));
@@ -179,7 +181,8 @@ void XH217S01::buildControls() {
     m_close->setAccessibleName(QStringLiteral("Close"));
     m_balloons = new QCheckBox(QStringLiteral("Show Help Balloons"), this);
     m_balloons->setObjectName(QStringLiteral("chkBalloons"));
-    m_ugLink = clickLabel(this, QStringLiteral("UGlink"), QStringLiteral("User Guide (for this screen)"));
+    m_ugLink =
+        clickLabel(this, QStringLiteral("UGlink"), QStringLiteral("User Guide (for this screen)"));
     m_ugLink->setStyleSheet(QStringLiteral("QLabel { color: blue; text-decoration: underline; }"));
     m_flag = clickLabel(this, QStringLiteral("FLAG"), QString());
     m_flag->setFixedSize(32, 20);
@@ -236,8 +239,11 @@ void XH217S01::buildControls() {
     buttons->addWidget(m_addBank);
     buttons->addWidget(m_edit);
     buttons->addWidget(m_addTrans);
-    buttons->addWidget(m_more);
+    // The hint panel over "Add Transactions" is as wide as the way from it
+    // to "More": the stretch between them keeps the hint readable.
     buttons->addStretch(1);
+    buttons->addWidget(m_more);
+    buttons->addSpacing(12);
     buttons->addWidget(m_balloons);
     buttons->addWidget(m_ugLink);
     buttons->addWidget(m_flag);
@@ -262,8 +268,8 @@ void XH217S01::buildControls() {
         setTabOrder(prev, l);
         prev = l;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{m_forePrev, m_foreNext, m_horizons,
-                                                      m_hideDead}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_forePrev, m_foreNext, m_horizons, m_hideDead}) {
         setTabOrder(prev, w);
         prev = w;
     }
@@ -364,13 +370,13 @@ void XH217S01::wireControls() {
             runtime::showUGpage(session(), "UG217S0101", textVar(session(), "puUserGuid"));
         });
     });
-    connect(m_ugLink, &ClickLabel::rightClicked, this,
-            [this](const QPoint& pos) { ugMenu(pos); });
+    connect(m_ugLink, &ClickLabel::rightClicked, this, [this](const QPoint& pos) { ugMenu(pos); });
     runtime::wireBalloon(*this, m_ugLink, "BLOPTIONS", "BL");
 
     m_addTrans->installEventFilter(this);
     m_close->installEventFilter(this);
-    connect(m_timer, &QTimer::timeout, this, [this] { entry("Timer1.Timer", [this] { timerTick(); }); });
+    connect(m_timer, &QTimer::timeout, this,
+            [this] { entry("Timer1.Timer", [this] { timerTick(); }); });
 }
 
 // ---------------------------------------------------------------- pattern
@@ -495,8 +501,8 @@ void XH217S01::destroyForm() {
 
 void XH217S01::languageSwitched() {
     if (altlang()) {
-        const std::string caption = ss(windowTitle()) + " " + textVar(session(), "puVersText") +
-                                    " " + kProgVersion;
+        const std::string caption =
+            ss(windowTitle()) + " " + textVar(session(), "puVersText") + " " + kProgVersion;
         setWindowTitle(qs(caption));
     }
     applyFixedPitch();
@@ -555,8 +561,10 @@ void XH217S01::applyFixedPitch() {
     const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QStringList families = {QStringLiteral("DejaVu Sans Mono"),
                                   QStringLiteral("Noto Sans Mono"),
-                                  QStringLiteral("Liberation Mono"), QStringLiteral("Courier New"),
-                                  system.family(), QStringLiteral("monospace")};
+                                  QStringLiteral("Liberation Mono"),
+                                  QStringLiteral("Courier New"),
+                                  system.family(),
+                                  QStringLiteral("monospace")};
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_colHeader}) {
         QFont f = system;
         f.setFamilies(families);
@@ -609,7 +617,8 @@ bool XH217S01::chosenAccount(int row) {
         return false;
     tablestore::Table& banks = session().tables.table("banks");
     session().tables.select("banks");
-    banks.go(static_cast<std::uint32_t>(m_view.BKS[static_cast<std::size_t>(row - 1)].recnum.toInt()));
+    banks.go(
+        static_cast<std::uint32_t>(m_view.BKS[static_cast<std::size_t>(row - 1)].recnum.toInt()));
     return true;
 }
 
@@ -621,8 +630,8 @@ void XH217S01::addAnAccount() {
         session().vars.set("pubRecno", Value(0));
         // The account form opens here once it exists; until then the
         // screen is neither shaded nor waiting for it.
-        session().dialogs().messageBox(accountFormNotAvailableText(),
-                                       platform::style::kInformation, kNotAvailableTitle);
+        session().dialogs().messageBox(accountFormNotAvailableText(), platform::style::kInformation,
+                                       kNotAvailableTitle);
     });
 }
 
@@ -635,8 +644,8 @@ void XH217S01::editAccount() {
             return;
         }
         if (!m_view.isAccountLine(row)) {
-            s.dialogs().messageBox("Click on a line showing an account",
-                                   platform::style::kQuestion, "Warning");
+            s.dialogs().messageBox("Click on a line showing an account", platform::style::kQuestion,
+                                   "Warning");
             return;
         }
         m_hbksx = row;
@@ -659,8 +668,8 @@ void XH217S01::addTransactions() {
         Session& s = session();
         const int row = selectedRow();
         if (row < 1 || !m_view.isAccountLine(row)) {
-            s.dialogs().messageBox("Click on an Account and try again",
-                                   platform::style::kQuestion, "Invalid selection", 2000);
+            s.dialogs().messageBox("Click on an Account and try again", platform::style::kQuestion,
+                                   "Invalid selection", 2000);
             return;
         }
         chosenAccount(row);
@@ -697,9 +706,8 @@ void XH217S01::listMenu(const QPoint& globalPos) {
             active = banks.logical("active");
             isMain = banks.logical("mainbank");
         }
-        const int choice = runtime::showShortcutMenu(session(), *this,
-                                                     listMenuEntries(account, active, isMain),
-                                                     globalPos);
+        const int choice = runtime::showShortcutMenu(
+            session(), *this, listMenuEntries(account, active, isMain), globalPos);
         switch (choice) {
         case 1:
             editAccount();
@@ -749,6 +757,9 @@ void XH217S01::switchActive() {
         return;
     }
     setAccountActive(s, recno, !banks.logical("active"));
+    // The account form trusts actrecs to refuse making the last active
+    // account inactive; it must follow this switch too.
+    s.vars.set("actrecs", Value(countActiveAccounts(s)));
     // Whether every listed account is active decides the marker column and
     // which of chkHideDead / lblAllActive shows.
     tablestore::Table& accounts = s.tables.table("wfAccounts");

@@ -1,6 +1,7 @@
 #include "runtime/modules/ModuleHost.h"
 
 #include "runtime/Session.h"
+#include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleAbi.h"
 #include "tablestore/Failure.h"
 
@@ -98,7 +99,13 @@ void ModuleHost::run(const std::string& fileName) {
     }
     ++m_starts[fileName];
     auto entry = reinterpret_cast<CofferlyModuleEntryFn>(loaded.entry);
-    if (const int rc = entry(m_session, fileName.c_str()); rc != 0)
+    const int rc = entry(m_session, fileName.c_str());
+    // A module whose first screen failed under the screen's own trap has been
+    // reported there and has asked the program to end: a second report of
+    // the same failure would only repeat it.
+    if (rc != 0 && m_session.menus && m_session.menus->quitRequested())
+        return;
+    if (rc != 0)
         throw Failure(kModuleStartFailed,
                       "Program " + fileName + " could not start (code " + std::to_string(rc) + ").",
                       statement, "ModuleHost::run");

@@ -235,8 +235,12 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
             for (int b = 0; b < eb; ++b)
                 e |= std::uint64_t(ep[b]) << (8 * b);
             std::uint32_t rec = static_cast<std::uint32_t>(e & recMask);
-            int dup = static_cast<int>((e >> recBits) & dupMask);
-            int trail = static_cast<int>((e >> (recBits + dupBits)) & trailMask);
+            // Widths come from the page: a shift may reach 64 when a width is 0.
+            auto field = [e](int shift, std::uint32_t mask) {
+                return shift >= 64 ? 0 : static_cast<int>((e >> shift) & mask);
+            };
+            int dup = field(recBits, dupMask);
+            int trail = field(recBits + dupBits, trailMask);
             if (i == 0)
                 dup = 0;
             if (dup + trail > keyLength) {

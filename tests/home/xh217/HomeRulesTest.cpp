@@ -14,8 +14,8 @@ namespace {
 struct RightCase {
     const char* name;
     bool pwon;
-    int owner;          // banks.usercd
-    int rightsRecord;   // 0 none, 1 read+write, 2 read only, 3 no read
+    int owner;        // banks.usercd
+    int rightsRecord; // 0 none, 1 read+write, 2 read only, 3 no read
     home::WriteRight expected;
 };
 

@@ -19,7 +19,7 @@ HomeScreenTest::HomeScreenTest() {
     auto* settings = &t.session.tables.settings;
     for (const char* name : {"expelts", "wsecfile", "storders"})
         TableDictionary::standard().createTable(t.dataFolder(), name, settings).reset();
-    for (const char* name : {"parametr", "messages", "formposn"})
+    for (const char* name : {"parametr", "messages", "formposn", "captions", "flags"})
         TableDictionary::standard().createTable(t.startupFolder(), name, settings).reset();
 
     data->currency("GBP", "Pound sterling");

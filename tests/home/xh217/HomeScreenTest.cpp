@@ -240,8 +240,8 @@ TEST_F(HomeScreenTest, EditAccountChecksTheLineAndTheRightFirst) {
     t.session.vars.set("pwon", Value(true));
     // ... yet sees it listed: the list was built before protection went on.
     const EditCase cases[] = {
-        {"nothing selected", [](HomeScreenTest&) { return 0; }, "Invalid selection",
-         "Warning", kQuestion},
+        {"nothing selected", [](HomeScreenTest&) { return 0; }, "Invalid selection", "Warning",
+         kQuestion},
         {"a separator line",
          [](HomeScreenTest& h) {
              for (int i = 0; i < h.list().count(); ++i)
@@ -252,8 +252,8 @@ TEST_F(HomeScreenTest, EditAccountChecksTheLineAndTheRightFirst) {
          "Click on a line showing an account", "Warning", kQuestion},
         {"no read right", [](HomeScreenTest& h) { return h.rowOf(2); },
          "You do not have access to this Account", "Warning", kQuestion},
-        {"the account form is not built yet", [](HomeScreenTest& h) { return h.rowOf(1); },
-         nullptr, home::kNotAvailableTitle, kInformation},
+        {"the account form is not built yet", [](HomeScreenTest& h) { return h.rowOf(1); }, nullptr,
+         home::kNotAvailableTitle, kInformation},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,6 +316,7 @@ TEST_F(HomeScreenTest, ListMenuSwitchesAnAccountInactiveAndHidesIt) {
     EXPECT_EQ(menu.seen[4], std::make_pair(std::string("Set as InActive"), true));
     EXPECT_TRUE(menu.seen[2].second) << "account 2 is not the main account";
     EXPECT_EQ(rowOf(2), 0) << "hidden at once";
+    EXPECT_EQ(t.session.vars.number("actrecs"), Decimal::fromInt(2));
     recordOf(2);
     EXPECT_FALSE(banks().logical("active"));
     EXPECT_EQ(listed(), modelLines(f.overview()));
@@ -391,6 +392,20 @@ TEST_F(HomeScreenTest, RegainingTheFocusAfterAnAddSelectsTheNewAccount) {
     ASSERT_GT(rowOf(5), 0);
     EXPECT_EQ(f.selectedRow(), rowOf(5));
     EXPECT_EQ(listed(), modelLines(f.overview()));
+}
+
+TEST_F(HomeScreenTest, OtherLanguageAddsTheVersionToTheCaption) {
+    t.session.vars.set("pushowflag", Value(true));
+    t.session.vars.set("oflag", Value(2));
+    t.session.vars.set("eflag", Value(1));
+    t.session.vars.set("pa_altlang", Value(true));
+    t.session.vars.set("puVersText", Value("- Version:-"));
+    home::XH217S01& f = open();
+    EXPECT_TRUE(f.altlang());
+    EXPECT_EQ(f.windowTitle().toStdString(), "Home screen   Ver:- 6 - Version:- 6");
+    f.flagClick();
+    EXPECT_FALSE(f.altlang());
+    EXPECT_EQ(f.windowTitle().toStdString(), "Home screen   Ver:- 6");
 }
 
 TEST_F(HomeScreenTest, MoreExplainsTheHomeButton) {
