@@ -33,7 +33,9 @@ constexpr std::int64_t kPow10[] = {1LL,
                                    100000000000000000LL,
                                    1000000000000000000LL};
 
-[[noreturn]] void overflow() { throw Failure(err::kNumericOverflow, "Numeric overflow. Data was lost."); }
+[[noreturn]] void overflow() {
+    throw Failure(err::kNumericOverflow, "Numeric overflow. Data was lost.");
+}
 
 std::int64_t mulChecked(std::int64_t a, std::int64_t b) {
     std::int64_t r;
@@ -155,9 +157,13 @@ std::optional<Decimal> Decimal::fromDouble(double v, int maxScale) {
     return d;
 }
 
-double Decimal::toDouble() const { return static_cast<double>(m_units) / static_cast<double>(kPow10[m_scale]); }
+double Decimal::toDouble() const {
+    return static_cast<double>(m_units) / static_cast<double>(kPow10[m_scale]);
+}
 
-std::int64_t Decimal::toInt() const { return m_units / kPow10[m_scale]; }
+std::int64_t Decimal::toInt() const {
+    return m_units / kPow10[m_scale];
+}
 
 Decimal Decimal::rescaled(int scale) const {
     if (scale < 0)
@@ -229,7 +235,9 @@ Decimal Decimal::operator+(const Decimal& o) const {
     return Decimal(r, s);
 }
 
-Decimal Decimal::operator-(const Decimal& o) const { return *this + (-o); }
+Decimal Decimal::operator-(const Decimal& o) const {
+    return *this + (-o);
+}
 
 Decimal Decimal::operator*(const Decimal& o) const {
     Wide p = static_cast<Wide>(m_units) * o.m_units;
@@ -252,20 +260,35 @@ Decimal Decimal::operator*(const Decimal& o) const {
 Decimal Decimal::dividedBy(const Decimal& o, int scale) const {
     if (o.m_units == 0)
         throw Failure(1307, "Division by zero.");
-    // (a/10^sa) / (b/10^sb) = a * 10^(sb - sa + scale) / b, at `scale` places.
-    Wide num = m_units;
-    int shift = o.m_scale - m_scale + scale;
-    Wide den = o.m_units;
-    for (; shift > 0; --shift)
-        num *= 10;
-    for (; shift < 0; ++shift)
+    if (scale < 0)
+        scale = 0;
+    if (scale > kMaxScale)
+        scale = kMaxScale;
+    // (a/10^sa) / (b/10^sb) = a * 10^e / b at `scale` places, e = sb - sa + scale.
+    // Worked on magnitudes; a positive e is done as long division so no
+    // intermediate outgrows 128 bits, a negative one (at most kMaxScale)
+    // scales the divisor, which always fits.
+    const bool negative = (m_units < 0) != (o.m_units < 0);
+    Wide num = m_units < 0 ? -static_cast<Wide>(m_units) : static_cast<Wide>(m_units);
+    Wide den = o.m_units < 0 ? -static_cast<Wide>(o.m_units) : static_cast<Wide>(o.m_units);
+    int e = o.m_scale - m_scale + scale;
+    for (; e < 0; ++e)
         den *= 10;
+    const Wide limit = static_cast<Wide>(std::numeric_limits<std::int64_t>::max());
     Wide q = num / den, r = num % den;
-    if ((r < 0 ? -r : r) * 2 >= (den < 0 ? -den : den))
-        q += ((num < 0) != (den < 0)) ? -1 : 1;
-    if (q > std::numeric_limits<std::int64_t>::max() || q < std::numeric_limits<std::int64_t>::min())
+    for (; e > 0; --e) {
+        r *= 10;
+        q = q * 10 + r / den;
+        r %= den;
+        if (q > limit)
+            overflow();
+    }
+    if (r * 2 >= den)
+        ++q;
+    if (q > limit)
         overflow();
-    return Decimal(static_cast<std::int64_t>(q), scale);
+    const auto units = static_cast<std::int64_t>(q);
+    return Decimal(negative ? -units : units, scale);
 }
 
 std::strong_ordering Decimal::operator<=>(const Decimal& o) const {

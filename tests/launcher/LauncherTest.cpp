@@ -106,6 +106,19 @@ TEST_F(LauncherTest, ClosingTheMainWindowRunsTheShutdownProcedure) {
     EXPECT_EQ(rows, 1);
 }
 
+TEST_F(LauncherTest, ARequestFromOutsideEndsTheProgramEvenWhenTheHookDoesNot) {
+    Launcher l(t.session.services(), options);
+    ASSERT_EQ(l.start(), StartupResult::Ready);
+    l.session().vars.set("pudoshutcode", Value(false));
+    l.window().close(); // the hook runs and leaves the program running
+    EXPECT_FALSE(l.menus().quitRequested());
+    l.endRequested(); // a termination signal or a logout
+    EXPECT_TRUE(l.menus().quitRequested());
+    auto pos = tablestore::openTable(startup + "formposn.dbf");
+    pos->goTop();
+    EXPECT_TRUE(pos->eof()); // the hook wrote nothing
+}
+
 TEST_F(LauncherTest, WithoutSettingsTheFailureScreenFillsTheWindow) {
     options.startupFolder = t.makeFolder("empty");
     t.dialogs.expectContaining("Error Message: Folder exists, but Cofferly files are missing");

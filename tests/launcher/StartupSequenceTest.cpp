@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <iostream>
 
 using namespace cofferly;
 using namespace cofferly::testing;
@@ -337,8 +336,7 @@ TEST_F(StartupTest, EachTableThatWillNotOpen) {
          StartupResult::Ready,
          {"Failed to open the User Preferences file USERPREF\nIn: "},
          [](StartupTest& s) {
-             for (const auto& b : s.t->dialogs.boxes()) std::cerr << "BOX[" << b.text << "] " << b.style << " " << b.title << "\n";
-             const auto& warning = s.t->dialogs.boxes().at(1);
+             const auto warning = s.t->dialogs.boxes().at(1); // boxes() is a copy
              EXPECT_EQ(warning.text, "Failed to open the User Preferences file USERPREF\nIn: " +
                                          s.t->dataFolder());
              EXPECT_EQ(warning.style, style::kQuestion);

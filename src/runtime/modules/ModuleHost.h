@@ -10,6 +10,9 @@
 //                       object, or no entry point)
 //   kModuleWrongVersion the module was built for another interface version
 //   kModuleStartFailed  the entry point reported that the module could not start
+//                       (not raised when the module's own screen trap has
+//                       already reported the failure and asked the program to
+//                       end: the report would only repeat)
 
 #include <map>
 #include <string>

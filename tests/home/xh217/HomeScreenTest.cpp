@@ -408,6 +408,26 @@ TEST_F(HomeScreenTest, OtherLanguageAddsTheVersionToTheCaption) {
     EXPECT_EQ(f.windowTitle().toStdString(), "Home screen   Ver:- 6");
 }
 
+TEST_F(HomeScreenTest, ThePlugInPutsTheHomeScreenUp) {
+    namespace fs = std::filesystem;
+    const fs::path plugin = fs::path(COFFERLY_BINARY_DIR) / "bin" / "XH217.exe";
+    ASSERT_TRUE(fs::exists(plugin)) << plugin;
+    fs::copy_file(plugin, fs::path(t.programsFolder()) / "XH217.exe",
+                  fs::copy_options::overwrite_existing);
+    host.run("XH217.exe");
+    QWidget* screen = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("XH217S01"))
+            screen = w;
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->windowTitle().toStdString(), "Home screen   Ver:- 6");
+    auto* bks = screen->findChild<QListWidget*>(QStringLiteral("BKSx"));
+    ASSERT_TRUE(bks);
+    EXPECT_GT(bks->count(), 3);
+    EXPECT_EQ(t.session.vars.text("progname"), "XH217");
+    delete screen;
+}
+
 TEST_F(HomeScreenTest, MoreExplainsTheHomeButton) {
     home::XH217S01& f = open();
     t.dialogs.expect(home::moreText(), kInformation, "For your information");

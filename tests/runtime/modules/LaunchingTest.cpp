@@ -9,7 +9,6 @@
 #include "runtime/traps/ErrorTraps.h"
 #include "support/TestSession.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -251,9 +250,9 @@ TEST_F(LaunchingTest, ScreensThatRegainTheFocusWhileClosingAskNothingMore) {
     window.show();
     const auto open = [&](const char* name) {
         auto* screen = new BareScreen(t->session, name);
-        runtime::openScreen(screen);
-        area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(screen->parentWidget()));
-        screen->focusGained(); // its first activation
+        screen->start();
+        menus.showScreen(screen); // the workspace's newest, active sub-window
+        screen->focusGained();    // its first activation
         return QPointer<BareScreen>(screen);
     };
     auto home = open("XH217S01");
