@@ -104,7 +104,7 @@ bool logicalVar(const Session& s, const char* name) {
 }
 
 std::string hhmm(const DateTime& t) {
-    char buf[8];
+    char buf[16]; // room for any int the compiler cannot rule out
     std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour(), t.minute());
     return buf;
 }

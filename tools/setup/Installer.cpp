@@ -67,7 +67,7 @@ void prepareFolder(const std::string& folder, const std::vector<std::string>& ex
 }
 
 std::string hoursAndMinutes(const DateTime& now) {
-    char buf[8];
+    char buf[16]; // room for any int the compiler cannot rule out
     std::snprintf(buf, sizeof buf, "%02d:%02d", now.hour(), now.minute());
     return buf;
 }
