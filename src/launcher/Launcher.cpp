@@ -29,7 +29,14 @@ Launcher::Launcher(PlatformServices services, LauncherOptions options)
     m_window = std::make_unique<MainWindow>(m_session, m_menus);
     // exit(), not quit(): quit() first closes every window, and the main
     // window answers a close with the shutdown hook.
-    m_menus.setQuitHandler([] { QCoreApplication::exit(0); });
+    // Every screen still open closes first, so that its Destroy step records
+    // its size and position as closing it by hand would.
+    m_menus.setQuitHandler([this] {
+        if (m_window)
+            if (QMdiArea* w = m_window->workspace())
+                w->closeAllSubWindows();
+        QCoreApplication::exit(0);
+    });
     m_session.quitApplication = [this] { m_menus.quit(); };
     m_session.releaseForms = [this] {
         if (QMdiArea* w = m_window->workspace())

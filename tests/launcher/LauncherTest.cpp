@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <filesystem>
 
@@ -97,13 +99,20 @@ TEST_F(LauncherTest, ClosingTheMainWindowRunsTheShutdownProcedure) {
     EXPECT_TRUE(l.menus().quitRequested());
     auto pos = tablestore::openTable(startup + "formposn.dbf");
     int rows = 0;
+    std::vector<std::string> screens;
     for (pos->goTop(); !pos->eof(); pos->skip()) {
+        if (pos->trimmed("formname") != "MENUSIZE") {
+            screens.push_back(pos->trimmed("formname"));
+            continue;
+        }
         ++rows;
-        EXPECT_EQ(pos->trimmed("formname"), "MENUSIZE");
         EXPECT_EQ(pos->number("usercd").toInt(), 2);
         EXPECT_EQ(pos->number("w").toInt(), l.window().width());
     }
     EXPECT_EQ(rows, 1);
+    // The screens still open were closed on the way out, so each recorded
+    // its own size and position too.
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "MAINFORM"), screens.end());
 }
 
 TEST_F(LauncherTest, ARequestFromOutsideEndsTheProgramEvenWhenTheHookDoesNot) {
@@ -115,8 +124,8 @@ TEST_F(LauncherTest, ARequestFromOutsideEndsTheProgramEvenWhenTheHookDoesNot) {
     l.endRequested(); // a termination signal or a logout
     EXPECT_TRUE(l.menus().quitRequested());
     auto pos = tablestore::openTable(startup + "formposn.dbf");
-    pos->goTop();
-    EXPECT_TRUE(pos->eof()); // the hook wrote nothing
+    for (pos->goTop(); !pos->eof(); pos->skip())
+        EXPECT_NE(pos->trimmed("formname"), "MENUSIZE"); // the hook wrote nothing
 }
 
 TEST_F(LauncherTest, WithoutSettingsTheFailureScreenFillsTheWindow) {

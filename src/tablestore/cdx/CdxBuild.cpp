@@ -148,6 +148,11 @@ void CdxIndex::writeImage(const std::vector<std::vector<Entry>>& entries,
     dir.changeCounter = m_counter + 1;
     encodeHeader(dir, img.data());
 
+    // Rule 9: the counter moves before any page is rewritten.
+    std::uint8_t counter[4];
+    putBe32(counter, dir.changeCounter);
+    if (::pwrite(m_fd, counter, 4, 8) != 4)
+        throw Failure(err::kWriteError, "Cannot write " + m_path + ": " + std::strerror(errno));
     std::size_t done = 0;
     while (done < img.size()) {
         ssize_t n = ::pwrite(m_fd, img.data() + done, img.size() - done, static_cast<off_t>(done));

@@ -158,6 +158,44 @@ bool CdxCursor::physPrev() {
     return false;
 }
 
+bool CdxCursor::stepCached(bool forward) {
+    CdxIndex& ix = *m_index;
+    if (!m_valid || m_generation != ix.m_generation || !ix.unchangedOnDisk())
+        return false;
+    const CdxIndex::Tag& t = *ix.m_tags[static_cast<std::size_t>(m_tag)];
+    if (forward != t.info.def.descending) { // physically ascending
+        if (m_pos + 1 < m_node->entries.size()) {
+            ++m_pos;
+            return true;
+        }
+        const std::uint32_t off = m_node->right;
+        if (off == kNoPage) {
+            m_valid = false;
+            return true;
+        }
+        CdxIndex::NodePtr n = ix.cachedNode(off, t);
+        if (!n || n->entries.empty())
+            return false;
+        standOn(std::move(n), off, 0);
+        return true;
+    }
+    if (m_pos > 0) {
+        --m_pos;
+        return true;
+    }
+    const std::uint32_t off = m_node->left;
+    if (off == kNoPage) {
+        m_valid = false;
+        return true;
+    }
+    CdxIndex::NodePtr n = ix.cachedNode(off, t);
+    if (!n || n->entries.empty())
+        return false;
+    const std::size_t pos = n->entries.size() - 1;
+    standOn(std::move(n), off, pos);
+    return true;
+}
+
 bool CdxCursor::first() {
     m_index->refresh();
     return m_index->m_tags[static_cast<std::size_t>(m_tag)]->info.def.descending ? physLast()

@@ -11,6 +11,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +44,8 @@ void CdxIndex::corrupt(const std::string& why) const {
 }
 
 CdxIndex::~CdxIndex() {
+    if (m_headMap)
+        ::munmap(const_cast<std::uint8_t*>(m_headMap), kHeaderSize);
     if (m_fd >= 0) {
         if (m_locked)
             unlock();
@@ -181,6 +184,7 @@ std::uint32_t CdxIndex::appendPage() {
     return static_cast<std::uint32_t>(end);
 }
 
+// Rule 9: called before the first page of an update is written.
 void CdxIndex::bumpCounter() {
     ++m_counter;
     std::uint8_t b[4];
@@ -202,6 +206,14 @@ void CdxIndex::load() {
     if (::fstat(m_fd, &st) != 0)
         throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
     m_fileSize = static_cast<std::uint64_t>(st.st_size);
+    if (!m_headMap && m_fileSize >= kHeaderSize) {
+        // The header page stays mapped for the life of the handle (a file
+        // is never cut below its header): the change counter is then read
+        // without a system call. Refused: pread serves.
+        void* p = ::mmap(nullptr, kHeaderSize, PROT_READ, MAP_SHARED, m_fd, 0);
+        if (p != MAP_FAILED)
+            m_headMap = static_cast<const std::uint8_t*>(p);
+    }
     m_cache->clear();
     ++m_generation;
     m_tags.clear();
@@ -311,12 +323,33 @@ void CdxIndex::refresh() {
     // right after taking the lock covers the whole locked operation.
     if (m_locked && m_checkedUnderLock)
         return;
-    std::uint8_t b[4];
-    if (::pread(m_fd, b, 4, 8) != 4)
-        throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
-    if (getBe32(b) != m_counter)
+    if (diskCounter() != m_counter)
         load(); // re-reads the size, the directory and every tag header
     m_checkedUnderLock = m_locked;
+}
+
+std::uint32_t CdxIndex::diskCounter() const {
+    std::uint8_t b[4];
+    if (m_headMap) {
+        // Another process may be writing these bytes: read them once.
+        const volatile std::uint8_t* v = m_headMap + 8;
+        for (int i = 0; i < 4; ++i)
+            b[i] = v[i];
+    } else if (::pread(m_fd, b, 4, 8) != 4) {
+        throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
+    }
+    return getBe32(b);
+}
+
+bool CdxIndex::unchangedOnDisk() const {
+    return diskCounter() == m_counter;
+}
+
+CdxIndex::NodePtr CdxIndex::cachedNode(std::uint32_t offset, const Tag& t) {
+    // A page in the cache decodes without touching the file.
+    if (!m_cache->find(offset))
+        return nullptr;
+    return node(offset, t);
 }
 
 bool CdxIndex::lock(int timeoutMs) {
@@ -430,13 +463,13 @@ void CdxIndex::insert(const RecordView& record) {
                           "Uniqueness of index " + t.info.def.name + " is violated");
         keys.emplace_back(i, std::move(k));
     }
+    bumpCounter();
     for (auto& [i, k] : keys) {
         Tag& t = *m_tags[i];
         if (t.info.def.unique && containsKey(t, k, record.recNo()))
             continue;
         insertEntry(t, k, record.recNo());
     }
-    bumpCounter();
 }
 
 void CdxIndex::removeFromUnique(Tag& t, const std::string& key, std::uint32_t rec,
@@ -460,13 +493,13 @@ void CdxIndex::remove(const RecordView& record, const RecordSource* table) {
     refresh();
     for (auto& tp : m_tags)
         requireWritable(*tp);
+    bumpCounter();
     for (auto& tp : m_tags) {
         Tag& t = *tp;
         if (t.forExpr && !t.forExpr->test(record))
             continue;
         removeFromUnique(t, t.keyExpr->key(record), record.recNo(), table);
     }
-    bumpCounter();
 }
 
 void CdxIndex::replace(const RecordView& before, const RecordView& after,
@@ -490,6 +523,7 @@ void CdxIndex::replace(const RecordView& before, const RecordView& after,
                           "Uniqueness of index " + t.info.def.name + " is violated");
         changes.push_back(std::move(c));
     }
+    bumpCounter();
     for (Change& c : changes) {
         Tag& t = *m_tags[c.tag];
         if (c.hadKey)
@@ -497,7 +531,6 @@ void CdxIndex::replace(const RecordView& before, const RecordView& after,
         if (c.hasKey && !(t.info.def.unique && containsKey(t, c.newKey, after.recNo())))
             insertEntry(t, c.newKey, after.recNo());
     }
-    bumpCounter();
 }
 
 void CdxIndex::insertKey(int tag, const std::string& key, std::uint32_t recNo) {
@@ -509,8 +542,8 @@ void CdxIndex::insertKey(int tag, const std::string& key, std::uint32_t recNo) {
         throw Failure(err::kIndexMismatch, "Key of " + std::to_string(key.size()) +
                                                " bytes for tag " + t.info.def.name + " of " +
                                                std::to_string(t.info.keyLength));
-    insertEntry(t, key, recNo);
     bumpCounter();
+    insertEntry(t, key, recNo);
 }
 
 bool CdxIndex::removeKey(int tag, const std::string& key, std::uint32_t recNo) {
@@ -518,9 +551,8 @@ bool CdxIndex::removeKey(int tag, const std::string& key, std::uint32_t recNo) {
     refresh();
     Tag& t = *m_tags.at(static_cast<std::size_t>(tag));
     requireWritable(t);
-    bool removed = removeEntry(t, key, recNo);
     bumpCounter();
-    return removed;
+    return removeEntry(t, key, recNo);
 }
 
 bool CdxIndex::hasKey(int tag, const std::string& key, std::uint32_t exceptRecNo) {

@@ -13,7 +13,8 @@
 //     fails half-way drops the whole cache. Cached nodes are shared with the
 //     cursors reading them and copied before a change (copy on write).
 //  2. Every update call (insert/remove/replace) bumps the change counter
-//     (big-endian, file header offset 8) once.
+//     (big-endian, file header offset 8) once, before it writes any page
+//     (rule 9).
 //  3. New pages are appended at the end of the file. A free-node list is
 //     never created or consumed; emptied pages stay orphaned until rebuild().
 //  4. Entries are ordered by key bytes (unsigned) then record number; a
@@ -30,6 +31,21 @@
 //     fails with a message naming the tag.
 //  8. A tag whose expression cannot be compiled stays readable; writes to
 //     the index then fail with a Failure naming the expression.
+//  9. Stepping without the lock (CdxCursor::stepCached). Pages enter the
+//     cache only while the index lock (or exclusive use) keeps writers out,
+//     and all of them belong to one counter value: refresh() drops every
+//     page when the counter moved. Every writer bumps the counter before
+//     it rewrites a page (our updates and rebuilds do; writeImage writes
+//     the new counter alone first). So when the counter, read through a
+//     mapping of the header page at no system call, still equals the value
+//     the cache belongs to, no writer has changed a page since: a writer in
+//     progress either has not bumped yet (and has written nothing), or has
+//     bumped, which sends the reader down the locked path. A writer that
+//     bumps only at the end (another program) is no different for a reader
+//     that reads nothing from the file: it sees the state before that
+//     update, the last one committed. A step whose next entry is in the
+//     current leaf or a cached sibling therefore needs neither the lock
+//     nor a read; any other step takes the lock as before.
 
 #include "tablestore/Table.h"
 #include "tablestore/cdx/CdxNode.h"
@@ -68,6 +84,11 @@ public:
     bool seekEntry(std::string_view key, std::uint32_t recNo);
     bool next();
     bool prev();
+    // next() (forward) or prev() when it needs nothing from the file and
+    // the index is unchanged on disk since the cache was filled (rule 9):
+    // true when it stepped (valid() tells whether onto an entry); false,
+    // the cursor unmoved, when the caller must take the locked path.
+    bool stepCached(bool forward);
     bool valid() const { return m_valid; }
     // Only while valid(); the text stays valid until the cursor moves.
     const std::string& key() const {
@@ -152,6 +173,8 @@ public:
 
     // Rule 1: call after taking a lock (and at the start of an operation).
     void refresh();
+    // Rule 9: the change counter on disk equals the one the cache belongs to.
+    bool unchangedOnDisk() const;
     // The index lock (byte 0x7FFFFFFE of the .cdx, exclusive), retried for
     // up to `timeoutMs`. Refreshes on success.
     bool lock(int timeoutMs = 0);
@@ -210,6 +233,9 @@ private:
     const Page& page(std::uint32_t offset);
     // The decoded node at `offset`, from the cache (rule 1).
     NodePtr node(std::uint32_t offset, const Tag& t);
+    // The same when its page is cached; null instead of reading the file.
+    NodePtr cachedNode(std::uint32_t offset, const Tag& t);
+    std::uint32_t diskCounter() const;
     void readNode(std::uint32_t offset, const Tag& t, Node& out) { out = *node(offset, t); }
     void writePage(std::uint32_t offset, const Page& p);
     // Encodes and writes a node; the cache keeps `n` (moved from, unless it
@@ -245,6 +271,7 @@ private:
     int m_codePage = 0x03;
     bool m_readOnly = false;
     int m_fd = -1;
+    const std::uint8_t* m_headMap = nullptr; // header page, read-only shared mapping
     bool m_locked = false;
     bool m_checkedUnderLock = false;
     std::uint64_t m_fileSize = 0;

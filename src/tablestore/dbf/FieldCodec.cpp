@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace cofferly::tablestore {
 
@@ -30,6 +31,50 @@ void setBit(const DbfLayout& l, std::string& rec, int b, bool on) {
     auto& byte = rec[static_cast<std::size_t>(l.nullFlagsOffset + b / 8)];
     auto mask = static_cast<char>(1 << (b % 8));
     byte = on ? static_cast<char>(byte | mask) : static_cast<char>(byte & ~mask);
+}
+
+// The usual N/F field, "  -123.45" right-aligned with at most the field's
+// decimals, straight into a Decimal at the field's scale; anything else
+// (exponents, stray blanks, too many digits) is left to Decimal::parse.
+std::optional<Decimal> plainNumber(std::string_view s, int decimals) {
+    constexpr int kMaxDigits = 18;
+    if (decimals < 0 || decimals > Decimal::kMaxScale)
+        return std::nullopt;
+    std::size_t i = 0, n = s.size();
+    while (i < n && s[i] == ' ')
+        ++i;
+    while (n > i && s[n - 1] == ' ')
+        --n;
+    if (i == n)
+        return Decimal(0, decimals); // blank
+    const bool neg = s[i] == '-';
+    if (neg)
+        ++i;
+    std::int64_t units = 0;
+    int digits = 0, places = 0;
+    bool dot = false, any = false;
+    for (; i < n; ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (units != 0 || c != '0')
+                ++digits;
+            units = units * 10 + (c - '0');
+            if (dot)
+                ++places;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return std::nullopt;
+        }
+        if (digits > kMaxDigits)
+            return std::nullopt;
+    }
+    if (!any || places > decimals || digits + (decimals - places) > kMaxDigits)
+        return std::nullopt;
+    for (int k = places; k < decimals; ++k)
+        units *= 10;
+    return Decimal(neg ? -units : units, decimals);
 }
 
 std::string trim(std::string_view s) {
@@ -123,6 +168,8 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
     }
     case FieldType::Numeric:
     case FieldType::Float: {
+        if (auto d = plainNumber(bytesView, f.def.decimals))
+            return *d;
         std::string t = trim(bytesView);
         if (auto d = Decimal::parse(t))
             return d->scale() <= f.def.decimals ? d->rescaled(f.def.decimals) : *d;

@@ -2,9 +2,11 @@
 
 #include "tablestore/io/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -16,8 +18,11 @@ PosixFile::~PosixFile() {
 }
 
 PosixFile::PosixFile(PosixFile&& o) noexcept
-    : m_fd(o.m_fd), m_writable(o.m_writable), m_path(std::move(o.m_path)) {
+    : m_fd(o.m_fd), m_writable(o.m_writable), m_path(std::move(o.m_path)), m_map(o.m_map),
+      m_mapLength(o.m_mapLength), m_mapValid(o.m_mapValid) {
     o.m_fd = -1;
+    o.m_map = nullptr;
+    o.m_mapLength = o.m_mapValid = 0;
 }
 
 PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
@@ -26,7 +31,12 @@ PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
         m_fd = o.m_fd;
         m_writable = o.m_writable;
         m_path = std::move(o.m_path);
+        m_map = o.m_map;
+        m_mapLength = o.m_mapLength;
+        m_mapValid = o.m_mapValid;
         o.m_fd = -1;
+        o.m_map = nullptr;
+        o.m_mapLength = o.m_mapValid = 0;
     }
     return *this;
 }
@@ -53,6 +63,7 @@ int PosixFile::create(const std::string& path) {
 }
 
 void PosixFile::close() {
+    unmap();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -150,6 +161,63 @@ bool PosixFile::lockWait(std::uint64_t off, std::uint64_t len, bool exclusive, i
         std::this_thread::sleep_for(std::chrono::microseconds(pause));
         pause = pause < 5000 ? pause * 2 : 5000;
     }
+}
+
+} // namespace cofferly::tablestore
+
+namespace cofferly::tablestore {
+
+namespace {
+
+// Room reserved past the file's end, so that appends seldom need a new
+// mapping: the reserved pages fault only when touched, and nothing past
+// mappedValid() is.
+std::uint64_t reservedLength(std::uint64_t size) {
+    constexpr std::uint64_t kMinRoom = std::uint64_t(1) << 20;
+    const std::uint64_t room = std::max(kMinRoom, size / 4);
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return (size + room + page - 1) / page * page;
+}
+
+} // namespace
+
+bool PosixFile::map() {
+    unmap();
+    if (m_fd < 0)
+        return false;
+    const std::uint64_t valid = size();
+    if (valid == 0)
+        return false;
+    const std::uint64_t length = reservedLength(valid);
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_SHARED, m_fd, 0);
+    if (p == MAP_FAILED)
+        return false;
+    m_map = static_cast<const unsigned char*>(p);
+    m_mapLength = length;
+    m_mapValid = valid;
+    return true;
+}
+
+void PosixFile::unmap() {
+    if (m_map)
+        ::munmap(const_cast<unsigned char*>(m_map), static_cast<std::size_t>(m_mapLength));
+    m_map = nullptr;
+    m_mapLength = m_mapValid = 0;
+}
+
+std::uint64_t PosixFile::refreshMapping() {
+    if (!m_map)
+        return 0;
+    const std::uint64_t now = size();
+    if (now <= m_mapLength) {
+        // Shrinking happens only where no other handle reads (pack, a
+        // repair under the table lock cutting an unfinished append).
+        m_mapValid = now;
+        return m_mapValid;
+    }
+    if (!map())
+        return 0; // the pread path takes over
+    return m_mapValid;
 }
 
 } // namespace cofferly::tablestore

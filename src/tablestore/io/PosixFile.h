@@ -45,10 +45,30 @@ public:
     // Retries tryLock for up to timeoutMs milliseconds.
     bool lockWait(std::uint64_t off, std::uint64_t len, bool exclusive, int timeoutMs);
 
+    // --- read-only shared mapping
+    // On a local file system a MAP_SHARED mapping is the kernel's page cache
+    // itself: it shows every write() of every process the moment it is made,
+    // so reading through it is not a cache of ours. Only the bytes below
+    // mappedValid() (the file's size when last looked at) may be touched: a
+    // page past the end of the file faults.
+    //
+    // Maps the file as it is now, with room reserved for growth; false (and
+    // no mapping) when the system refuses, e.g. on some network file systems.
+    bool map();
+    void unmap();
+    const unsigned char* mapped() const { return m_map; }
+    std::uint64_t mappedValid() const { return m_mapValid; }
+    // Looks at the file's size again (one fstat) and widens the mapping when
+    // the file grew past it; returns the bytes now valid (0 without mapping).
+    std::uint64_t refreshMapping();
+
 private:
     int m_fd = -1;
     bool m_writable = false;
     std::string m_path;
+    const unsigned char* m_map = nullptr;
+    std::uint64_t m_mapLength = 0; // reserved length of the mapping
+    std::uint64_t m_mapValid = 0;  // bytes of it that lie within the file
 };
 
 } // namespace cofferly::tablestore

@@ -41,6 +41,9 @@ bool CdxOrder::standsOn(const IndexEntry& e) const {
 }
 
 std::optional<IndexEntry> CdxOrder::next(const IndexEntry& from) {
+    // The common step of a walk: no lock, no read (rule 9 of CdxIndex.h).
+    if (standsOn(from) && m_cursor->stepCached(true))
+        return here();
     auto hold = m_hold();
     // Still on `from` (the cursor re-finds its entry when the index changed):
     // one step. Otherwise on a hit step past it; on a miss the cursor already
@@ -51,6 +54,8 @@ std::optional<IndexEntry> CdxOrder::next(const IndexEntry& from) {
 }
 
 std::optional<IndexEntry> CdxOrder::prev(const IndexEntry& from) {
+    if (standsOn(from) && m_cursor->stepCached(false))
+        return here();
     auto hold = m_hold();
     cdx::CdxCursor& c = cursor();
     if (standsOn(from)) {

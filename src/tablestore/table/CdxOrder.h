@@ -2,7 +2,9 @@
 // One tag of a table's structural CDX as an Order. Every operation first
 // takes the index lock through the table (a no-op while the table already
 // holds it or is open exclusively) and re-reads what changed, so a reader
-// walks a tree that no other process is rewriting at that moment.
+// walks a tree that no other process is rewriting at that moment. The one
+// exception is a step to a neighbour that is already cached while the
+// index's change counter proves the cache current (rule 9 of CdxIndex.h).
 
 #include "tablestore/cdx/CdxIndex.h"
 #include "tablestore/table/Order.h"

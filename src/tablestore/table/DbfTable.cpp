@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -138,6 +139,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
             cdx::CdxIndex::open(cdxPath, t->m_layout.defs, readOnly, t->m_layout.codePageMark);
         t->loadOrders();
     }
+    t->useMapping(true);
     t->freshCount();
     t->goTop();
     return t;
@@ -185,11 +187,48 @@ void DbfTable::createFiles(const std::string& path, const std::vector<FieldDef>&
 
 // --- storage -------------------------------------------------------------------
 
-std::uint32_t DbfTable::headerCount() const {
+void DbfTable::useMapping(bool on) {
+    m_mapWanted = on;
+    if (on)
+        m_file.map(); // refused: the pread path serves
+    else
+        m_file.unmap();
+    lookAtSize();
+}
+
+std::uint64_t DbfTable::lookAtSize() const {
+    std::uint64_t size = m_file.mapped() ? m_file.refreshMapping() : 0;
+    if (!m_file.mapped())
+        size = m_file.size();
+    m_knownSize = size;
+    return size;
+}
+
+const unsigned char* DbfTable::mappedRangeAfterLook(std::uint64_t off, std::size_t n) const {
+    if (!m_file.mapped())
+        return nullptr;
+    lookAtSize(); // the file may have grown past the size last seen
+    if (!m_file.mapped() || off + n > m_file.mappedValid())
+        return nullptr;
+    return m_file.mapped() + off;
+}
+
+std::uint32_t DbfTable::readCount() const {
     unsigned char b[4];
-    if (m_file.readAt(4, b, 4) < 4)
+    if (const unsigned char* p = mappedRange(4, 4)) {
+        // Another process may be writing these bytes right now: read them
+        // once, as they are in memory at this moment.
+        const volatile unsigned char* v = p;
+        for (int i = 0; i < 4; ++i)
+            b[i] = v[i];
+    } else if (m_file.readAt(4, b, 4) < 4) {
         reportCorruption(err::kNotATable, m_path, "header is truncated");
+    }
     return bytes::le32(b);
+}
+
+std::uint32_t DbfTable::headerCount() const {
+    return readCount();
 }
 
 std::uint32_t DbfTable::liveCount() const {
@@ -199,11 +238,18 @@ std::uint32_t DbfTable::liveCount() const {
 }
 
 std::uint32_t DbfTable::freshCount() const {
-    std::uint32_t n = headerCount();
+    std::uint32_t n = readCount();
     // Records the file does not hold in full do not exist (a truncated copy).
-    const std::uint64_t size = m_file.size();
-    const std::uint64_t room =
-        size > m_layout.headerLength ? (size - m_layout.headerLength) / m_layout.recordLength : 0;
+    // A file shrinks only under exclusive use or the table lock, so the size
+    // last seen holds at least what it held then.
+    const auto roomIn = [this](std::uint64_t size) {
+        return size > m_layout.headerLength
+                   ? (size - m_layout.headerLength) / m_layout.recordLength
+                   : 0;
+    };
+    std::uint64_t room = roomIn(m_knownSize);
+    if (n > room)
+        room = roomIn(lookAtSize());
     if (n > room)
         n = static_cast<std::uint32_t>(room);
     const_cast<DbfTable*>(this)->m_layout.recordCount = n;
@@ -212,9 +258,23 @@ std::uint32_t DbfTable::freshCount() const {
 
 void DbfTable::loadRecord(std::uint32_t recno, std::string& out) const {
     out.resize(m_layout.recordLength);
+    if (recno != 0) {
+        if (const unsigned char* p = mappedRange(recordOffset(recno), out.size())) {
+            std::memcpy(out.data(), p, out.size());
+            return;
+        }
+    }
     if (recno == 0 || m_file.readAt(recordOffset(recno), out.data(), out.size()) < out.size())
         reportCorruption(err::kNotATable, m_path,
                          "record " + std::to_string(recno) + " lies beyond the end of the file");
+}
+
+bool DbfTable::recordDeleted(std::uint32_t recno) const {
+    if (recno != 0) {
+        if (const unsigned char* p = mappedRange(recordOffset(recno), m_layout.recordLength))
+            return p[0] == kDeletedMark;
+    }
+    return WorkArea::recordDeleted(recno); // whole record by pread: a short one is reported
 }
 
 bool DbfTable::recordStable(std::uint32_t recno) const {
@@ -520,6 +580,7 @@ void DbfTable::repairTable() {
         m_file.truncate(end);
         const char eofMark = static_cast<char>(kEofMarker);
         m_file.writeAt(end, &eofMark, 1);
+        lookAtSize();
     }
     if (headerCount() != n) { // the file held fewer records than the header said
         unsigned char cnt[4];
@@ -592,6 +653,7 @@ std::uint32_t DbfTable::pack() {
     if (ec)
         failIo(true, m_path, "pack", ec.value());
     m_file = std::move(out);
+    useMapping(m_mapWanted);
     m_layout.recordCount = kept;
     if (m_cdx)
         m_cdx->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });

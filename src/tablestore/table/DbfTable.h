@@ -32,6 +32,14 @@
 // 3. Nothing read from the file is trusted across operations unless a lock
 //    of ours (or exclusive use) guarantees it: the count and the record are
 //    re-read every time.
+//
+// Reading: records and the header count are read through a read-only shared
+// mapping of the .dbf (PosixFile::map), which is the kernel's page cache and
+// so never stale; pread takes over where the system refuses the mapping.
+// The count only grows while a table is open shared (pack needs exclusive
+// use), so a step to a record within the count last read needs no look at
+// the header; the file's size is looked at again (fstat) only when the
+// header counts more records than the size last seen can hold.
 
 #include "tablestore/cdx/CdxIndex.h"
 #include "tablestore/io/PosixFile.h"
@@ -80,10 +88,15 @@ public:
     std::uint32_t pack();
     // Milliseconds that waits for the header and index locks may take.
     void setLockTimeout(int ms) { m_lockTimeoutMs = ms; }
+    // Reads through the shared mapping (default) or with pread only (for
+    // file systems whose mappings are not coherent with other clients).
+    void useMapping(bool on);
+    bool usesMapping() const { return m_file.mapped() != nullptr; }
 
 protected:
     std::uint32_t liveCount() const override;
     void loadRecord(std::uint32_t recno, std::string& out) const override;
+    bool recordDeleted(std::uint32_t recno) const override;
     bool recordStable(std::uint32_t recno) const override;
     const MemoIo* memoReader() const override { return m_memo.isOpen() ? this : nullptr; }
     MemoIo* memoWriter() override { return m_memo.isOpen() ? this : nullptr; }
@@ -109,13 +122,28 @@ private:
     // The header's count, cut to the records the file holds in full; kept
     // in m_layout.recordCount.
     std::uint32_t freshCount() const;
+    // The header's count as it is on disk now (no trust in m_layout).
+    std::uint32_t readCount() const;
+    // `n` bytes at `off` through the mapping, or null (no mapping, or
+    // beyond the file even after looking at its size again).
+    const unsigned char* mappedRange(std::uint64_t off, std::size_t n) const {
+        if (m_file.mapped() && off + n <= m_file.mappedValid())
+            return m_file.mapped() + off;
+        return mappedRangeAfterLook(off, n);
+    }
+    const unsigned char* mappedRangeAfterLook(std::uint64_t off, std::size_t n) const;
+    // Looks at the file's size again (mapping widened when it grew).
+    std::uint64_t lookAtSize() const;
     void repairTable();
     std::uint64_t recordOffset(std::uint32_t recno) const {
         return m_layout.headerLength +
                static_cast<std::uint64_t>(recno - 1) * m_layout.recordLength;
     }
 
-    PosixFile m_file;
+    // Mutable: widening the mapping is part of reading.
+    mutable PosixFile m_file;
+    bool m_mapWanted = true;
+    mutable std::uint64_t m_knownSize = 0; // file size last seen
     MemoFile m_memo;
     std::unique_ptr<cdx::CdxIndex> m_cdx;
     bool m_readOnly = false;

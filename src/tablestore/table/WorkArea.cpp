@@ -61,9 +61,12 @@ std::vector<TagDef> WorkArea::tags() const {
 bool WorkArea::isDeletedRecord(std::uint32_t recno) const {
     if (recno == m_recno && m_haveRec && m_recOf == recno && recordStable(recno))
         return m_rec[0] == static_cast<char>(kDeletedMark);
-    std::string buf;
-    loadRecord(recno, buf);
-    return buf[0] == static_cast<char>(kDeletedMark);
+    return recordDeleted(recno);
+}
+
+bool WorkArea::recordDeleted(std::uint32_t recno) const {
+    loadRecord(recno, m_scratch);
+    return m_scratch[0] == static_cast<char>(kDeletedMark);
 }
 
 bool WorkArea::hidden(std::uint32_t recno) const {
@@ -109,8 +112,12 @@ std::optional<WorkArea::Pos> WorkArea::lastPos() {
 }
 
 std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p) {
+    // Tables only grow while open shared: within the count last read the
+    // next record exists without a look at the header.
     if (m_order < 0)
-        return p.recno < liveCount() ? std::optional<Pos>(Pos{p.recno + 1, {}}) : std::nullopt;
+        return p.recno < m_layout.recordCount || p.recno < liveCount()
+                   ? std::optional<Pos>(Pos{p.recno + 1, {}})
+                   : std::nullopt;
     auto e = m_orders[static_cast<std::size_t>(m_order)]->next(IndexEntry{p.key, p.recno});
     return e ? std::optional<Pos>(Pos{e->recno, e->key}) : std::nullopt;
 }
@@ -202,6 +209,22 @@ void WorkArea::skip(std::int64_t n) {
         if (m_eof)
             return; // already past the last record: stays at eof
         m_bof = false;
+        if (m_order < 0) {
+            // Record order: plain numbers, no index entry to carry along.
+            std::uint32_t r = m_recno;
+            for (std::int64_t i = 0; i < n; ++i) {
+                do {
+                    if (r >= m_layout.recordCount && r >= liveCount()) {
+                        setEof();
+                        return;
+                    }
+                    ++r;
+                } while (hidden(r));
+            }
+            m_recno = r;
+            m_here.reset();
+            return;
+        }
         Pos p = currentPos();
         for (std::int64_t i = 0; i < n; ++i) {
             auto q = visibleForward(nextPos(p));

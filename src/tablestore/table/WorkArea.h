@@ -90,6 +90,8 @@ protected:
     // --- storage, supplied by the subclass
     virtual std::uint32_t liveCount() const = 0; // fresh from storage
     virtual void loadRecord(std::uint32_t recno, std::string& out) const = 0;
+    // Whether record `recno` carries the deletion mark, read fresh.
+    virtual bool recordDeleted(std::uint32_t recno) const;
     // True when a record read earlier cannot have changed (exclusive use, a
     // lock of ours, memory).
     virtual bool recordStable(std::uint32_t recno) const = 0;
@@ -169,6 +171,7 @@ private:
     mutable std::string m_rec;
     mutable bool m_haveRec = false;
     mutable std::uint32_t m_recOf = 0;
+    mutable std::string m_scratch; // recordDeleted's buffer, kept to spare allocations
 };
 
 } // namespace cofferly::tablestore
