@@ -1,0 +1,278 @@
+// The fast read path: records through the shared mapping (and its pread
+// stand-in), steps within the known count, tag walks that skip the index
+// lock while the change counter proves the cache current, and numbers
+// decoded straight from the record bytes.
+
+#include "TestSupport.h"
+
+#include "tablestore/dbf/CodePage.h"
+#include "tablestore/dbf/DbfLayout.h"
+#include "tablestore/dbf/FieldCodec.h"
+#include "tablestore/table/DbfTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cofferly::tablestore::test {
+namespace {
+
+// Runs `body` in a child process; returns its exit status.
+template <typename F> int inChild(F body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A child that starts now and runs beside the caller; wait with waitFor.
+template <typename F> pid_t beside(F body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Records of about 110 bytes: 10,000 of them outgrow the room a fresh
+// mapping reserves (1 MiB), so appending them forces the mapping to grow.
+std::string makeTable(const TempDir& dir, int rows) {
+    const std::string path = dir.file("scan.dbf");
+    createTable(path,
+                {fieldDef("n", FieldType::Numeric, 8), fieldDef("pad", FieldType::Character, 100)},
+                {tagDef("n", "STR(n,8)")});
+    auto t = openTable(path);
+    for (int i = 1; i <= rows; ++i)
+        t->appendFrom({{"n", Decimal::fromInt(i)}});
+    return path;
+}
+
+std::unique_ptr<Table> openWith(const std::string& path, bool mapping) {
+    auto t = openTable(path);
+    auto& d = dynamic_cast<DbfTable&>(*t);
+    d.useMapping(mapping);
+    EXPECT_EQ(d.usesMapping(), mapping);
+    return t;
+}
+
+class ReadPath : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReadPath, ScanSeesAnotherProcessAppendingAndChanging) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 3);
+    auto t = openWith(path, GetParam());
+    t->goBottom();
+    ASSERT_EQ(t->recNo(), 3u);
+
+    constexpr int kAdded = 10000;
+    ASSERT_EQ(inChild([&] {
+                  auto w = openTable(path);
+                  for (int i = 4; i <= 3 + kAdded; ++i)
+                      w->appendFrom({{"n", Decimal::fromInt(i)}});
+                  w->go(2);
+                  w->replace("n", Decimal::fromInt(-2));
+              }),
+              0);
+
+    // The walk goes on past the count it knew, into the grown file.
+    int seen = 0;
+    for (t->skip(); !t->eof(); t->skip()) {
+        ++seen;
+        ASSERT_EQ(t->number("n"), Decimal::fromInt(static_cast<std::int64_t>(t->recNo())));
+    }
+    EXPECT_EQ(seen, kAdded);
+    EXPECT_EQ(t->recCount(), 3u + kAdded);
+    EXPECT_EQ(dynamic_cast<DbfTable&>(*t).usesMapping(), GetParam()); // grown, not dropped
+    t->go(2);
+    EXPECT_EQ(t->number("n"), Decimal::fromInt(-2)); // no stale copy of a record within the count
+}
+
+TEST_P(ReadPath, ScanWhileAnotherProcessAppendsSeesOnlyWholeRecords) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 1);
+    constexpr std::uint32_t kTotal = 4001;
+    pid_t child = beside([&] {
+        auto w = openTable(path);
+        for (std::uint32_t i = 2; i <= kTotal; ++i)
+            w->appendFrom({{"n", Decimal::fromInt(i)}});
+    });
+    auto t = openWith(path, GetParam());
+    std::uint32_t last = 0;
+    for (int pass = 0; pass < 100000 && last < kTotal; ++pass) {
+        std::uint32_t count = 0;
+        for (t->goTop(); !t->eof(); t->skip()) {
+            ++count;
+            ASSERT_EQ(t->recNo(), count);
+            ASSERT_EQ(t->number("n"), Decimal::fromInt(count)) << "record " << count;
+        }
+        ASSERT_GE(count, last); // the count never goes back
+        last = count;
+    }
+    EXPECT_EQ(waitFor(child), 0);
+    t->goBottom();
+    EXPECT_EQ(t->recNo(), kTotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(MappingAndPread, ReadPath, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "Mapped" : "Pread"; });
+
+TEST(ReadPathTags, WalkSeesAnotherProcessChangingTheIndexAhead) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 200);
+    auto t = openTable(path);
+    t->setOrder("n");
+    t->goTop();
+    for (int i = 1; i < 50; ++i)
+        t->skip();
+    ASSERT_EQ(t->number("n"), Decimal::fromInt(50));
+
+    // Another process moves record 60 behind us and 10 ahead of 100 while
+    // our cache still holds the leaves in between.
+    ASSERT_EQ(inChild([&] {
+                  auto w = openTable(path);
+                  w->go(60);
+                  w->replace("n", Decimal::fromInt(5));
+                  w->go(10);
+                  w->replace("n", Decimal::fromInt(150));
+                  w->appendFrom({{"n", Decimal::fromInt(55)}});
+              }),
+              0);
+
+    std::vector<std::int64_t> rest;
+    for (t->skip(); !t->eof(); t->skip())
+        rest.push_back(t->number("n").toInt());
+    std::vector<std::int64_t> want;
+    for (int n = 51; n <= 200; ++n) {
+        if (n == 60)
+            continue;
+        want.push_back(n);
+        if (n == 55 || n == 150)
+            want.push_back(n); // the appended 55 and the moved 150 sit beside the originals
+    }
+    EXPECT_EQ(rest, want);
+}
+
+TEST(ReadPathTags, CachedStepsNeedNoLockButAWriterInProgressBlocksThem) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 30);
+    auto a = openTable(path);
+    auto& da = dynamic_cast<DbfTable&>(*a);
+    da.setLockTimeout(50);
+    a->setOrder("n");
+    a->goTop(); // reads the (single) leaf under the lock
+
+    auto b = openTable(path);
+    auto& db = dynamic_cast<DbfTable&>(*b);
+    ASSERT_TRUE(db.index()->lock(0));
+    // Unchanged index, next entry cached: the steps take no lock.
+    a->skip();
+    a->skip();
+    EXPECT_EQ(a->number("n"), Decimal::fromInt(3));
+    a->skip(-1);
+    EXPECT_EQ(a->number("n"), Decimal::fromInt(2));
+
+    // b now rewrites the index (counter bumped, lock still held): a must
+    // not trust its cache and waits for the lock, in vain here.
+    db.index()->insertKey(0, "       0", 30);
+    EXPECT_THROW(a->skip(), Failure);
+    db.index()->unlock();
+    a->goTop();
+    EXPECT_EQ(a->recNo(), 30u); // the new entry, key "0", comes first
+}
+
+TEST(ReadPathTags, DescendingAndBackwardWalksMatchTheLockedOrder) {
+    TempDir dir;
+    const std::string path = dir.file("desc.dbf");
+    createTable(path, {fieldDef("n", FieldType::Numeric, 8)},
+                {tagDef("down", "STR(n,8)", true), tagDef("up", "STR(n,8)")});
+    {
+        auto w = openTable(path);
+        for (int i = 1; i <= 2000; ++i) // several leaves
+            w->appendFrom({{"n", Decimal::fromInt((i * 7919) % 2000)}});
+    }
+    auto t = openTable(path);
+    for (const char* tag : {"down", "up"}) {
+        t->setOrder(tag);
+        std::vector<std::int64_t> forward, backward;
+        for (t->goTop(); !t->eof(); t->skip())
+            forward.push_back(t->number("n").toInt());
+        for (t->goBottom(); !t->bof(); t->skip(-1))
+            backward.push_back(t->number("n").toInt());
+        ASSERT_EQ(forward.size(), 2000u) << tag;
+        EXPECT_TRUE(std::is_sorted(forward.begin(), forward.end(),
+                                   [&](auto x, auto y) { return tag[0] == 'd' ? x > y : x < y; }))
+            << tag;
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(forward, backward) << tag;
+    }
+}
+
+TEST(ReadPathNumbers, FieldBytesDecodeToExactDecimals) {
+    const DbfLayout l = buildLayout({fieldDef("a", FieldType::Numeric, 12, 2),
+                                     fieldDef("b", FieldType::Numeric, 20, 0)},
+                                    false, "numbers.dbf");
+    const CodePage& cp = *CodePage::forMark(l.codePageMark);
+    struct Case {
+        int field;
+        const char* bytes;
+        std::int64_t units;
+        int scale;
+    };
+    const Case cases[] = {
+        {0, "      123.45", 12345, 2},
+        {0, "       -1.5 ", -150, 2},
+        {0, "          .5", 50, 2},
+        {0, "         12.", 1200, 2},
+        {0, "       -0.00", 0, 2},
+        {0, "            ", 0, 2},
+        {0, "************", 0, 2},   // overflow marks
+        {0, "       1.234", 1234, 3}, // more places than the field: kept
+        {0, "        1e3 ", 100000, 2},
+        {0, "     - 12.50", -1250, 2},
+        {0, "       +7.25", 725, 2},
+        {1, "  999999999999999999", 999999999999999999, 0},
+        {1, "-000000000000000042", -42, 0},
+    };
+    for (const Case& c : cases) {
+        std::string rec = blankRecord(l);
+        const FieldLayout& f = l.fields[static_cast<std::size_t>(c.field)];
+        const auto width = static_cast<std::size_t>(f.def.width);
+        std::string bytes(c.bytes);
+        ASSERT_LE(bytes.size(), width) << c.bytes;
+        bytes.insert(0, width - bytes.size(), ' ');
+        rec.replace(f.offset, width, bytes);
+        FieldValue v = decodeField(l, f, rec, cp, nullptr, false, "numbers.dbf");
+        ASSERT_TRUE(std::holds_alternative<Decimal>(v)) << c.bytes;
+        EXPECT_EQ(std::get<Decimal>(v).units(), c.units) << "'" << c.bytes << "'";
+        EXPECT_EQ(std::get<Decimal>(v).scale(), c.scale) << "'" << c.bytes << "'";
+    }
+}
+
+} // namespace
+} // namespace cofferly::tablestore::test
