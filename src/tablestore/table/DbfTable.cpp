@@ -240,12 +240,12 @@ std::uint32_t DbfTable::liveCount() const {
 std::uint32_t DbfTable::freshCount() const {
     std::uint32_t n = readCount();
     // Records the file does not hold in full do not exist (a truncated copy).
-    // A file shrinks only under exclusive use or the table lock, so the size
-    // last seen holds at least what it held then.
+    // A file shrinks only under exclusive use, or under the table lock by
+    // cutting what lies past the counted records: the size last seen still
+    // holds every record it counted.
     const auto roomIn = [this](std::uint64_t size) {
-        return size > m_layout.headerLength
-                   ? (size - m_layout.headerLength) / m_layout.recordLength
-                   : 0;
+        return size > m_layout.headerLength ? (size - m_layout.headerLength) / m_layout.recordLength
+                                            : 0;
     };
     std::uint64_t room = roomIn(m_knownSize);
     if (n > room)
@@ -258,7 +258,7 @@ std::uint32_t DbfTable::freshCount() const {
 
 void DbfTable::loadRecord(std::uint32_t recno, std::string& out) const {
     out.resize(m_layout.recordLength);
-    if (recno != 0) {
+    if (withinCount(recno)) {
         if (const unsigned char* p = mappedRange(recordOffset(recno), out.size())) {
             std::memcpy(out.data(), p, out.size());
             return;
@@ -269,8 +269,15 @@ void DbfTable::loadRecord(std::uint32_t recno, std::string& out) const {
                          "record " + std::to_string(recno) + " lies beyond the end of the file");
 }
 
+bool DbfTable::withinCount(std::uint32_t recno) const {
+    // Only counted records are read through the mapping: bytes past them may
+    // be cut off by a repair in another process, and a mapped page past the
+    // end of the file faults where pread answers short.
+    return recno != 0 && (recno <= m_layout.recordCount || recno <= freshCount());
+}
+
 bool DbfTable::recordDeleted(std::uint32_t recno) const {
-    if (recno != 0) {
+    if (withinCount(recno)) {
         if (const unsigned char* p = mappedRange(recordOffset(recno), m_layout.recordLength))
             return p[0] == kDeletedMark;
     }

@@ -36,6 +36,8 @@
 // Reading: records and the header count are read through a read-only shared
 // mapping of the .dbf (PosixFile::map), which is the kernel's page cache and
 // so never stale; pread takes over where the system refuses the mapping.
+// Only counted records are read through it (bytes past them may be cut off
+// by a repair, and a mapped page past the end of the file faults).
 // The count only grows while a table is open shared (pack needs exclusive
 // use), so a step to a record within the count last read needs no look at
 // the header; the file's size is looked at again (fstat) only when the
@@ -132,6 +134,7 @@ private:
         return mappedRangeAfterLook(off, n);
     }
     const unsigned char* mappedRangeAfterLook(std::uint64_t off, std::size_t n) const;
+    bool withinCount(std::uint32_t recno) const;
     // Looks at the file's size again (mapping widened when it grew).
     std::uint64_t lookAtSize() const;
     void repairTable();

@@ -225,18 +225,18 @@ TEST(ReadPathTags, DescendingAndBackwardWalksMatchTheLockedOrder) {
         for (t->goBottom(); !t->bof(); t->skip(-1))
             backward.push_back(t->number("n").toInt());
         ASSERT_EQ(forward.size(), 2000u) << tag;
-        EXPECT_TRUE(std::is_sorted(forward.begin(), forward.end(),
-                                   [&](auto x, auto y) { return tag[0] == 'd' ? x > y : x < y; }))
-            << tag;
+        EXPECT_TRUE(std::is_sorted(forward.begin(), forward.end(), [&](auto x, auto y) {
+            return tag[0] == 'd' ? x > y : x < y;
+        })) << tag;
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(forward, backward) << tag;
     }
 }
 
 TEST(ReadPathNumbers, FieldBytesDecodeToExactDecimals) {
-    const DbfLayout l = buildLayout({fieldDef("a", FieldType::Numeric, 12, 2),
-                                     fieldDef("b", FieldType::Numeric, 20, 0)},
-                                    false, "numbers.dbf");
+    const DbfLayout l = buildLayout(
+        {fieldDef("a", FieldType::Numeric, 12, 2), fieldDef("b", FieldType::Numeric, 20, 0)}, false,
+        "numbers.dbf");
     const CodePage& cp = *CodePage::forMark(l.codePageMark);
     struct Case {
         int field;
@@ -245,18 +245,13 @@ TEST(ReadPathNumbers, FieldBytesDecodeToExactDecimals) {
         int scale;
     };
     const Case cases[] = {
-        {0, "      123.45", 12345, 2},
-        {0, "       -1.5 ", -150, 2},
-        {0, "          .5", 50, 2},
-        {0, "         12.", 1200, 2},
-        {0, "       -0.00", 0, 2},
-        {0, "            ", 0, 2},
-        {0, "************", 0, 2},   // overflow marks
+        {0, "      123.45", 12345, 2},      {0, "       -1.5 ", -150, 2},
+        {0, "          .5", 50, 2},         {0, "         12.", 1200, 2},
+        {0, "       -0.00", 0, 2},          {0, "            ", 0, 2},
+        {0, "************", 0, 2},    // overflow marks
         {0, "       1.234", 1234, 3}, // more places than the field: kept
-        {0, "        1e3 ", 100000, 2},
-        {0, "     - 12.50", -1250, 2},
-        {0, "       +7.25", 725, 2},
-        {1, "  999999999999999999", 999999999999999999, 0},
+        {0, "        1e3 ", 100000, 2},     {0, "     - 12.50", -1250, 2},
+        {0, "       +7.25", 725, 2},        {1, "  999999999999999999", 999999999999999999, 0},
         {1, "-000000000000000042", -42, 0},
     };
     for (const Case& c : cases) {
