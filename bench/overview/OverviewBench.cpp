@@ -71,12 +71,22 @@ struct Folder {
 void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
-double peakMb() {
+double statusMb(const char* field) {
     std::ifstream status("/proc/self/status");
+    const std::string key = field;
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
+}
+// The peak counts the pages of the tables' file mappings that were touched
+// (kernel page cache, dropped under memory pressure); the anonymous part is
+// what the program itself holds.
+double peakMb() {
+    return statusMb("VmHWM:");
+}
+double anonMb() {
+    return statusMb("RssAnon:");
 }
 
 // The four balances per account by SQL, following the same anchor rules.
@@ -163,6 +173,7 @@ void reportReads(benchmark::State& state, const home::ReadCounts& c, std::int64_
     state.counters["trans_read"] = double(c.transRead) / double(runs);
     state.counters["statements_read"] = double(c.statementsRead) / double(runs);
     state.counters["peak_rss_MB"] = peakMb();
+    state.counters["rss_anon_MB"] = anonMb();
 }
 
 void forecast(benchmark::State& state, const std::string& dir) {
@@ -226,6 +237,7 @@ void fullScan(benchmark::State& state, const std::string& dir) {
     }
     state.counters["trans_read"] = double(rows) / double(state.iterations());
     state.counters["peak_rss_MB"] = peakMb();
+    state.counters["rss_anon_MB"] = anonMb();
 }
 
 void sqliteForecast(benchmark::State& state, const std::string& file, const std::string& table) {
@@ -239,6 +251,7 @@ void sqliteForecast(benchmark::State& state, const std::string& file, const std:
         benchmark::DoNotOptimize(sum);
     }
     state.counters["peak_rss_MB"] = peakMb();
+    state.counters["rss_anon_MB"] = anonMb();
 }
 
 // The overview's forecast must agree with SQLite's to the cent.
