@@ -3,6 +3,7 @@
 #include "CdxIndex.h"
 
 #include "CdxIndexImpl.h"
+#include "tablestore/io/GuardedCopy.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -330,12 +331,16 @@ void CdxIndex::refresh() {
 
 std::uint32_t CdxIndex::diskCounter() const {
     std::uint8_t b[4];
-    if (m_headMap) {
-        // Another process may be writing these bytes: read them once.
-        const volatile std::uint8_t* v = m_headMap + 8;
-        for (int i = 0; i < 4; ++i)
-            b[i] = v[i];
-    } else if (::pread(m_fd, b, 4, 8) != 4) {
+    // Another process may be writing these bytes: they are copied once and
+    // decoded from the copy. A file cut below its header by another process
+    // faults in the mapping; the guarded copy recovers, the mapping (zeros
+    // there now) is dropped and pread serves and reports the short file.
+    bool copied = m_headMap && copyFromMapping(b, m_headMap + 8, 4);
+    if (!copied && m_headMap) {
+        ::munmap(const_cast<std::uint8_t*>(m_headMap), kHeaderSize);
+        m_headMap = nullptr;
+    }
+    if (!copied && ::pread(m_fd, b, 4, 8) != 4) {
         throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
     }
     return getBe32(b);

@@ -271,7 +271,9 @@ private:
     int m_codePage = 0x03;
     bool m_readOnly = false;
     int m_fd = -1;
-    const std::uint8_t* m_headMap = nullptr; // header page, read-only shared mapping
+    // Header page, read-only shared mapping; dropped (by a const read) when
+    // the file proves cut below it.
+    mutable const std::uint8_t* m_headMap = nullptr;
     bool m_locked = false;
     bool m_checkedUnderLock = false;
     std::uint64_t m_fileSize = 0;

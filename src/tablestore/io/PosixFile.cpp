@@ -19,10 +19,11 @@ PosixFile::~PosixFile() {
 
 PosixFile::PosixFile(PosixFile&& o) noexcept
     : m_fd(o.m_fd), m_writable(o.m_writable), m_path(std::move(o.m_path)), m_map(o.m_map),
-      m_mapLength(o.m_mapLength), m_mapValid(o.m_mapValid) {
+      m_mapLength(o.m_mapLength), m_mapValid(o.m_mapValid), m_mapDamaged(o.m_mapDamaged) {
     o.m_fd = -1;
     o.m_map = nullptr;
     o.m_mapLength = o.m_mapValid = 0;
+    o.m_mapDamaged = false;
 }
 
 PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
@@ -34,9 +35,11 @@ PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
         m_map = o.m_map;
         m_mapLength = o.m_mapLength;
         m_mapValid = o.m_mapValid;
+        m_mapDamaged = o.m_mapDamaged;
         o.m_fd = -1;
         o.m_map = nullptr;
         o.m_mapLength = o.m_mapValid = 0;
+        o.m_mapDamaged = false;
     }
     return *this;
 }
@@ -203,15 +206,18 @@ void PosixFile::unmap() {
         ::munmap(const_cast<unsigned char*>(m_map), static_cast<std::size_t>(m_mapLength));
     m_map = nullptr;
     m_mapLength = m_mapValid = 0;
+    m_mapDamaged = false;
 }
 
 std::uint64_t PosixFile::refreshMapping() {
     if (!m_map)
         return 0;
     const std::uint64_t now = size();
-    if (now <= m_mapLength) {
+    if (now <= m_mapLength && !m_mapDamaged) {
         // Shrinking happens only where no other handle reads (pack, a
-        // repair under the table lock cutting an unfinished append).
+        // repair under the table lock cutting an unfinished append); a cut
+        // by anyone else shows as a fault in a guarded copy, and the damaged
+        // mapping is then made anew below.
         m_mapValid = now;
         return m_mapValid;
     }

@@ -5,6 +5,9 @@
 // as handles of two processes do, and closing some other descriptor of the
 // same file never drops them.
 
+#include "tablestore/io/GuardedCopy.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -58,8 +61,23 @@ public:
     void unmap();
     const unsigned char* mapped() const { return m_map; }
     std::uint64_t mappedValid() const { return m_mapValid; }
+    // Copies n bytes at off out of the mapping. False when there is no
+    // mapping, the range lies past mappedValid(), or the file turned out to
+    // be shorter than that (cut by another process: the read faulted and
+    // was recovered); the caller then reads with pread, which sees the short
+    // file. Every read through the mapping goes through here. After a fault
+    // the mapping answers false until refreshMapping() makes it anew.
+    bool copyFromMapping(void* dst, std::uint64_t off, std::size_t n) {
+        if (!m_map || m_mapDamaged || off > m_mapValid || n > m_mapValid - off)
+            return false;
+        if (tablestore::copyFromMapping(dst, m_map + off, n))
+            return true;
+        m_mapDamaged = true; // zeros stand in for the pages that faulted
+        return false;
+    }
     // Looks at the file's size again (one fstat) and widens the mapping when
-    // the file grew past it; returns the bytes now valid (0 without mapping).
+    // the file grew past it, or maps it anew after a guarded copy faulted;
+    // returns the bytes now valid (0 without mapping).
     std::uint64_t refreshMapping();
 
 private:
@@ -69,6 +87,7 @@ private:
     const unsigned char* m_map = nullptr;
     std::uint64_t m_mapLength = 0; // reserved length of the mapping
     std::uint64_t m_mapValid = 0;  // bytes of it that lie within the file
+    bool m_mapDamaged = false;     // a guarded copy faulted: pages are not the file's
 };
 
 } // namespace cofferly::tablestore

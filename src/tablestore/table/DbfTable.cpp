@@ -204,24 +204,20 @@ std::uint64_t DbfTable::lookAtSize() const {
     return size;
 }
 
-const unsigned char* DbfTable::mappedRangeAfterLook(std::uint64_t off, std::size_t n) const {
+bool DbfTable::copyMappedAfterLook(std::uint64_t off, void* dst, std::size_t n) const {
     if (!m_file.mapped())
-        return nullptr;
-    lookAtSize(); // the file may have grown past the size last seen
-    if (!m_file.mapped() || off + n > m_file.mappedValid())
-        return nullptr;
-    return m_file.mapped() + off;
+        return false;
+    // The file may have grown past the size last seen, or shrunk below it
+    // (then the size seen now keeps later reads off the missing pages).
+    lookAtSize();
+    return m_file.copyFromMapping(dst, off, n);
 }
 
 std::uint32_t DbfTable::readCount() const {
     unsigned char b[4];
-    if (const unsigned char* p = mappedRange(4, 4)) {
-        // Another process may be writing these bytes right now: read them
-        // once, as they are in memory at this moment.
-        const volatile unsigned char* v = p;
-        for (int i = 0; i < 4; ++i)
-            b[i] = v[i];
-    } else if (m_file.readAt(4, b, 4) < 4) {
+    // Another process may be writing these bytes right now: they are copied
+    // once, as they are in memory at this moment, and decoded from the copy.
+    if (!copyMapped(4, b, 4) && m_file.readAt(4, b, 4) < 4) {
         reportCorruption(err::kNotATable, m_path, "header is truncated");
     }
     return bytes::le32(b);
@@ -258,12 +254,8 @@ std::uint32_t DbfTable::freshCount() const {
 
 void DbfTable::loadRecord(std::uint32_t recno, std::string& out) const {
     out.resize(m_layout.recordLength);
-    if (withinCount(recno)) {
-        if (const unsigned char* p = mappedRange(recordOffset(recno), out.size())) {
-            std::memcpy(out.data(), p, out.size());
-            return;
-        }
-    }
+    if (withinCount(recno) && copyMapped(recordOffset(recno), out.data(), out.size()))
+        return;
     if (recno == 0 || m_file.readAt(recordOffset(recno), out.data(), out.size()) < out.size())
         reportCorruption(err::kNotATable, m_path,
                          "record " + std::to_string(recno) + " lies beyond the end of the file");
@@ -277,10 +269,12 @@ bool DbfTable::withinCount(std::uint32_t recno) const {
 }
 
 bool DbfTable::recordDeleted(std::uint32_t recno) const {
-    if (withinCount(recno)) {
-        if (const unsigned char* p = mappedRange(recordOffset(recno), m_layout.recordLength))
-            return p[0] == kDeletedMark;
-    }
+    // The whole record must lie within the file, as it must for pread.
+    unsigned char mark = 0;
+    const std::uint64_t off = recordOffset(recno);
+    if (withinCount(recno) && off + m_layout.recordLength <= m_file.mappedValid() &&
+        copyMapped(off, &mark, 1))
+        return mark == kDeletedMark;
     return WorkArea::recordDeleted(recno); // whole record by pread: a short one is reported
 }
 

@@ -126,14 +126,16 @@ private:
     std::uint32_t freshCount() const;
     // The header's count as it is on disk now (no trust in m_layout).
     std::uint32_t readCount() const;
-    // `n` bytes at `off` through the mapping, or null (no mapping, or
-    // beyond the file even after looking at its size again).
-    const unsigned char* mappedRange(std::uint64_t off, std::size_t n) const {
-        if (m_file.mapped() && off + n <= m_file.mappedValid())
-            return m_file.mapped() + off;
-        return mappedRangeAfterLook(off, n);
+    // Copies `n` bytes at `off` out of the mapping; false when the caller
+    // must read with pread instead: no mapping, beyond the file even after
+    // looking at its size again, or the file proved shorter than last seen
+    // (cut by another process; the faulting read was recovered).
+    bool copyMapped(std::uint64_t off, void* dst, std::size_t n) const {
+        if (m_file.copyFromMapping(dst, off, n))
+            return true;
+        return copyMappedAfterLook(off, dst, n);
     }
-    const unsigned char* mappedRangeAfterLook(std::uint64_t off, std::size_t n) const;
+    bool copyMappedAfterLook(std::uint64_t off, void* dst, std::size_t n) const;
     bool withinCount(std::uint32_t recno) const;
     // Looks at the file's size again (mapping widened when it grew).
     std::uint64_t lookAtSize() const;
