@@ -7,6 +7,7 @@
 #include "tablestore/io/GuardedCopy.h"
 #include "tablestore/table/DbfTable.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -223,16 +224,22 @@ TEST(MappedTruncation, OtherBusErrorsAreNotSwallowed) {
          }},
         {"a signal sent by raise", [] { ::raise(SIGBUS); }},
     };
+    // Under AddressSanitizer the handler before ours is the sanitizer's, which
+    // reports the fault and exits with 1 instead of dying by the signal.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::vector<int> ends = {128 + SIGBUS, 1};
+#else
+    const std::vector<int> ends = {128 + SIGBUS};
+#endif
     for (const Case& c : cases) {
-        EXPECT_EQ(inChild([&]() -> std::string {
-                      char b = 0;
-                      char src = 'z';
-                      if (!copyFromMapping(&b, &src, 1) || b != 'z') // installs the handler
-                          return "a guarded copy of good memory failed";
-                      c.act();
-                      return "survived";
-                  }),
-                  128 + SIGBUS)
+        EXPECT_THAT(ends, ::testing::Contains(inChild([&]() -> std::string {
+                        char b = 0;
+                        char src = 'z';
+                        if (!copyFromMapping(&b, &src, 1) || b != 'z') // installs the handler
+                            return "a guarded copy of good memory failed";
+                        c.act();
+                        return "survived";
+                    })))
             << c.what;
     }
 }
