@@ -433,18 +433,28 @@ void XH217S01::listMenu(const QPoint& globalPos) {
     });
 }
 
-void XH217S01::makeMain() {
+// The selected account, positioned in `banks`, when the user may change it;
+// otherwise the refusal is shown and nothing is returned.
+tablestore::Table* XH217S01::changeableAccount() {
     Session& s = session();
-    const int row = selectedRow();
-    if (!chosenAccount(row))
-        return;
+    if (!chosenAccount(selectedRow()))
+        return nullptr;
     tablestore::Table& banks = s.tables.table("banks");
-    const std::uint32_t recno = banks.recNo();
     if (accountWriteRight(s) != WriteRight::Write) {
         s.dialogs().messageBox("You do not have permissions to make changes to this record",
                                platform::style::kQuestion, "Warning");
-        return;
+        return nullptr;
     }
+    return &banks;
+}
+
+void XH217S01::makeMain() {
+    Session& s = session();
+    tablestore::Table* account = changeableAccount();
+    if (!account)
+        return;
+    tablestore::Table& banks = *account;
+    const std::uint32_t recno = banks.recNo();
     if (!banks.logical("active")) {
         s.dialogs().messageBox("An INACTIVE account cannot be the Main Account",
                                platform::style::kQuestion, "Warning");
@@ -455,16 +465,11 @@ void XH217S01::makeMain() {
 
 void XH217S01::switchActive() {
     Session& s = session();
-    const int row = selectedRow();
-    if (!chosenAccount(row))
+    tablestore::Table* account = changeableAccount();
+    if (!account)
         return;
-    tablestore::Table& banks = s.tables.table("banks");
+    tablestore::Table& banks = *account;
     const std::uint32_t recno = banks.recNo();
-    if (accountWriteRight(s) != WriteRight::Write) {
-        s.dialogs().messageBox("You do not have permissions to make changes to this record",
-                               platform::style::kQuestion, "Warning");
-        return;
-    }
     setAccountActive(s, recno, !banks.logical("active"));
     // The account form trusts actrecs to refuse making the last active
     // account inactive; it must follow this switch too.

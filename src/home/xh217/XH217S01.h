@@ -16,6 +16,7 @@
 // check of theirs and then say so in a box instead of opening it.
 
 #include "runtime/forms/Form.h"
+#include "tablestore/Table.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,7 @@ private:
     void rebuildAfterChild();
     void timerTick();
     bool chosenAccount(int row);
+    cofferly::tablestore::Table* changeableAccount();
     void switchActive();
     void makeMain();
 

@@ -41,7 +41,9 @@ bool CdxCursor::physLowerBound(std::string_view key, std::uint32_t rec, bool pre
     ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
 }
 
-bool CdxCursor::physFirst() {
+// Stands on the physically first (fromEnd false) or last entry of the tag:
+// down the outermost children, then along the siblings past empty leaves.
+bool CdxCursor::physEnd(bool fromEnd) {
     CdxIndex& ix = *m_index;
     const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
     std::uint32_t off = t.header.root;
@@ -54,42 +56,25 @@ bool CdxCursor::physFirst() {
             break;
         if (n->entries.empty())
             ix.corrupt("tag " + t.info.def.name + ": empty interior node");
-        off = n->entries.front().child;
+        off = fromEnd ? n->entries.back().child : n->entries.front().child;
     }
-    for (int hops = 0; n->entries.empty() && n->right != kNoPage; ++hops) {
+    for (int hops = 0; n->entries.empty() && (fromEnd ? n->left : n->right) != kNoPage; ++hops) {
         if (hops > kMaxHops)
             ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
-        off = n->right;
+        off = fromEnd ? n->left : n->right;
         n = ix.node(off, t);
     }
-    standOn(std::move(n), off, 0);
+    const std::size_t pos = fromEnd && !n->entries.empty() ? n->entries.size() - 1 : 0;
+    standOn(std::move(n), off, pos);
     return m_valid;
 }
 
+bool CdxCursor::physFirst() {
+    return physEnd(false);
+}
+
 bool CdxCursor::physLast() {
-    CdxIndex& ix = *m_index;
-    const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
-    std::uint32_t off = t.header.root;
-    CdxIndex::NodePtr n;
-    for (int depth = 0;; ++depth) {
-        if (depth > 32)
-            ix.corrupt("tag " + t.info.def.name + ": tree too deep");
-        n = ix.node(off, t);
-        if (n->isLeaf())
-            break;
-        if (n->entries.empty())
-            ix.corrupt("tag " + t.info.def.name + ": empty interior node");
-        off = n->entries.back().child;
-    }
-    for (int hops = 0; n->entries.empty() && n->left != kNoPage; ++hops) {
-        if (hops > kMaxHops)
-            ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
-        off = n->left;
-        n = ix.node(off, t);
-    }
-    std::size_t pos = n->entries.empty() ? 0 : n->entries.size() - 1;
-    standOn(std::move(n), off, pos);
-    return m_valid;
+    return physEnd(true);
 }
 
 // Brings the cursor up to date after the index changed. Returns true when

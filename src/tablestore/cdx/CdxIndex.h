@@ -110,6 +110,7 @@ private:
     // Physical (ascending) moves.
     bool physFirst();
     bool physLast();
+    bool physEnd(bool fromEnd);
     bool physLowerBound(std::string_view key, std::uint32_t rec, bool prefix);
     bool physUpperPrefix(const std::string& key);
     bool physNext();
