@@ -56,7 +56,20 @@ bool MYshutdown(Session& session) {
     if (!logicalVar(session, "pudoshutcode"))
         return false;
 
-    tablestore::Table& pos = session.tables.open("formposn");
+    // The start-up may have ended before the settings tables were found (the
+    // failure screen): with no formposn to record into, the program ends
+    // without a word. The open runs under a silent trap for that reason alone;
+    // failures while recording still reach the screen's own trap.
+    const TrapSlot screenTrap = session.trap;
+    installEtrap(session);
+    const bool opened = guard(session, "USE formposn SHARED", "MYshutdown",
+                              [&] { session.tables.open("formposn"); });
+    session.trap = screenTrap;
+    if (!opened) {
+        endApplication(session);
+        return true;
+    }
+    tablestore::Table& pos = session.tables.table("formposn");
     pos.setOrder("UCDxFNM");
     const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
                                ? session.vars.number("puusercd")

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 using namespace cofferly;
@@ -202,6 +203,19 @@ TEST_F(ShutdownTest, WithPudoshutcodeFalseNothingIsWrittenAndTheProgramGoesOn) {
     EXPECT_FALSE(runtime::MYshutdown(t->session));
     EXPECT_EQ(quits, 0);
     EXPECT_EQ(menusizeRows(), 0);
+}
+
+// The failure screen's Exit: the settings tables were never found. The
+// program ends without a box (ScriptedDialogs fails on any box) and the
+// screen's own trap is back in place afterwards.
+TEST_F(ShutdownTest, WithoutFormposnTheProgramEndsQuietly) {
+    std::filesystem::remove(t->startupFolder() + "formposn.dbf");
+    std::filesystem::remove(t->startupFolder() + "formposn.cdx");
+    runtime::installErrtrapa(t->session, "MAINFORM");
+    EXPECT_TRUE(runtime::MYshutdown(t->session));
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(t->session.trap.name, "errtrapa");
+    EXPECT_FALSE(t->session.tables.isOpen("formposn"));
 }
 
 TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
