@@ -2,6 +2,7 @@
 
 #include "ModuleFiles.h"
 #include "StartupFixture.h"
+#include "foundation/TableDictionary.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleHost.h"
@@ -277,6 +278,25 @@ TEST_F(StartupTest, AStartupFolderGivenOnTheCommandLine) {
     EXPECT_EQ(run(options), StartupResult::Ready);
     EXPECT_EQ(text("stpath"), demo);
     EXPECT_TRUE(t->dialogs.shown().empty());
+}
+
+// A language table whose index lacks the altlangno tag: the open succeeds and
+// the order fails. The step counts as failed and leaves nothing open.
+TEST_F(StartupTest, LanguageTableWithoutItsTagIsClosedAgain) {
+    StartupSpec s = spec;
+    s.omit = {"language"};
+    buildStartupFolder(userFolder, s);
+    const TableDefinition& def = TableDictionary::standard().require("language");
+    tablestore::createTable(userFolder + "language.dbf", def.fields,
+                            {tablestore::TagDef{"olangname", "olangname"}});
+    bool openAtSelectionScreen = true;
+    hooks.openSelectionScreen = [&](bool) {
+        openAtSelectionScreen = t->session.tables.isOpen("language");
+    };
+    t->dialogs.expectContaining("Error using LANGUAGE file");
+    EXPECT_EQ(run(), StartupResult::Ready);
+    EXPECT_EQ(text("olangname"), "ERROR");
+    EXPECT_FALSE(openAtSelectionScreen);
 }
 
 TEST_F(StartupTest, EachTableThatWillNotOpen) {
