@@ -198,9 +198,10 @@ TEST(ConvertMoney, CodesCannotChangeTheRequest) {
 
 TEST(ConvertMoney, WithoutAConverterAddressNothingIsFetched) {
     TestSession t;
-    t.dialogs.expect("Currency conversion failed on EQL\n\nPlease report this message to "
-                     "Wendleworks support",
-                     kQuestion, "Wartning");
+    t.dialogs.expect("Currency conversion is not set up.\n\n"
+                     "Enter the address of a currency converter in the setting puconvaddr\n"
+                     "(the table syspaths in the start-up folder).",
+                     kQuestion, "Warning");
     EXPECT_EQ(convertMoney(t.session, "USD", "EUR"), Decimal());
     EXPECT_TRUE(t.webFetcher.requests.empty());
 }

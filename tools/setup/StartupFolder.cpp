@@ -115,7 +115,8 @@ void writeStartupFolder(const StartupSettings& s) {
                  {"startdbno", number(1)},
                  {"ugrempath", text(kOnlineGuideAddress)},
                  {"uglocpath", text(kLocalGuideFolder)},
-                 {"prglogpath", text(dir + "proglog/")}}});
+                 {"prglogpath", text(dir + "proglog/")},
+                 {"puconvaddr", text("")}}});
     // sysissue: any code but "CY" is the edition with currencies.
     writeTable(dir, "parametr",
                {with(sharedSettings(), {{"uskeepsafe", logical(false)},
