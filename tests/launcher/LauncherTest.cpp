@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -71,6 +72,14 @@ TEST_F(LauncherTest, StartsIntoTheSelectionScreenTheHomeModuleAndTheStaticBar) {
     EXPECT_EQ(l.window().windowTitle().toStdString(),
               "Cofferly 4 - Software for Personal Finances. (c) Wendleworks");
     EXPECT_FALSE(l.window().isMaximized());
+    // Closable, minimizable, maximizable; the status bar is back after the
+    // screen probe, since the Edit popup's messages show in it.
+    const Qt::WindowFlags flags = l.window().windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    ASSERT_NE(l.window().findChild<QStatusBar*>(), nullptr);
+    EXPECT_FALSE(l.window().findChild<QStatusBar*>()->isHidden());
     EXPECT_GT(l.session().vars.number("scrheight").toInt(), 0);
     EXPECT_GT(l.session().vars.number("scrwidth").toInt(), 0);
     EXPECT_EQ(subWindows(l), (std::vector<std::string>{"MAINFORM", "XH217S01"}));
