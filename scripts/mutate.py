@@ -17,7 +17,7 @@ find (it must occur exactly once in the file, leading blanks ignored per
 line); the "+" lines replace it ("+" alone: an empty line, i.e. the text is
 deleted). Lines starting with "#" are comments.
 
-    scripts/mutate.py [LIST ...] [--only ID] [--keep DIR] [-j N]
+    scripts/mutate.py [LIST ...] [--only ID] [--tree DIR] [--keep DIR] [-j N]
 
 Without LIST every file in scripts/mutations/ is used. Exit status 0 when
 every mutation was caught, 1 when some survived, 2 on a bad list.
@@ -93,6 +93,8 @@ def main():
     ap.add_argument("lists", nargs="*", type=Path)
     ap.add_argument("--only", action="append", default=[])
     ap.add_argument("--keep", type=Path, help="copy of the tree to reuse (kept afterwards)")
+    ap.add_argument("--tree", type=Path, default=ROOT,
+                    help="the tree to copy and mutate (default: this one)")
     ap.add_argument("-j", type=int, default=os.cpu_count() or 2)
     args = ap.parse_args()
 
@@ -108,10 +110,10 @@ def main():
 
     copy = args.keep or Path(tempfile.mkdtemp(prefix="cofferly-mutate-"))
     if not (copy / "CMakeLists.txt").exists():
-        shutil.copytree(ROOT, copy, dirs_exist_ok=True,
+        shutil.copytree(args.tree, copy, dirs_exist_ok=True,
                         ignore=shutil.ignore_patterns(".git", "build*", "demo"))
     # Tests that read other programs' files look beside the tree.
-    shared = ROOT.parent / "shared"
+    shared = args.tree.resolve().parent / "shared"
     if shared.exists() and not (copy.parent / "shared").exists():
         try:
             (copy.parent / "shared").symlink_to(shared)
