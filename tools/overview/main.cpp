@@ -2,7 +2,8 @@
 // account list shows - the column header, then every list line - for one
 // view, filter set and forecast position. Message boxes that the
 // calculation shows go to standard error as "BOX style|title|text" with the
-// line breaks of the text written as "\n"; each is answered OK.
+// line breaks of the text written as "\n"; each answers its default button
+// (OK for the one-button boxes the calculation shows).
 
 #include "OverviewOptions.h"
 
@@ -13,6 +14,8 @@
 #include "runtime/Session.h"
 #include "tablestore/Table.h"
 
+#include "platform/StreamDialogs.h"
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -22,30 +25,6 @@
 namespace {
 
 using namespace cofferly;
-
-class StreamDialogs : public platform::Dialogs {
-public:
-    int messageBox(const std::string& text, int style, const std::string& title,
-                   int timeoutMs) override {
-        std::cerr << "BOX " << style << "|" << title << "|" << escaped(text) << "\n";
-        return platform::answer::kOk;
-    }
-    void notice(const std::string& text, int) override {
-        std::cerr << "NOTICE " << escaped(text) << "\n";
-    }
-
-private:
-    static std::string escaped(const std::string& text) {
-        std::string out;
-        for (char c : text) {
-            if (c == '\n')
-                out += "\\n";
-            else if (c != '\r')
-                out += c;
-        }
-        return out;
-    }
-};
 
 class DayClock : public platform::Clock {
 public:
@@ -71,7 +50,7 @@ void readStartupSettings(Session& session, const std::string& folder) {
 }
 
 int run(const overview::Options& o) {
-    StreamDialogs dialogs;
+    platform::StreamDialogs dialogs(std::cerr);
     platform::SystemClock systemClock;
     DayClock clock(o.today.isEmpty() ? systemClock.today() : o.today);
     PlatformServices services;
