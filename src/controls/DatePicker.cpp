@@ -179,6 +179,10 @@ void caldatepicker::openCalendar() {
     cal->show();
 }
 
+calcalendar* caldatepicker::calendar() const {
+    return m_calendar.data();
+}
+
 void caldatepicker::positioncalendar(calcalendar* cal) {
     if (!cal)
         cal = m_calendar;

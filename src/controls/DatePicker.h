@@ -91,7 +91,7 @@ public:
     // read-only or disabled. The calendar is modeless: the call returns at once.
     void openCalendar();
     // The calendar now open from this picker, null when none.
-    calcalendar* calendar() const { return m_calendar; }
+    calcalendar* calendar() const;
     // Places `cal` (default: the open calendar) under or above the date box.
     void positioncalendar(calcalendar* cal = nullptr);
 
