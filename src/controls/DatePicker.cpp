@@ -231,6 +231,10 @@ bool caldatepicker::eventFilter(QObject* watched, QEvent* e) {
                 QTimer::singleShot(0, m_txtDate, [box = m_txtDate] { box->setCursorPosition(0); });
             break;
         case QEvent::FocusOut:
+            // The calendar popping up takes the focus for a moment; the
+            // entry is checked when the user really leaves the box.
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
+                break;
             if (!m_inBox && !m_readOnly && !commitEntry())
                 QTimer::singleShot(0, m_txtDate, [box = m_txtDate] { box->setFocus(); });
             break;

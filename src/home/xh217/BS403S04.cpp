@@ -328,6 +328,8 @@ void BS403S04::chooseRow(int row) {
     entry("USRSx.Click", [this, row] {
         if (!m_logic || m_filling)
             return;
+        if (row >= 1 && row <= m_users->count() && m_users->currentRow() != row - 1)
+            m_users->setCurrentRow(row - 1);
         m_logic->choose(row);
         showBoxes();
     });

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace cofferly::testing {
 namespace {
 
@@ -390,6 +393,91 @@ TEST_F(Permissions, AnOwnerChangeWithTheAccountLockedWritesNeitherRecord) {
     d.banks().go(d.bankRecno);
     EXPECT_EQ(d.banks().number("usercd"), Decimal::fromInt(kBob));
     EXPECT_EQ(d.liveRecords(kCarol), 1);
+}
+
+// Eight sessions in eight processes give the same user rights on the same
+// account at the same moment: one record comes of it, never two, and no
+// session fails.
+TEST_F(Permissions, EightSessionsAddingTheSameUsersRightsMakeOneRecord) {
+    d.banks().flush();
+    d.rights().flush();
+    d.data.table("wsecfile").flush();
+    // Every session has its list filled and its user chosen before any of
+    // them saves: `ready` tells the parent, `go` lets them all save.
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    constexpr int kWriters = 8;
+    std::vector<pid_t> children;
+    for (int i = 0; i < kWriters; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            ::close(ready[0]);
+            char c = 0;
+            int code = 3;
+            try {
+                TestSession other;
+                for (const char* name : {"banks", "wsecfile", "wsecuser"})
+                    other.session.tables.open(t.dataFolder() + name, name);
+                other.session.vars.set("pwon", Value(true));
+                other.session.vars.set("dbusercd", Value(kSupervisor));
+                other.session.vars.set("bankno", Value(kAccount));
+                other.session.tables.table("banks").go(d.bankRecno);
+                other.dialogs.expectAny();
+                AccountPermissions p(other.session, true);
+                p.fill();
+                if (!p.choose(d.rowNumber(p, "Alice")))
+                    ::_exit(6);
+                p.changeOverride(false);
+                if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1)
+                    ::_exit(5);
+                p.save();
+                const auto& shown = other.dialogs.shown();
+                if (shown.empty())
+                    code = 0;
+                else if (shown[0].text.find("changed by another user") != std::string::npos)
+                    code = shown[0].text == runtime::recordInUseText() ? 2 : 1;
+                ::_exit(code); // before the double checks its script
+            } catch (...) {
+                code = 4;
+            }
+            ::_exit(code);
+        }
+        children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(ready[1]);
+    for (int i = 0; i < kWriters; ++i) {
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    }
+    ::close(ready[0]);
+    const std::string all(kWriters, 'g');
+    ASSERT_EQ(::write(go[1], all.data(), all.size()), static_cast<ssize_t>(all.size()));
+    ::close(go[1]);
+    int outcomes[3] = {0, 0, 0}; // written, left to the other, lock refused
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_LE(WEXITSTATUS(status), 2) << "a session failed: " << WEXITSTATUS(status);
+        ++outcomes[WEXITSTATUS(status)];
+    }
+    // The first to take the table lock adds the record; the others find it
+    // and leave it (or, had the lock been held too long, are refused).
+    EXPECT_EQ(outcomes[0], 1);
+    EXPECT_EQ(outcomes[1] + outcomes[2], kWriters - 1);
+    RecordProperty("written", outcomes[0]);
+    RecordProperty("leftToOther", outcomes[1]);
+    RecordProperty("refused", outcomes[2]);
+    t.session.tables.close("wsecuser");
+    t.session.tables.open(t.dataFolder() + "wsecuser", "wsecuser");
+    EXPECT_EQ(d.liveRecords(kAlice), 1);
+    d.rights().go(d.liveRecno(kAlice));
+    EXPECT_TRUE(d.rights().logical("writeflag"));
+    EXPECT_FALSE(d.rights().logical("override"));
 }
 
 TEST(RecordInUse, TextOfTheBox) {

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     Session& s = l.session();
 
     QTimer::singleShot(1500, [&] {
+        s.vars.set("punagger", Value(false)); // no first-resize note in the pictures
         if (parser.value(screen) == "calendar") {
             auto* host = new QWidget(nullptr, Qt::Window);
             host->setWindowTitle(QStringLiteral("Date picker"));
