@@ -10,6 +10,7 @@
 #include "tablestore/Table.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -197,6 +198,18 @@ void BS403S04::wireControls() {
     runtime::wireBalloon(*this, m_override, "BL403S0401", "TR");
     runtime::wireBalloon(*this, m_transfers, "BL403S0402", "TR");
     runtime::wireBalloon(*this, m_ownerBox, "BL403S0405", "TR");
+    // Installed after the balloons' wiring, so it sees the events first: the
+    // boxes' balloons show only while the boxes are enabled.
+    for (QCheckBox* c : {m_read, m_write, m_override, m_transfers, m_ownerBox})
+        c->installEventFilter(this);
+}
+
+bool BS403S04::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Enter)
+        for (QCheckBox* c : {m_read, m_write, m_override, m_transfers, m_ownerBox})
+            if (watched == c && !c->isEnabled())
+                return true;
+    return Form::eventFilter(watched, e);
 }
 
 // ---------------------------------------------------------------- pattern

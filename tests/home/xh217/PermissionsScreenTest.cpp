@@ -110,6 +110,19 @@ TEST_F(PermissionsScreen, ReadOnlyStrikesSaveThroughAndRefusesIt) {
     EXPECT_EQ(d.liveRecords(kAlice), 0);
 }
 
+TEST_F(PermissionsScreen, BoxBalloonsOnlyWhileTheBoxesAreEnabled) {
+    BS403S04& f = open();
+    f.show();
+    find<QCheckBox>("chkBalloons")->setChecked(true);
+    QCheckBox* read = find<QCheckBox>("chkRead");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(read, &enter);
+    EXPECT_EQ(f.objBalloon(), "");
+    f.chooseRow(2);
+    QApplication::sendEvent(read, &enter);
+    EXPECT_NE(f.objBalloon(), "");
+}
+
 TEST_F(PermissionsScreen, OwnerBoxForTheSupervisorOnly) {
     d.signIn(kAlice);
     open();
