@@ -278,6 +278,25 @@ TEST_F(PickerFixture, ClosingWithoutAPickGivesThePickerItsOwnDate) {
     EXPECT_EQ(changed.count(), 0);
 }
 
+TEST_F(PickerFixture, TheCalendarWorksFromTheKeyboard) {
+    host.show();
+    picker->setDate(d(2026, 3, 31));
+    QTest::keyClick(picker->dateBox(), Qt::Key_Down, Qt::AltModifier);
+    QPointer<calcalendar> cal = picker->calendar();
+    ASSERT_FALSE(cal.isNull());
+    calmonth& m = cal->month();
+    QTest::keyClick(&m, Qt::Key_Right); // 1 April: the view follows
+    EXPECT_EQ(m.mover().caption().toStdString(), "April 2026");
+    QTest::keyClick(&m, Qt::Key_Down);     // 8 April
+    QTest::keyClick(&m, Qt::Key_PageDown); // 8 May
+    QTest::keyClick(&m, Qt::Key_Left);     // 7 May
+    EXPECT_EQ(m.cursorDay(), d(2026, 5, 7));
+    QTest::keyClick(&m, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(cal.isNull());
+    EXPECT_EQ(picker->date(), d(2026, 5, 7));
+}
+
 TEST_F(PickerFixture, HostHandOverPutsTheDateIntoThePicker) {
     EXPECT_FALSE(takeSelectedDate(t.session, picker));
     t.session.vars.set("dSelectedDate", Value(d(2026, 7, 1)));

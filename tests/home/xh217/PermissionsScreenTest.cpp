@@ -123,6 +123,23 @@ TEST_F(PermissionsScreen, BoxBalloonsOnlyWhileTheBoxesAreEnabled) {
     EXPECT_NE(f.objBalloon(), "");
 }
 
+TEST_F(PermissionsScreen, HelpOpensTheTextHelpOverTheShadedScreen) {
+    t.session.vars.set("windowshade", Value(true));
+    BS403S04& f = open();
+    f.show();
+    t.dialogs.allowNotices();
+    t.dialogs.expectAny(); // the help screen's own note on a missing text
+    find<QPushButton>("StmtHelp")->click();
+    EXPECT_EQ(f.offdoing(), "SHOWHELP");
+    EXPECT_EQ(t.session.vars.text("callcode"), "BS403S0401");
+    EXPECT_TRUE(f.editShadeShown());
+    bool helpUp = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        helpUp = helpUp || w->objectName() == QStringLiteral("BS000S01");
+    EXPECT_TRUE(helpUp);
+    t.dialogs.verifyDone();
+}
+
 TEST_F(PermissionsScreen, OwnerBoxForTheSupervisorOnly) {
     d.signIn(kAlice);
     open();
