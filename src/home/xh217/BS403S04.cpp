@@ -84,9 +84,11 @@ void BS403S04::buildControls() {
     m_owner = readOnlyBox(this, QStringLiteral("accOwner"));
     m_users = new QListWidget(this);
     m_users->setObjectName(QStringLiteral("USRSx"));
+    m_users->setMinimumWidth(160);
     m_hintLabel =
         new QLabel(QStringLiteral("<=== Click on a name (left) to set Permissions"), this);
     m_hintLabel->setObjectName(QStringLiteral("Label1"));
+    m_hintLabel->setWordWrap(true); // the screen must fit small screens in both languages
     m_userName = readOnlyBox(this, QStringLiteral("UserNm"));
     m_read = check(this, QStringLiteral("chkRead"), QStringLiteral("Read (-r-)"));
     m_write = check(this, QStringLiteral("chkWrite"), QStringLiteral("Write (-w-)"));
