@@ -264,16 +264,15 @@ void AccountPermissions::saveOwner() {
         refused();
         return;
     }
-    // Owner first: see the header for why this order.
+    // The rights record first: see the header for why this order.
+    rights.setOrder("BxUCD");
+    const std::string key = rightsKey(m_ousercd);
+    while (rights.seek(key))
+        rights.deleteRecord(); // full rights need no record
+    rights.flush();
     banks.go(m_bkRecno);
     banks.replace("usercd", FieldValue(m_ousercd));
     banks.flush();
-    rights.setOrder("BxUCD");
-    const std::string key = rightsKey(m_ousercd);
-    while (rights.seek(key)) {
-        rights.deleteRecord(); // full rights need no record
-    }
-    rights.flush();
 }
 
 void AccountPermissions::saveRights() {

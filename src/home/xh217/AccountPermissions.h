@@ -12,9 +12,10 @@
 // writes nothing when one is refused; the user is told and the list shows
 // the stored state again. Records are found by their key at the moment of
 // saving, not by the record number remembered when the list was filled.
-// An owner change writes `banks.usercd` before it deletes the new owner's
-// rights record: an interruption between the two leaves him owner with his
-// old, narrower rights, and saving the same change again completes it.
+// An owner change deletes the new owner's rights record before it writes
+// `banks.usercd`: an interruption between the two leaves him with the full
+// rights he was being given anyway, the old owner still the owner, and
+// choosing him, ticking "Owner" and saving again completes the change.
 //
 // Messages go through the session's Dialogs with the texts below.
 

@@ -304,6 +304,26 @@ TEST_F(Permissions, SupervisorReassignsTheOwner) {
     EXPECT_EQ(d.rowOf(*p, "Bob"), row("Bob", "** Full Permissions"));
 }
 
+TEST_F(Permissions, AnOwnerChangeCutShortIsCompletedByDoingItAgain) {
+    d.data.right(kAccount, kCarol, true, false, false, false);
+    open();
+    choose("Carol");
+    p->changeOwner(true);
+    // The session ends after the first of the two writes: the rights record
+    // is gone, the account's owner is not written yet.
+    d.rights().go(d.liveRecno(kCarol));
+    d.rights().deleteRecord();
+    d.rights().flush();
+    open();
+    EXPECT_EQ(d.rowOf(*p, "Carol"), row("Carol", "** Full Permissions"));
+    EXPECT_EQ(d.rowOf(*p, "Bob"), row("Bob", "-OWN-Full Permissions"));
+    choose("Carol");
+    p->changeOwner(true);
+    p->save();
+    EXPECT_EQ(d.rowOf(*p, "Carol"), row("Carol", "-OWN-Full Permissions"));
+    EXPECT_EQ(d.liveRecords(kCarol), 0);
+}
+
 TEST_F(Permissions, SupervisorCannotTakeOwnershipAway) {
     open();
     choose("Bob");
