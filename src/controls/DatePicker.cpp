@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -126,8 +127,13 @@ void caldatepicker::userChanged(const Date& d) {
     m_value = d;
     m_txtDate->setText(boxText(d));
     showWeekday();
-    if (differs)
-        emit dateChanged(d);
+    if (!differs)
+        return;
+    if (isagodatebox && !d.isEmpty())
+        if (QWidget* host = parentWidget())
+            if (auto* go = host->findChild<QAbstractButton*>(QStringLiteral("cmdGoDate")))
+                go->click();
+    emit dateChanged(d);
 }
 
 bool caldatepicker::commitEntry() {

@@ -98,6 +98,10 @@ public:
     // Refreshes the date box and the weekday name from the date.
     void refresh();
 
+    // A "go" date box: after each change the user makes to a date that is
+    // not empty, the host's button named `cmdGoDate` (if it has one) is pressed.
+    bool isagodatebox = false;
+
     QLineEdit* dateBox() const { return m_txtDate; }
     QToolButton* dropDownButton() const { return m_cmdCalendar; }
     QLineEdit* weekdayBox() const { return m_cdate; }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -164,6 +165,18 @@ TEST_F(PickerFixture, KeysInTheDateBoxChangeTheDateAndReportIt) {
     QTest::keyClick(picker->dateBox(), Qt::Key_T);
     EXPECT_EQ(picker->date(), d(2026, 5, 13));
     EXPECT_EQ(changed.count(), 6);
+}
+
+TEST_F(PickerFixture, AGoDateBoxPressesTheHostsGoButton) {
+    QPushButton go(&host);
+    go.setObjectName("cmdGoDate");
+    QSignalSpy pressed(&go, &QPushButton::clicked);
+    picker->setDate(d(2026, 5, 1));
+    picker->pressKey('+');
+    EXPECT_EQ(pressed.count(), 0); // not a go box yet
+    picker->isagodatebox = true;
+    picker->pressKey('+');
+    EXPECT_EQ(pressed.count(), 1);
 }
 
 TEST_F(PickerFixture, ReadOnlyPickerIgnoresKeysAndOpensNoCalendar) {
