@@ -10,7 +10,7 @@
 // last day of the current month, Y and R 1 January and 31 December of the
 // current year; after a key the weekday name goes to the host's control
 // named `cdate` (a label or button, when the host has one) and to
-// weekdayShown(); no change is reported for keys, as the Part's picker does.
+// weekdayShown(); keys report no change (valueChanged comes when a box is left).
 // The drop-down opens the same calendar as the date picker and takes the
 // day picked into the date box when it closes.
 
