@@ -27,6 +27,11 @@ std::string padRight(std::string s, std::size_t width) {
     return s;
 }
 
+// A date in the session's format with the century; blank when empty.
+std::string dateText(Session& session, const Date& d) {
+    return d.isEmpty() ? std::string() : session.dates.format(d, true);
+}
+
 std::string trimRight(std::string s) {
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
@@ -199,8 +204,8 @@ RegisterList registerOf(Session& session, const Decimal& opening,
         RegisterLine line;
         line.row = r;
         line.balance = balance;
-        line.text = padRight(session.dates.format(r.cheqdt, true), kDateWidth) + " " +
-                    padRight(session.dates.format(r.effdt, true), kDateWidth) + " " +
+        line.text = padRight(dateText(session, r.cheqdt), kDateWidth) + " " +
+                    padRight(dateText(session, r.effdt), kDateWidth) + " " +
                     padRight(r.cheqno, kRefWidth) + " " +
                     (r.xtype == 'D' ? money(r.amount) : blank) +
                     (r.xtype == 'C' ? money(r.amount) : blank) + money(balance) + "  " +
@@ -222,7 +227,7 @@ std::string statementText(Session& session, const StatementRow& s) {
     if (no.size() < 6)
         no.insert(0, 6 - no.size(), ' ');
     return no + " " + padRight(s.statref, 16) + " " +
-           padRight(session.dates.format(s.statdt, true), kDateWidth) + money(s.openingbal) + "  " +
+           padRight(dateText(session, s.statdt), kDateWidth) + money(s.openingbal) + "  " +
            (s.complete ? "R" : " ");
 }
 
