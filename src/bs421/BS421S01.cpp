@@ -109,8 +109,6 @@ void BS421S01::load() {
 void BS421S01::init() {
     Session& s = session();
     setWindowTitle(qs(std::string(kCaption) + "   Ver:- " + kProgVersion));
-    m_registerHeader->setText(qs(registerHeader()));
-    m_pendingHeader->setText(qs(registerHeader()));
     fillCategories();
     fillAccounts();
     showEntry(false);
@@ -147,6 +145,7 @@ void BS421S01::destroyForm() {
 
 void BS421S01::languageSwitched() {
     applyFixedPitch();
+    refresh();
 }
 
 void BS421S01::applyFixedPitch() {
@@ -165,8 +164,11 @@ void BS421S01::applyFixedPitch() {
         f.setFixedPitch(true);
         w->setFont(f);
     }
-    const QString widest(static_cast<int>(registerHeader().size()) + 2, u'M');
-    const int width = m_registerList->fontMetrics().horizontalAdvance(widest) / 2;
+    // The statement lines whole; the register's at least half, the rest
+    // scrolls.
+    const QFontMetrics fm = m_statementList->fontMetrics();
+    m_statementList->setMinimumWidth(fm.horizontalAdvance(QString(52, u'M')));
+    const int width = fm.horizontalAdvance(QString(56, u'M'));
     m_registerList->setMinimumWidth(width);
     m_pendingList->setMinimumWidth(width);
 }
@@ -217,8 +219,27 @@ void BS421S01::chooseStatement(int row) {
     refresh();
 }
 
+namespace {
+
+std::vector<std::string> words(Session& s, const Text& t) {
+    std::vector<std::string> out;
+    std::string all = say(s, t);
+    std::size_t from = 0;
+    for (std::size_t bar; (bar = all.find('|', from)) != std::string::npos; from = bar + 1)
+        out.push_back(all.substr(from, bar - from));
+    out.push_back(all.substr(from));
+    return out;
+}
+
+} // namespace
+
 void BS421S01::refresh() {
     Session& s = session();
+    const auto headerWords =
+        words(s, Text{"BS421S0149", "Date|Effective|Reference|Debit|Credit|Balance|Categories"});
+    const auto totalWords = words(s, Text{"BS421S0148", "Opening|Debits|Credits|Closing"});
+    m_registerHeader->setText(qs(registerHeader(headerWords)));
+    m_pendingHeader->setText(qs(registerHeader(headerWords)));
     m_state->statements =
         m_bankno ? statementsNewestFirst(s, m_bankno) : std::vector<StatementRow>{};
     const bool known = std::any_of(m_state->statements.begin(), m_state->statements.end(),
@@ -247,7 +268,7 @@ void BS421S01::refresh() {
     m_registerList->clear();
     for (const RegisterLine& l : m_state->reg.lines)
         m_registerList->addItem(qs(l.text));
-    m_registerTotals->setText(qs(totalsText(m_state->reg.totals)));
+    m_registerTotals->setText(qs(totalsText(m_state->reg.totals, totalWords)));
     m_registerLabel->setText(
         qs(say(s, Text{"BS421S0127", "Transactions of statement %1"}, {std::to_string(m_statno)})));
 
@@ -262,7 +283,7 @@ void BS421S01::refresh() {
     m_pendingList->clear();
     for (const RegisterLine& l : m_state->pending.lines)
         m_pendingList->addItem(qs(l.text));
-    m_pendingTotals->setText(qs(totalsText(m_state->pending.totals)));
+    m_pendingTotals->setText(qs(totalsText(m_state->pending.totals, totalWords)));
     if (regRow >= 0 && regRow < m_registerList->count())
         m_registerList->setCurrentRow(regRow);
     else if (pendRow >= 0 && pendRow < m_pendingList->count())
@@ -283,6 +304,25 @@ void BS421S01::selectTransaction(int row, bool pendingList) {
     QListWidget* l = pendingList ? m_pendingList : m_registerList;
     (pendingList ? m_registerList : m_pendingList)->setCurrentRow(-1);
     l->setCurrentRow(row - 1);
+}
+
+// Selects and scrolls to the transaction `transno` (or the one at record
+// `recno` of trans) in whichever list shows it.
+void BS421S01::showTransaction(std::int64_t transno, std::uint32_t recno) {
+    for (auto [list, reg] :
+         {std::pair{m_registerList, &m_state->reg}, std::pair{m_pendingList, &m_state->pending}}) {
+        for (std::size_t i = 0; i < reg->lines.size(); ++i) {
+            const TransactionRow& r = reg->lines[i].row;
+            if ((transno && r.transno == transno) || (!transno && recno && r.recno == recno)) {
+                m_filling = true;
+                (list == m_registerList ? m_pendingList : m_registerList)->setCurrentRow(-1);
+                list->setCurrentRow(static_cast<int>(i));
+                list->scrollToItem(list->item(static_cast<int>(i)));
+                m_filling = false;
+                return;
+            }
+        }
+    }
 }
 
 std::int64_t BS421S01::accountAt(int i) const {
@@ -484,16 +524,20 @@ void BS421S01::save() {
             d.parts.push_back({catno, amount});
         }
         Posting posting(s, m_bankno);
-        bool ok = false;
-        if (m_mode == "change")
-            ok = posting.change(m_changing, d);
-        else
-            ok = posting.add(d).has_value();
-        if (!ok)
-            return;
+        std::int64_t transno = 0;
+        if (m_mode == "change") {
+            if (!posting.change(m_changing, d))
+                return;
+        } else {
+            const auto added = posting.add(d);
+            if (!added)
+                return;
+            transno = *added;
+        }
         const char xtype = m_xtype;
         const bool adding = m_mode != "change";
         refresh();
+        showTransaction(transno ? transno : 0, m_changing);
         if (adding) {
             // Ready for the next one of the same kind.
             startEntry(xtype, nullptr);

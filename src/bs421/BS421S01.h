@@ -106,6 +106,7 @@ private:
     const TransactionRow* selectedRow() const;
     // The account of row `i` (0-based) of the account list; 0 when none.
     std::int64_t accountAt(int i) const;
+    void showTransaction(std::int64_t transno, std::uint32_t recno);
 
     std::int64_t m_bankno = 0;
     std::int64_t m_statno = 0;

@@ -121,6 +121,7 @@ void BS421S01::buildControls() {
     m_parts->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_parts->verticalHeader()->hide();
     m_parts->setMinimumHeight(90);
+    m_parts->setMaximumHeight(130);
     m_remaining = label(this, "lblRemaining", "");
     m_addPart = button(this, "cmdAddLine", "Add a category line");
     m_removePart = button(this, "cmdRemoveLine", "Remove the line");

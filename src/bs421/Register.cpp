@@ -175,11 +175,19 @@ TransactionRow transactionAt(Session& session, std::uint32_t recno) {
     return r;
 }
 
-std::string registerHeader() {
-    return padRight("Date", kDateWidth) + " " + padRight("Effective", kDateWidth) + " " +
-           padRight("Reference", kRefWidth) + " " + std::string(kMoneyWidth - 5, ' ') + "Debit" +
-           std::string(kMoneyWidth - 6, ' ') + "Credit" + std::string(kMoneyWidth - 7, ' ') +
-           "Balance" + "  Categories";
+std::string registerHeader(const std::vector<std::string>& given) {
+    std::vector<std::string> w = given;
+    if (w.size() != 7)
+        w = {"Date", "Effective", "Reference", "Debit", "Credit", "Balance", "Categories"};
+    auto right = [](const std::string& t) {
+        const std::string cut = padRight(t, kMoneyWidth - 1);
+        const std::string trimmed = trimRight(cut);
+        const auto chars = static_cast<std::size_t>(std::count_if(
+            trimmed.begin(), trimmed.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        return std::string(static_cast<std::size_t>(kMoneyWidth) - chars, ' ') + trimmed;
+    };
+    return padRight(w[0], kDateWidth) + " " + padRight(w[1], kDateWidth) + " " +
+           padRight(w[2], kRefWidth) + " " + right(w[3]) + right(w[4]) + right(w[5]) + "  " + w[6];
 }
 
 RegisterList registerOf(Session& session, const Decimal& opening,
@@ -216,10 +224,13 @@ RegisterList registerOf(Session& session, const Decimal& opening,
     return out;
 }
 
-std::string totalsText(const RegisterTotals& t) {
-    return "Opening " + t.opening.toString(2) + "   Debits " + t.debits.toString(2) +
-           "   Credits " + t.credits.toString(2) + "   Closing " + t.closing.toString(2) + "   (" +
-           std::to_string(t.count) + ")";
+std::string totalsText(const RegisterTotals& t, const std::vector<std::string>& given) {
+    std::vector<std::string> w = given;
+    if (w.size() != 4)
+        w = {"Opening", "Debits", "Credits", "Closing"};
+    return w[0] + " " + t.opening.toString(2) + "   " + w[1] + " " + t.debits.toString(2) + "   " +
+           w[2] + " " + t.credits.toString(2) + "   " + w[3] + " " + t.closing.toString(2) +
+           "   (" + std::to_string(t.count) + ")";
 }
 
 std::string statementText(Session& session, const StatementRow& s) {

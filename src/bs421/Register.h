@@ -103,9 +103,13 @@ TransactionRow transactionAt(Session& session, std::uint32_t recno);
 // The lines of `rows` with the running balance from `opening`.
 RegisterList registerOf(Session& session, const Decimal& opening,
                         const std::vector<TransactionRow>& rows);
-// The column header that stands above registerOf's lines.
-std::string registerHeader();
-std::string totalsText(const RegisterTotals& totals);
+// The column header that stands above registerOf's lines; `words` are the
+// seven column names (date, effective date, reference, debit, credit,
+// balance, categories), English when not given.
+std::string registerHeader(const std::vector<std::string>& words = {});
+// The totals line; `words` are "Opening", "Debits", "Credits", "Closing",
+// English when not given.
+std::string totalsText(const RegisterTotals& totals, const std::vector<std::string>& words = {});
 // A statement's line in the statement list: number, reference, date,
 // opening balance, reconciled mark.
 std::string statementText(Session& session, const StatementRow& s);

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
+#include "runtime/forms/Form.h"
 #include "runtime/forms/TableUse.h"
 
 #include <filesystem>
@@ -19,7 +20,12 @@ std::string trimmed(std::string s) {
     return s.substr(i);
 }
 
+// The language of the screen in front (its flag switches it), else the
+// profile's.
 bool preferOther(const Session& s) {
+    if (s.vars.has("objThisform") && s.vars.get("objThisform").kind() == Value::Kind::Object)
+        if (auto* form = qobject_cast<runtime::Form*>(s.vars.get("objThisform").object()))
+            return form->altlang();
     return s.vars.has("pa_altlang") && s.vars.get("pa_altlang").isLogical() &&
            s.vars.logical("pa_altlang");
 }
