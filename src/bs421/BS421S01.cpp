@@ -144,6 +144,12 @@ void BS421S01::destroyForm() {
 }
 
 void BS421S01::languageSwitched() {
+    if (altlang()) {
+        std::string vers;
+        if (session().vars.has("puVersText") && session().vars.get("puVersText").isText())
+            vers = session().vars.get("puVersText").text();
+        setWindowTitle(qs(ss(windowTitle()) + " " + vers + " " + kProgVersion));
+    }
     applyFixedPitch();
     refresh();
 }
@@ -238,6 +244,9 @@ void BS421S01::refresh() {
     const auto headerWords =
         words(s, Text{"BS421S0149", "Date|Effective|Reference|Debit|Credit|Balance|Categories"});
     const auto totalWords = words(s, Text{"BS421S0148", "Opening|Debits|Credits|Closing"});
+    const auto partWords = words(s, Text{"BS421S0150", "Category|Amount"});
+    if (partWords.size() == 2)
+        m_parts->setHorizontalHeaderLabels({qs(partWords[0]), qs(partWords[1])});
     m_registerHeader->setText(qs(registerHeader(headerWords)));
     m_pendingHeader->setText(qs(registerHeader(headerWords)));
     m_state->statements =

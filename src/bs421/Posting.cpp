@@ -116,6 +116,12 @@ Posting::Posting(Session& session, std::int64_t bankno, int lockWaitMs)
     ensureLockList(session);
 }
 
+void Posting::writing() {
+    if (m_failAfter >= 0 && m_writes >= m_failAfter)
+        throw Failure(1105, "Error writing to file (interrupted)");
+    ++m_writes;
+}
+
 bool Posting::mayWrite() {
     if (runtime::CanIwrite(m_session, Decimal::fromInt(m_bankno)))
         return true;
@@ -210,6 +216,7 @@ void Posting::writeLines(std::int64_t transno, const std::vector<std::uint32_t>&
     const bool amounts = e.hasField("amount");
     for (std::size_t i = 0; i < c.parts.size(); ++i) {
         const auto& [catno, amount] = c.parts[i];
+        writing();
         if (i < old.size()) {
             e.go(old[i]);
             e.replace("catno", FieldValue(Decimal::fromInt(catno)));
@@ -227,6 +234,7 @@ void Posting::writeLines(std::int64_t transno, const std::vector<std::uint32_t>&
         e.appendFrom(values);
     }
     for (std::size_t i = c.parts.size(); i < old.size(); ++i) {
+        writing();
         e.go(old[i]);
         e.deleteRecord();
     }
@@ -276,6 +284,7 @@ std::optional<std::int64_t> Posting::add(const Draft& d) {
         while (e.seek(str(transno)) && e.number("transno").toInt() == transno)
             ++transno;
         writeLines(transno, {}, *c);
+        writing();
         t.appendFrom({{"transno", Decimal::fromInt(transno)},
                       {"bankno", Decimal::fromInt(m_bankno)},
                       {"statno", Decimal::fromInt(d.statno)},
@@ -317,6 +326,7 @@ bool Posting::change(std::uint32_t recno, const Draft& d) {
             const std::int64_t transno = t.number("transno").toInt();
             const std::vector<std::uint32_t> lines = lineRecords(m_session, transno);
             if (lockLines(lines)) {
+                writing();
                 t.go(recno);
                 t.replace("statno", FieldValue(Decimal::fromInt(d.statno)));
                 t.replace("cheqno", FieldValue(d.cheqno));
@@ -357,11 +367,13 @@ bool Posting::remove(std::uint32_t recno) {
             if (lockLines(lines)) {
                 // The transaction first: lines without a transaction are
                 // never counted, a transaction without lines would be.
+                writing();
                 t.go(recno);
                 t.deleteRecord();
                 t.flush();
                 Table& e = m_session.tables.table("expelts");
                 for (std::uint32_t r : lines) {
+                    writing();
                     e.go(r);
                     e.deleteRecord();
                 }

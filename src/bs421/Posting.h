@@ -70,6 +70,11 @@ public:
     // Marks the transaction at record `recno` and its category lines deleted.
     bool remove(std::uint32_t recno);
 
+    // Fault seam: the write after the first `n` record writes of this
+    // object fails (Failure 1105), as a process killed at that step would
+    // stop; -1 (the default) never.
+    void failAfterWrites(int n) { m_failAfter = n; }
+
 private:
     struct Checked {
         Decimal amount;
@@ -82,10 +87,14 @@ private:
     bool statementOpen(std::int64_t statno, bool forNew);
     void writeLines(std::int64_t transno, const std::vector<std::uint32_t>& old, const Checked& c);
     bool lockLines(const std::vector<std::uint32_t>& lines);
+    // Called before each record write.
+    void writing();
 
     Session& m_session;
     std::int64_t m_bankno;
     int m_lockWaitMs;
+    int m_failAfter = -1;
+    int m_writes = 0;
 };
 
 // Waits up to `timeoutMs` for `tryLock` to answer true, trying again every

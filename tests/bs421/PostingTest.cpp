@@ -9,6 +9,7 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <functional>
 
 namespace cofferly::testing {
@@ -429,6 +430,66 @@ TEST_F(LedgerTest, AmountTexts) {
     for (const char* bad : {"", "0", "0.00", "-1", "+1", "1e3", "1.2.3", "1,00", "12.345",
                             "1000000000", "1 000", ".", "abc"})
         EXPECT_FALSE(parseAmount(bad)) << bad;
+}
+
+} // namespace
+} // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+// A writer stopped after each record write of an add, a change or a
+// deletion: the tables stay valid, the balances the register and the
+// overview tool show agree, no number is used twice afterwards, and the
+// transaction is either wholly counted or not at all.
+TEST_F(LedgerTest, InterruptedAtEveryWrite) {
+    struct Step {
+        const char* op;
+        int failAfter;
+        std::string balanceToday;
+    };
+    const std::vector<Step> steps = {
+        {"add", 0, "100.00"},    {"add", 1, "100.00"},    {"add", 2, "100.00"},
+        {"add", 3, "100.00"},    {"delete", 0, "100.00"}, {"delete", 1, "120.00"},
+        {"change", 0, "100.00"}, {"change", 1, "95.00"},  {"change", 2, "95.00"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.op) + " stopped after " + std::to_string(s.failAfter));
+        Ledger f;
+        Posting posting(f.t.session, 1);
+        posting.failAfterWrites(s.failAfter);
+        const std::string op = s.op;
+        EXPECT_THROW(
+            {
+                if (op == "add")
+                    posting.add(draft('D', "30.00",
+                                      {{kFood, "10.00"}, {kRent, "10.00"}, {kGroceries, "10.00"}}));
+                else if (op == "delete")
+                    posting.remove(3);
+                else
+                    posting.change(3, draft('D', "25.00", {{kFood, "20.00"}, {kRent, "5.00"}},
+                                            ymd(2026, 6, 5)));
+            },
+            Failure);
+        releaseLocks(f.t.session);
+        f.t.session.tables.table("trans").unlockAll();
+        EXPECT_EQ(balanceOn(f.t.session, 1, kLedgerToday), dec(s.balanceToday));
+        expectToolAgrees(f);
+        for (const char* name : {"trans", "expelts"}) {
+            std::string out;
+            EXPECT_EQ(runProgram(binaryDir() + "dbftool",
+                                 {"verify", f.t.dataFolder() + name + ".dbf"}, &out),
+                      0)
+                << name << ": " << out;
+        }
+        // The next add takes a number no line or transaction has.
+        Posting next(f.t.session, 1);
+        const auto transno = next.add(draft('C', "1.00", {{kRent, ""}}));
+        ASSERT_TRUE(transno);
+        EXPECT_EQ(f.lines(*transno), (Lines{{kRent, dec("1.00")}}));
+        const auto numbers = f.transnos();
+        EXPECT_EQ(std::count(numbers.begin(), numbers.end(), *transno), 1);
+    }
 }
 
 } // namespace

@@ -191,3 +191,29 @@ TEST_F(ScreenTest, ClosingAfterTheHandOverStartsTheHomeScreen) {
 
 } // namespace
 } // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+TEST_F(ScreenTest, UnReconcilesEveryStatementAfterAsking) {
+    open(false, 0);
+    t.dialogs.expect("Un-reconcile every statement of this account?\n\nAll their transactions "
+                     "move into the first statement.",
+                     292, "Confirmation required", platform::answer::kNo);
+    form->undoAll();
+    EXPECT_EQ(form->statements().size(), 2u);
+    t.dialogs.expect("Un-reconcile every statement of this account?\n\nAll their transactions "
+                     "move into the first statement.",
+                     292, "Confirmation required", platform::answer::kYes);
+    t.dialogs.expect("All statments in this account have been Un-Reconciled", 64, "Confirmation");
+    form->undoAll();
+    t.dialogs.verifyDone();
+    ASSERT_EQ(form->statements().size(), 1u);
+    EXPECT_EQ(form->statno(), 1);
+    EXPECT_EQ(form->shownRegister().lines.size(), 3u);
+    EXPECT_EQ(child<QLabel>("lblBalance")->text().toStdString(), "Balance on 15/06/2026: 100.00");
+    EXPECT_EQ(overviewBalances("Current").at(0), dec("100.00"));
+}
+
+} // namespace
+} // namespace cofferly::testing
