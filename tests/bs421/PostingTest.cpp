@@ -130,6 +130,20 @@ TEST_F(LedgerTest, AddCases) {
          "cannot be added, changed or deleted.",
          {},
          "100.00"},
+        {"effective on the protection date",
+         [] {
+             Draft d = draft('D', "5", {{kFood, ""}}, ymd(2026, 6, 11));
+             d.effdt = ymd(2026, 6, 10);
+             return d;
+         }(),
+         [](Ledger& f) {
+             f.data->selectBank(1);
+             f.data->table("banks").replace("keepsafedt", ymd(2026, 6, 10));
+         },
+         "Transactions dated on or before 10/06/2026 are protected in this account.\n\nThey "
+         "cannot be added, changed or deleted.",
+         {},
+         "100.00"},
         {"the day after the protection date",
          draft('D', "5", {{kFood, ""}}, ymd(2026, 6, 11)),
          [](Ledger& f) {

@@ -63,19 +63,25 @@ TEST_F(LedgerTest, TransactionsOnNoStatementHaveTheirOwnList) {
 }
 
 TEST_F(LedgerTest, BalancesAgreeWithTheOverviewTool) {
-    // A reconciled statement dated on a forecast day and a transaction of
-    // the next statement dated before it: the cases where anchoring matters.
-    posted(1, 2, ymd(2026, 6, 16), 'C', "3.33", kFood);
+    // The reconciled statement 1 dated on the second forecast day with a
+    // transaction of its own effective the day after: on its date it gives
+    // its own closing position, before it the sum runs from it, after it
+    // from statement 2.
+    auto& s = data->table("bankstat");
+    s.go(1);
+    s.replace("statdt", ymd(2026, 6, 16));
+    posted(1, 1, ymd(2026, 6, 17), 'C', "3.33", kFood);
     posted(1, 999997, ymd(2026, 6, 17), 'C', "0.01", kFood);
     const auto tool = overviewBalances("Current");
     ASSERT_EQ(tool.size(), 5u);
     EXPECT_EQ(tool[0], balanceOn(t.session, 1, kLedgerToday));
-    EXPECT_EQ(tool[0], dec("100.00"));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(tool[static_cast<std::size_t>(i + 1)],
                   balanceOn(t.session, 1, kLedgerToday.addDays(i)))
             << "day " << i;
-    EXPECT_EQ(balanceOn(t.session, 1, ymd(2026, 5, 31)), dec("120.00"));
+    EXPECT_EQ(balanceOn(t.session, 1, kLedgerToday), dec("100.00"));
+    EXPECT_EQ(balanceOn(t.session, 1, ymd(2026, 6, 16)), dec("123.33"));
+    EXPECT_EQ(balanceOn(t.session, 1, ymd(2026, 6, 17)), dec("100.01"));
     EXPECT_EQ(balanceOn(t.session, 1, ymd(2026, 5, 15)), dec("150.00"));
     EXPECT_EQ(balanceOn(t.session, 2, kLedgerToday), dec("500.00"));
 }
