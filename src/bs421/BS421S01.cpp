@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -116,6 +117,7 @@ void BS421S01::init() {
     restorePosition();
     applyFonts();
     applyFixedPitch();
+    fitIntoParent();
     initBalloonSwitch();
     s.vars.set("objThisform", Value(static_cast<QObject*>(this)));
     initFlag();
@@ -141,6 +143,33 @@ void BS421S01::destroyForm() {
             host.run("XH217.exe");
         }
     });
+}
+
+// A saved or first size larger than the main window's area (a smaller
+// screen than last time) is cut down to it, so the buttons stay reachable;
+// the lists give up their height first.
+void BS421S01::fitIntoParent() {
+    QWidget* f = frame();
+    QWidget* area = f ? f->parentWidget() : nullptr;
+    if (!area || area->width() <= 0 || area->height() <= 0)
+        return;
+    // The part of the area on the screen: the main window may reach past
+    // the bottom of a small screen.
+    QRect room(QPoint(0, 0), area->size());
+    if (QScreen* screen = area->screen()) {
+        const QRect onScreen = screen->availableGeometry();
+        const QRect global(area->mapToGlobal(QPoint(0, 0)), area->size());
+        const QRect visible = global.intersected(onScreen);
+        if (!visible.isEmpty())
+            room = QRect(area->mapFromGlobal(visible.topLeft()), visible.size());
+    }
+    QRect r = formRect();
+    r.setWidth(std::min(r.width(), room.width()));
+    r.setHeight(std::min(r.height(), room.height()));
+    r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
+    if (r != formRect())
+        setFormRect(r);
 }
 
 void BS421S01::languageSwitched() {
@@ -249,6 +278,8 @@ void BS421S01::refresh() {
         m_parts->setHorizontalHeaderLabels({qs(partWords[0]), qs(partWords[1])});
     m_registerHeader->setText(qs(registerHeader(headerWords)));
     m_pendingHeader->setText(qs(registerHeader(headerWords)));
+    m_registerHeader->setCursorPosition(0);
+    m_pendingHeader->setCursorPosition(0);
     m_state->statements =
         m_bankno ? statementsNewestFirst(s, m_bankno) : std::vector<StatementRow>{};
     const bool known = std::any_of(m_state->statements.begin(), m_state->statements.end(),

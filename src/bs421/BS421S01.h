@@ -96,6 +96,7 @@ private:
     void buildControls();
     void wireControls();
     void applyFixedPitch();
+    void fitIntoParent();
     void fillAccounts();
     void fillCategories();
     void refresh();

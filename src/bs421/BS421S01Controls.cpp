@@ -45,6 +45,10 @@ QListWidget* list(QWidget* parent, const char* name) {
     l->setObjectName(QString::fromUtf8(name));
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
+    // Lines are columns: scrolled sideways, never cut with an ellipsis.
+    l->setTextElideMode(Qt::ElideNone);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    l->setMinimumHeight(48);
     return l;
 }
 
