@@ -20,7 +20,7 @@ TEST_F(LedgerTest, EightWritersGetDifferentNumbers) {
     std::vector<std::unique_ptr<QProcess>> writers;
     for (int i = 0; i < kWriters; ++i) {
         auto p = std::make_unique<QProcess>();
-        p->start(QString::fromStdString(binaryDir() + "bs421_post_helper"),
+        p->start(QStringLiteral(COFFERLY_POST_HELPER),
                  {"add", QString::fromStdString(t.dataFolder()), "1", QString::number(kEach)});
         writers.push_back(std::move(p));
     }

@@ -413,7 +413,7 @@ TEST_F(LedgerTest, RecordHeldByAnotherProcess) {
         Ledger f;
         QProcess holder;
         holder.start(
-            QString::fromStdString(binaryDir() + "bs421_post_helper"),
+            QStringLiteral(COFFERLY_POST_HELPER),
             {"hold", QString::fromStdString(f.t.dataFolder()), h.table, QString::number(h.recno)});
         ASSERT_TRUE(holder.waitForReadyRead(20000));
         ASSERT_EQ(holder.readLine().trimmed().toStdString(), "held");
