@@ -7,6 +7,8 @@
 #include "finance/Statements.h"
 #include "tablestore/Table.h"
 
+#include <QProcess>
+
 namespace cofferly::testing {
 namespace {
 
@@ -116,6 +118,40 @@ TEST_F(LedgerTest, ReconcileThenUndoAll) {
     EXPECT_EQ(transactionsOf(t.session, 1, 1).size(), 3u);
     EXPECT_EQ(balanceOn(t.session, 1, kLedgerToday), dec("100.00"));
     EXPECT_EQ(overviewBalances("Current").at(0), dec("100.00"));
+}
+
+} // namespace
+} // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+// Another process holds the statement's or the account's record: nothing
+// is reconciled, and once it lets go the same entry goes through.
+TEST_F(LedgerTest, ReconcileWhileAnotherProcessHoldsTheRecord) {
+    for (const char* table : {"bankstat", "banks"}) {
+        SCOPED_TRACE(table);
+        Ledger f;
+        // Statement 2 of account 1 is record 2 of bankstat; account 1 is
+        // record 1 of banks.
+        const char* recno = std::string(table) == "bankstat" ? "2" : "1";
+        QProcess holder;
+        holder.start(QStringLiteral(COFFERLY_POST_HELPER),
+                     {"hold", QString::fromStdString(f.t.dataFolder()), table, recno});
+        ASSERT_TRUE(holder.waitForReadyRead(20000));
+        ASSERT_EQ(holder.readLine().trimmed().toStdString(), "held");
+        f.t.dialogs.expect("This statement is being changed by another user.\n\nTry again in a "
+                           "moment.",
+                           32, "Warning");
+        EXPECT_FALSE(bs421::reconcile(f.t.session, 1, 2, ymd(2026, 6, 12), "100.00").done);
+        f.t.dialogs.verifyDone();
+        EXPECT_EQ(bs421::statementsNewestFirst(f.t.session, 1).size(), 2u);
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(20000));
+        f.t.dialogs.expectAny();
+        EXPECT_TRUE(bs421::reconcile(f.t.session, 1, 2, ymd(2026, 6, 12), "100.00").done);
+        EXPECT_EQ(f.t.session.tables.table("wflocklist").eof(), true);
+    }
 }
 
 } // namespace
