@@ -7,9 +7,6 @@
 #include "runtime/access/AccessRights.h"
 #include "tablestore/Table.h"
 
-#include <chrono>
-#include <thread>
-
 namespace cofferly::bs421 {
 
 using tablestore::FieldValue;
@@ -73,18 +70,6 @@ std::optional<Decimal> parseAmount(const std::string& text) {
     if (!d || d->sign() <= 0 || *d > kMaxAmount)
         return std::nullopt;
     return d->rescaled(2);
-}
-
-bool waitForLock(const std::function<bool()>& tryLock, int timeoutMs) {
-    using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (tryLock())
-            return true;
-        if (clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 void ensureLockList(Session& session) {
@@ -260,7 +245,7 @@ std::optional<std::int64_t> Posting::add(const Draft& d) {
         return std::nullopt;
 
     Table& t = m_session.tables.table("trans");
-    if (!waitForLock([&t] { return t.lockTable(); }, m_lockWaitMs)) {
+    if (!t.lockTableWait(m_lockWaitMs)) {
         tell(m_session, kTableBusy);
         return std::nullopt;
     }

@@ -25,7 +25,6 @@
 #include "tablestore/Decimal.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,10 +95,6 @@ private:
     int m_failAfter = -1;
     int m_writes = 0;
 };
-
-// Waits up to `timeoutMs` for `tryLock` to answer true, trying again every
-// few milliseconds. The one way this module waits for a lock.
-bool waitForLock(const std::function<bool()>& tryLock, int timeoutMs);
 
 // Releases every lock listed in `wflocklist` and empties it.
 void releaseLocks(Session& session);

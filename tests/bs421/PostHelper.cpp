@@ -4,8 +4,8 @@
 //       BANKNO, one Posting each, and prints each new transaction number;
 //       a box goes to standard error as "BOX style|title|text".
 //   bs421_post_helper hold DATA TABLE RECNO
-//       locks record RECNO of TABLE, prints "held" and keeps the lock until
-//       its standard input ends.
+//       locks record RECNO of TABLE (0: the whole table), prints "held"
+//       and keeps the lock until its standard input ends.
 #include "bs421/Posting.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     try {
         if (mode == "hold") {
             tablestore::Table& t = session.tables.open(data + argv[3], argv[3]);
-            if (!t.lockRecord(static_cast<std::uint32_t>(std::stoul(argv[4]))))
+            const auto recno = static_cast<std::uint32_t>(std::stoul(argv[4]));
+            if (!(recno == 0 ? t.lockTable() : t.lockRecord(recno)))
                 return 1;
             std::cout << "held" << std::endl;
             std::string line;

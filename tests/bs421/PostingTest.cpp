@@ -437,6 +437,31 @@ TEST_F(LedgerTest, RecordHeldByAnotherProcess) {
     }
 }
 
+// Another process holds the whole of `trans` past the wait: the add says
+// so and writes nothing, not even its category lines; once it lets go the
+// same add goes through.
+TEST_F(LedgerTest, AddWhileAnotherProcessHoldsTheTable) {
+    QProcess holder;
+    holder.start(QStringLiteral(COFFERLY_POST_HELPER),
+                 {"hold", QString::fromStdString(t.dataFolder()), "trans", "0"});
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    ASSERT_EQ(holder.readLine().trimmed().toStdString(), "held");
+    const std::size_t linesBefore = data->table("expelts").recCount();
+    t.dialogs.expect("The transactions table is in use by another user.\n\nNothing was saved. "
+                     "Try again in a moment.",
+                     32, "Warning");
+    Posting posting(t.session, 1, 200);
+    EXPECT_FALSE(posting.add(draft('D', "5.00", {{kRent, ""}}, ymd(2026, 6, 5))));
+    t.dialogs.verifyDone();
+    EXPECT_EQ(transnos(), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(data->table("expelts").recCount(), linesBefore);
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(20000));
+    EXPECT_EQ(posting.add(draft('D', "5.00", {{kRent, ""}}, ymd(2026, 6, 5))),
+              std::optional<std::int64_t>(5));
+    expectToolAgrees(*this);
+}
+
 TEST_F(LedgerTest, AmountTexts) {
     EXPECT_EQ(parseAmount("12.5"), std::optional<Decimal>(dec("12.50")));
     EXPECT_EQ(parseAmount(" 0012.05 "), std::optional<Decimal>(dec("12.05")));
