@@ -597,11 +597,13 @@ void BS421S01::cancelEntry() {
 void BS421S01::startReconcile() {
     entry("cmdReconcile.Click", [this] {
         Session& s = session();
-        if (m_state->statements.empty() || m_state->statements.front().complete)
+        const std::optional<StatementRow> target = statementToReconcile(s, m_bankno);
+        if (!target)
             return;
         showEntry(false);
         m_mode = "reconcile";
-        const StatementRow& last = m_state->statements.front();
+        m_reconciling = target->statno;
+        const StatementRow& last = *target;
         m_statdt->setDate(s.clock().today());
         m_closing->clear();
         const Decimal computed = statementClosing(s, m_bankno, last.statno);
@@ -620,8 +622,8 @@ void BS421S01::doReconcile() {
             return;
         if (!m_statdt->commitEntry())
             return;
-        const ReconcileResult r = reconcile(s, m_bankno, m_state->statements.front().statno,
-                                            m_statdt->date(), ss(m_closing->text()));
+        const ReconcileResult r =
+            reconcile(s, m_bankno, m_reconciling, m_statdt->date(), ss(m_closing->text()));
         if (!r.done)
             return;
         cancelEntry();

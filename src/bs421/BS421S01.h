@@ -114,6 +114,7 @@ private:
     struct State; // accounts, statements, categories, the two registers
     std::unique_ptr<State> m_state;
     std::string m_mode;
+    std::int64_t m_reconciling = 0; // the statement the reconcile panel works on
     char m_xtype = 'D';
     std::uint32_t m_changing = 0; // record of the transaction being changed
     bool m_filling = false;

@@ -54,7 +54,39 @@ bool lockHere(Session& session, const char* table, std::uint32_t recno) {
     return runtime::translock(session, recno, {{"tablename", FieldValue(std::string(table))}});
 }
 
+// Where the statement a reconcile works on stands, newest first: the last
+// one while open; but when an earlier reconcile of the statement before it
+// stopped after adding the last one (both open) or after marking it (the
+// account's `laststatno` still on it), that one, so that the same entry
+// finishes the reconcile.
+struct Target {
+    std::size_t at = 0;
+    bool resumed = false;
+};
+
+std::optional<Target> targetOf(const std::vector<StatementRow>& st, std::int64_t laststatno) {
+    if (st.empty() || st[0].complete)
+        return std::nullopt;
+    if (st.size() > 1 && st[1].statno == st[0].statno - 1 && laststatno == st[1].statno)
+        return Target{1, true};
+    return Target{0, false};
+}
+
+std::int64_t lastStatnoOf(Session& session, std::int64_t bankno) {
+    Table& banks = session.tables.table("banks");
+    banks.setOrder("bankno");
+    return banks.seek(Decimal::fromInt(bankno)) ? banks.number("laststatno").toInt() : 0;
+}
+
 } // namespace
+
+std::optional<StatementRow> statementToReconcile(Session& session, std::int64_t bankno) {
+    const std::vector<StatementRow> st = statementsNewestFirst(session, bankno);
+    const std::optional<Target> t = targetOf(st, lastStatnoOf(session, bankno));
+    if (!t)
+        return std::nullopt;
+    return st[t->at];
+}
 
 Decimal statementClosing(Session& session, std::int64_t bankno, std::int64_t statno) {
     Table& s = session.tables.table("bankstat");
@@ -76,7 +108,7 @@ std::string monthReference(Session& session, const Date& statdt) {
 }
 
 ReconcileResult reconcile(Session& session, std::int64_t bankno, std::int64_t statno,
-                          const Date& statdt, const std::string& closingText) {
+                          const Date& statdt, const std::string& closingText, int failAfterWrites) {
     ReconcileResult out;
     if (!runtime::CanIwrite(session, Decimal::fromInt(bankno))) {
         tell(session, kNoWriteRight);
@@ -91,34 +123,46 @@ ReconcileResult reconcile(Session& session, std::int64_t bankno, std::int64_t st
         tell(session, kBadClosing);
         return out;
     }
-    const std::vector<StatementRow> statements = statementsNewestFirst(session, bankno);
-    if (statements.empty() || statements.front().statno != statno || statements.front().complete) {
-        tell(session, kNotLast);
-        return out;
-    }
-    if (statements.size() > 1 && !statements[1].statdt.isEmpty() &&
-        !(statdt > statements[1].statdt)) {
-        tell(session, kStatDateOrder, {session.dates.format(statements[1].statdt, true)});
-        return out;
-    }
-    const StatementRow last = statements.front();
-
     Table& banks = session.tables.table("banks");
     banks.setOrder("bankno");
     if (!banks.seek(Decimal::fromInt(bankno)))
         return out;
     const std::uint32_t bankRecno = banks.recNo();
+    const std::int64_t laststatno = banks.number("laststatno").toInt();
+
+    const std::vector<StatementRow> statements = statementsNewestFirst(session, bankno);
+    const std::optional<Target> target = targetOf(statements, laststatno);
+    if (!target || statements[target->at].statno != statno) {
+        tell(session, kNotLast);
+        return out;
+    }
+    const bool resumed = target->resumed;
+    const std::size_t at = target->at;
+    if (statements.size() > at + 1 && !statements[at + 1].statdt.isEmpty() &&
+        !(statdt > statements[at + 1].statdt)) {
+        tell(session, kStatDateOrder, {session.dates.format(statements[at + 1].statdt, true)});
+        return out;
+    }
+    const StatementRow last = statements[at];
 
     ensureLockList(session);
-    if (!lockHere(session, "bankstat", last.recno) || !lockHere(session, "banks", bankRecno)) {
+    if (!lockHere(session, "bankstat", last.recno) ||
+        (resumed && !lockHere(session, "bankstat", statements[0].recno)) ||
+        !lockHere(session, "banks", bankRecno)) {
         releaseLocks(session);
         tell(session, kStatementHeld);
         return out;
     }
+    int writes = 0;
+    const auto writing = [&writes, failAfterWrites] {
+        if (failAfterWrites >= 0 && writes >= failAfterWrites)
+            throw Failure(1105, "Error writing to file (interrupted)");
+        ++writes;
+    };
     try {
         Table& s = session.tables.table("bankstat");
         s.go(last.recno);
-        if (s.deleted() || s.logical("complete")) {
+        if (s.deleted() || (s.logical("complete") && !resumed)) {
             releaseLocks(session);
             tell(session, kNotLast);
             return out;
@@ -136,18 +180,34 @@ ReconcileResult reconcile(Session& session, std::int64_t bankno, std::int64_t st
         // balance reads correctly; the reverse order would leave a
         // reconciled last statement with nowhere to post.
         out.newStatno = statno + 1;
-        s.appendFrom({{"bankno", Decimal::fromInt(bankno)},
-                      {"statno", Decimal::fromInt(out.newStatno)},
-                      {"openingbal", *closing},
-                      {"complete", false},
-                      {"statdt", Date()},
-                      {"statref", std::to_string(out.newStatno)}});
-        s.go(last.recno);
-        s.replace("complete", FieldValue(true));
-        s.replace("statdt", FieldValue(statdt));
-        if (last.statref.empty() || last.statref == std::to_string(statno))
-            s.replace("statref", FieldValue(monthReference(session, statdt)));
-        s.flush();
+        if (!resumed) {
+            writing();
+            s.appendFrom({{"bankno", Decimal::fromInt(bankno)},
+                          {"statno", Decimal::fromInt(out.newStatno)},
+                          {"openingbal", *closing},
+                          {"complete", false},
+                          {"statdt", Date()},
+                          {"statref", std::to_string(out.newStatno)}});
+            s.flush();
+        } else {
+            s.go(statements[0].recno);
+            if (s.number("openingbal") != *closing) {
+                writing();
+                s.replace("openingbal", FieldValue(*closing));
+                s.flush();
+            }
+            s.go(last.recno);
+        }
+        if (!s.logical("complete")) {
+            writing();
+            s.go(last.recno);
+            s.replace("complete", FieldValue(true));
+            s.replace("statdt", FieldValue(statdt));
+            if (last.statref.empty() || last.statref == std::to_string(statno))
+                s.replace("statref", FieldValue(monthReference(session, statdt)));
+            s.flush();
+        }
+        writing();
         banks.go(bankRecno);
         banks.replace("laststatno", FieldValue(Decimal::fromInt(out.newStatno)));
         banks.flush();

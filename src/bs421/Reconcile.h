@@ -11,10 +11,12 @@
 // right, under the record locks of the statement and of the account.
 // Transactions on no statement (999997) stay where they are.
 
+#include "bs421/Register.h"
 #include "tablestore/Date.h"
 #include "tablestore/Decimal.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cofferly {
@@ -30,12 +32,21 @@ struct ReconcileResult {
     std::int64_t newStatno = 0;
 };
 
+// The statement a reconcile works on: the account's last one while it is
+// open, or the one whose reconcile stopped half way (see reconcile());
+// nothing when the last statement is reconciled or there is none.
+std::optional<StatementRow> statementToReconcile(Session& session, std::int64_t bankno);
+
 // Opening balance plus credits minus debits of statement `statno`.
 Decimal statementClosing(Session& session, std::int64_t bankno, std::int64_t statno);
 
-// `closing` as typed: any sign, at most two decimals.
+// `closing` as typed: any sign, at most two decimals. The writes go: the
+// next statement, the statement marked reconciled, the account's
+// `laststatno`. Stopped between them, the same entry again finishes the
+// reconcile. `failAfterWrites` is a fault seam: the write after the first n
+// fails (Failure 1105) as a process killed at that step would stop; -1 never.
 ReconcileResult reconcile(Session& session, std::int64_t bankno, std::int64_t statno,
-                          const Date& statdt, const std::string& closing);
+                          const Date& statdt, const std::string& closing, int failAfterWrites = -1);
 
 // The reference a reconciled statement gets when it has none (or only its
 // number): the month name of `statdt` in the user's language, a blank and

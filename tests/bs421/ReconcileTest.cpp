@@ -2,6 +2,7 @@
 // opens the next; any other stores nothing and shows the difference.
 #include "LedgerData.h"
 
+#include "bs421/Posting.h"
 #include "bs421/Reconcile.h"
 #include "bs421/Register.h"
 #include "finance/Statements.h"
@@ -100,6 +101,52 @@ TEST_F(LedgerTest, ReconcileCases) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(tool[static_cast<std::size_t>(i + 1)],
                       balanceOn(f.t.session, 1, kLedgerToday.addDays(i)));
+    }
+}
+
+// Stopped at each of its record writes, a reconcile leaves tables whose
+// balances read as before; the same entry again finishes it, ending where
+// an uninterrupted one ends.
+TEST_F(LedgerTest, ReconcileInterruptedAtEveryWrite) {
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE("stopped after " + std::to_string(n) + " writes");
+        Ledger f;
+        EXPECT_THROW(reconcile(f.t.session, 1, 2, ymd(2026, 6, 12), "100.00", n), Failure);
+        releaseLocks(f.t.session);
+        EXPECT_TRUE(f.t.session.tables.table("wflocklist").eof());
+        for (const char* name : {"bankstat", "banks"}) {
+            std::string out;
+            EXPECT_EQ(runProgram(binaryDir() + "dbftool",
+                                 {"verify", f.t.dataFolder() + name + ".dbf"}, &out),
+                      0)
+                << name << ": " << out;
+        }
+        const auto tool = f.overviewBalances("Current");
+        ASSERT_EQ(tool.size(), 5u);
+        EXPECT_EQ(tool[0], dec("100.00"));
+        EXPECT_EQ(tool[0], balanceOn(f.t.session, 1, kLedgerToday));
+        // The screen offers the interrupted statement again.
+        const auto target = statementToReconcile(f.t.session, 1);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->statno, 2);
+
+        f.t.dialogs.expect("Statement 2 is reconciled.\n\nStatement 3 is now open, with an "
+                           "opening balance of 100.00.",
+                           64, "Information");
+        EXPECT_TRUE(reconcile(f.t.session, 1, 2, ymd(2026, 6, 12), "100.00").done);
+        f.t.dialogs.verifyDone();
+        const auto s = statementsNewestFirst(f.t.session, 1);
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_EQ(s[0].statno, 3);
+        EXPECT_FALSE(s[0].complete);
+        EXPECT_EQ(s[0].openingbal, dec("100.00"));
+        EXPECT_TRUE(s[1].complete);
+        EXPECT_EQ(s[1].statdt, ymd(2026, 6, 12));
+        EXPECT_EQ(s[1].statref, "June 2026");
+        f.data->selectBank(1);
+        EXPECT_EQ(f.data->table("banks").number("laststatno"), Decimal::fromInt(3));
+        EXPECT_EQ(statementToReconcile(f.t.session, 1)->statno, 3);
+        EXPECT_EQ(f.overviewBalances("Current").at(0), dec("100.00"));
     }
 }
 
