@@ -460,9 +460,13 @@ void DbfTable::unlockRecord(std::uint32_t recno) {
 }
 
 bool DbfTable::lockTable() {
+    return lockTableWait(0);
+}
+
+bool DbfTable::lockTableWait(int timeoutMs) {
     if (m_exclusive || m_tableLocked)
         return true;
-    if (!m_file.tryLock(kTableLockStart, kTableLockLength, true))
+    if (!m_file.lockWait(kTableLockStart, kTableLockLength, true, timeoutMs))
         return false;
     freshCount(); // then trusted while the lock lasts
     m_tableLocked = true;
