@@ -93,7 +93,13 @@ void StartupPictures::build(const std::string& picname) {
             if (it->is_regular_file(typeEc) && isJpg(name))
                 names.push_back(name);
         }
-        std::sort(names.begin(), names.end());
+        // By name as the user reads it: case does not part "IMG_2.JPG" from
+        // "img_1.jpg".
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            const int c =
+                QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : a < b;
+        });
         for (const std::string& name : names) {
             if (sameText(folder + name, picname))
                 m_current = m_rows.size();

@@ -333,14 +333,8 @@ void TreeMainForm::changeImage(const std::string& action) {
 
 void TreeMainForm::pictureClick() {
     Session& s = session();
-    if (logicalVar(s, "puclickout") || !s.forms)
-        return;
-    const std::vector<runtime::FormRow> rows = s.forms->rows();
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        if (auto* form = qobject_cast<runtime::Form*>(rows[i].form)) {
-            form->frame()->show();
-            form->frame()->raise();
-        }
+    if (!logicalVar(s, "puclickout"))
+        showRegisteredScreens(s);
 }
 
 void TreeMainForm::showPicture(const std::string& path) {
