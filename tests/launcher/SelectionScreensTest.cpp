@@ -140,8 +140,6 @@ TEST_F(SelectionTest, TheTreeHoldsTheFavouritesUnderTheirHeadingsInEitherLanguag
         std::vector<NodeSpec> nodes = kNodes;
         for (NodeSpec& n : nodes)
             n.showprognm = c.showCodes;
-        std::filesystem::remove(t.startupFolder() + "nodefile.dbf");
-        std::filesystem::remove(t.startupFolder() + "nodefile.cdx");
         writeNodefile(t.startupFolder(), nodes);
         t.session.vars.set("pa_altlang", Value(c.altlang));
         TreeMainForm* f = openTree();
@@ -166,8 +164,6 @@ TEST_F(SelectionTest, TheClosingPassMakesEveryHeadingFollowItsPrograms) {
         {{"H-", "P-", "H-", "P-", "P+"}, {"H-", "P-", "H+", "P-", "P+"}},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(t.startupFolder() + "nodefile.dbf");
-        std::filesystem::remove(t.startupFolder() + "nodefile.cdx");
         writeNodefile(t.startupFolder(), nodesFrom(c.before));
         alignHeadingFavourites(t.session);
         EXPECT_EQ(marksOf(t.startupFolder()), c.after);
@@ -193,8 +189,6 @@ TEST(NodeLine, HeadingsFavouritesAndCodes) {
 // --- MAINFORM: starting programs ----------------------------------------------
 
 TEST_F(SelectionTest, HeadingsOnlyFavouritesShowHeadingsAndAClickStartsNothing) {
-    std::filesystem::remove(t.startupFolder() + "nodefile.dbf");
-    std::filesystem::remove(t.startupFolder() + "nodefile.cdx");
     writeNodefile(t.startupFolder(), nodesFrom({"H+", "P-", "H+", "P-"}));
     installModule(t.programsFolder(), "BS421.exe");
     TreeMainForm* f = openTree();

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <filesystem>
 #include <fstream>
 
 namespace cofferly::testing {
@@ -12,6 +13,8 @@ namespace cofferly::testing {
 using tablestore::FieldValue;
 
 void writeNodefile(const std::string& folder, const std::vector<NodeSpec>& nodes) {
+    for (const char* ext : {".dbf", ".cdx", ".fpt"})
+        std::filesystem::remove(folder + "nodefile" + ext);
     auto t = TableDictionary::standard().createTable(folder, "nodefile", nullptr);
     for (const NodeSpec& n : nodes)
         t->appendFrom({{"key", FieldValue(n.key)},

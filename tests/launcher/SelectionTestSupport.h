@@ -17,7 +17,8 @@ struct NodeSpec {
     bool showprognm = false;
 };
 
-// Writes `nodes` as nodefile in `folder` (ending in "/"), in the order given.
+// Writes `nodes` as nodefile in `folder` (ending in "/"), in the order given,
+// replacing the one there.
 void writeNodefile(const std::string& folder, const std::vector<NodeSpec>& nodes);
 
 // Sets the `screnimage` of profile `usercd` in the userpref of `folder`.
