@@ -316,6 +316,22 @@ TEST_F(SelectionTest, ChooseOpensTheFavouritesAndTheTreeIsRebuiltOnReturn) {
     EXPECT_EQ(rowNames(), std::vector<std::string>{"MAINFORM"});
 }
 
+TEST_F(SelectionTest, TabWalksTheTreeAndTheButtonsInOrder) {
+    TreeMainForm* f = openTree();
+    std::vector<std::string> order;
+    QWidget* w = f->tree();
+    do {
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
+            order.push_back(w->objectName().toStdString());
+        w = w->nextInFocusChain();
+    } while (w != f->tree() && order.size() < 20);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"oletree", "cmdEditNodes", "cmdHome", "cmdPrevImg",
+                                        "cmdNextImg", "cmdSetImg", "chkBalloons", "cmdQuit"}));
+    for (const char* name : {"dbname", "username", "dbUsername"})
+        EXPECT_EQ(f->control(name)->focusPolicy(), Qt::NoFocus) << name;
+}
+
 // --- MAINFRM2 ------------------------------------------------------------------
 
 TEST_F(SelectionTest, TheFavouritesScreenTogglesProgramsAndRefusesHeadings) {
@@ -445,6 +461,19 @@ TEST_F(SelectionTest, SettingTheStartUpPicture) {
     t.dialogs.expect("This picture has been set as the Start up picture", style::kInformation,
                      "Information");
     list.changeImage("SETDEFA", picname);
+    EXPECT_EQ(profileStartupPicture(t.session), pics + "b.jpg");
+
+    // A path the profile cannot hold is refused, not stored cut short.
+    const std::string deep = pics + std::string(200, 'd') + "/";
+    std::filesystem::create_directories(deep);
+    writeJpeg(deep + "long.jpg");
+    StartupPictures longList(t.session);
+    std::string longName = deep + "long.jpg";
+    longList.build(longName);
+    t.dialogs.expect(
+        "Unable to apply this change. The path of this picture is longer than 200 characters",
+        style::kQuestion, "Warning");
+    longList.changeImage("SETDEFA", longName);
     EXPECT_EQ(profileStartupPicture(t.session), pics + "b.jpg");
 
     t.session.vars.set("puusercd", Value(9));
