@@ -332,6 +332,32 @@ TEST_F(SelectionTest, TabWalksTheTreeAndTheButtonsInOrder) {
         EXPECT_EQ(f->control(name)->focusPolicy(), Qt::NoFocus) << name;
 }
 
+TEST_F(SelectionTest, TheDatabaseBoxShowsAndFlipsTheInformationBoxesBackground) {
+    TreeMainForm* f = openTree();
+    QWidget* db = f->control("dbUsername");
+    const auto opaque = [&] {
+        return f->control("dbname")->styleSheet().contains("palette(base)");
+    };
+    EXPECT_FALSE(opaque());
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QCoreApplication::sendEvent(db, &enter);
+    EXPECT_TRUE(opaque());
+    QCoreApplication::sendEvent(db, &leave);
+    EXPECT_FALSE(opaque());
+    QTest::mouseClick(db, Qt::RightButton);
+    EXPECT_TRUE(f->opaqueInfo());
+    QCoreApplication::sendEvent(db, &leave);
+    EXPECT_TRUE(opaque());
+}
+
+TEST_F(SelectionTest, TheUserGuideLinkOpensTheSelectionScreensPage) {
+    TreeMainForm* f = openTree();
+    t.session.vars.set("puuserguid", Value(std::string("R")));
+    t.dialogs.expectContaining("URL record not found in UGLINKS for UGINFORM01");
+    QTest::mouseClick(f->control("UGlink"), Qt::LeftButton);
+    EXPECT_EQ(t.session.vars.text("callcode"), "UGINFORM01");
+}
+
 // --- MAINFRM2 ------------------------------------------------------------------
 
 TEST_F(SelectionTest, TheFavouritesScreenTogglesProgramsAndRefusesHeadings) {
