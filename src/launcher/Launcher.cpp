@@ -4,6 +4,7 @@
 #include "launcher/ProfileScreen.h"
 #include "launcher/SelectionPlaceholder.h"
 #include "launcher/StaticMenuBar.h"
+#include "launcher/TreeMainForm.h"
 #include "runtime/help/BS000S01.h"
 #include "runtime/modules/Launching.h"
 
@@ -96,13 +97,28 @@ void Launcher::putUpMenuBar() {
 }
 
 void Launcher::openSelectionScreen(bool classic) {
+    if (!classic) {
+        openTreeScreen();
+        return;
+    }
     auto* screen = new SelectionPlaceholder(m_session, classic);
     screen->setAttribute(Qt::WA_DeleteOnClose);
-    runtime::guard(m_session, classic ? "DO FORM MUSCREN4" : "DO FORM MAINFORM", "MENU",
-                   [&] { screen->start(); });
+    runtime::guard(m_session, "DO FORM MUSCREN4", "MENU", [&] { screen->start(); });
     m_menus.showScreen(screen, true);
     // Its first activation, whether or not the window system reports one
     // (later activations do nothing).
+    screen->focusGained();
+}
+
+void Launcher::openTreeScreen() {
+    auto* screen = new TreeMainForm(m_session);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    runtime::guard(m_session, "DO FORM MAINFORM", "MENU", [&] { screen->start(); });
+    // Maximized in the main window, without title bar or buttons.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, true))) {
+        sub->setWindowFlags(Qt::FramelessWindowHint);
+        sub->showMaximized();
+    }
     screen->focusGained();
 }
 
