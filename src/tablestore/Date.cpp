@@ -13,16 +13,18 @@ std::int32_t toJulian(int y, int m, int d) {
     return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 
+// Worked in 64 bits: any day number, however far out (a damaged field), gives
+// some calendar date without overflow.
 void fromJulianDay(std::int32_t jd, int& y, int& m, int& d) {
-    int a = jd + 32044;
-    int b = (4 * a + 3) / 146097;
-    int c = a - 146097 * b / 4;
-    int dd = (4 * c + 3) / 1461;
-    int e = c - 1461 * dd / 4;
-    int mm = (5 * e + 2) / 153;
-    d = e - (153 * mm + 2) / 5 + 1;
-    m = mm + 3 - 12 * (mm / 10);
-    y = 100 * b + dd - 4800 + mm / 10;
+    const std::int64_t a = std::int64_t(jd) + 32044;
+    const std::int64_t b = (4 * a + 3) / 146097;
+    const std::int64_t c = a - 146097 * b / 4;
+    const std::int64_t dd = (4 * c + 3) / 1461;
+    const std::int64_t e = c - 1461 * dd / 4;
+    const std::int64_t mm = (5 * e + 2) / 153;
+    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
+    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
+    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
 }
 
 } // namespace

@@ -127,6 +127,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--data DIR is required";
         return std::nullopt;
     }
+    if (!o.help && o.pwon && !o.dbuser) {
+        // Protection on without a user would check nobody's rights.
+        error = "--pwon needs --dbuser N";
+        return std::nullopt;
+    }
     return o;
 }
 

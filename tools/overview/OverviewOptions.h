@@ -22,7 +22,7 @@ struct Options {
     int shift = 0;                      // presses of ">" (negative: "<")
     std::optional<std::string> edition; // --edition CODE (sysissue)
     bool pwon = false;
-    long long dbuser = 1;
+    std::optional<long long> dbuser; // --dbuser N, required with --pwon
     std::optional<std::string> datefmt;
     bool help = false;
 };

@@ -91,7 +91,7 @@ int run(const overview::Options& o) {
         return 2;
     }
     session.vars.set("pwon", Value(o.pwon));
-    session.vars.set("dbusercd", Value(static_cast<std::int64_t>(o.pwon ? o.dbuser : 1)));
+    session.vars.set("dbusercd", Value(static_cast<std::int64_t>(o.pwon ? *o.dbuser : 1)));
 
     // As the home screen loads: deleted records hidden, near search on,
     // partial text comparison.
