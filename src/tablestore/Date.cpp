@@ -29,7 +29,9 @@ void fromJulianDay(std::int32_t jd, int& y, int& m, int& d) {
 
 } // namespace
 
-bool Date::isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool Date::isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int Date::daysInMonth(int y, int m) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -42,7 +44,9 @@ bool Date::isValidYmd(int y, int m, int d) {
     return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
 }
 
-Date Date::fromYmd(int y, int m, int d) { return isValidYmd(y, m, d) ? Date(toJulian(y, m, d)) : Date(); }
+Date Date::fromYmd(int y, int m, int d) {
+    return isValidYmd(y, m, d) ? Date(toJulian(y, m, d)) : Date();
+}
 
 Date Date::fromDtos(std::string_view s) {
     if (s.size() < 8)
@@ -77,9 +81,13 @@ int Date::day() const {
     return isEmpty() ? 0 : d;
 }
 
-int Date::dayOfWeek() const { return isEmpty() ? 0 : (m_jd + 1) % 7 + 1; }
+int Date::dayOfWeek() const {
+    return isEmpty() ? 0 : (m_jd + 1) % 7 + 1;
+}
 
-int Date::dayOfYear() const { return isEmpty() ? 0 : m_jd - toJulian(year(), 1, 1) + 1; }
+int Date::dayOfYear() const {
+    return isEmpty() ? 0 : m_jd - toJulian(year(), 1, 1) + 1;
+}
 
 Date Date::addMonths(int n) const {
     if (isEmpty())
@@ -113,7 +121,8 @@ std::string Date::iso() const {
 }
 
 DateTime::DateTime(Date d, int hour, int minute, int second, int millisecond)
-    : m_date(d), m_ms(d.isEmpty() ? 0 : ((hour * 60 + minute) * 60 + second) * 1000 + millisecond) {}
+    : m_date(d), m_ms(d.isEmpty() ? 0 : ((hour * 60 + minute) * 60 + second) * 1000 + millisecond) {
+}
 
 DateTime DateTime::fromParts(Date d, std::int32_t msOfDay) {
     DateTime t;

@@ -30,7 +30,9 @@ constexpr Units kMaxUnits = kPow10[Decimal::kMaxDigits] - 1;
     throw Failure(err::kNumericOverflow, "Numeric overflow. Data was lost.");
 }
 
-Units magnitude(Units u) { return u < 0 ? -u : u; }
+Units magnitude(Units u) {
+    return u < 0 ? -u : u;
+}
 
 Units checked(Units u) {
     if (u > kMaxUnits || u < -kMaxUnits)
@@ -70,8 +72,10 @@ struct Wide256 {
     std::uint64_t limb[4] = {0, 0, 0, 0};
 
     static Wide256 product(UWide a, UWide b) {
-        const std::uint64_t a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
-        const std::uint64_t b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
+        const std::uint64_t a0 = static_cast<std::uint64_t>(a),
+                            a1 = static_cast<std::uint64_t>(a >> 64);
+        const std::uint64_t b0 = static_cast<std::uint64_t>(b),
+                            b1 = static_cast<std::uint64_t>(b >> 64);
         Wide256 r;
         auto add = [&](UWide v, int at) {
             for (int i = at; i < 4 && v != 0; ++i) {
@@ -96,7 +100,9 @@ struct Wide256 {
         }
         return static_cast<unsigned>(rem);
     }
-    bool fits() const { return limb[2] == 0 && limb[3] == 0 && low() <= static_cast<UWide>(kMaxUnits); }
+    bool fits() const {
+        return limb[2] == 0 && limb[3] == 0 && low() <= static_cast<UWide>(kMaxUnits);
+    }
     UWide low() const { return (static_cast<UWide>(limb[1]) << 64) | limb[0]; }
 };
 
@@ -212,7 +218,8 @@ double Decimal::toDouble() const {
     // Exact division by a power of ten as long as the mantissa fits a double
     // exactly; the text round trip keeps wider mantissas correctly rounded.
     if (magnitude(m_units) < (Units(1) << 53))
-        return static_cast<double>(m_units) / static_cast<double>(kPow10[static_cast<std::size_t>(m_scale)]);
+        return static_cast<double>(m_units) /
+               static_cast<double>(kPow10[static_cast<std::size_t>(m_scale)]);
     return std::strtod(toString().c_str(), nullptr);
 }
 
@@ -226,7 +233,8 @@ std::int64_t Decimal::toInt() const {
 
 std::optional<std::int64_t> Decimal::units64(int scale) const {
     const Units u = rescaled(scale).m_units;
-    if (u > std::numeric_limits<std::int64_t>::max() || u < std::numeric_limits<std::int64_t>::min())
+    if (u > std::numeric_limits<std::int64_t>::max() ||
+        u < std::numeric_limits<std::int64_t>::min())
         return std::nullopt;
     return static_cast<std::int64_t>(u);
 }
@@ -239,7 +247,8 @@ Decimal Decimal::rescaled(int scale) const {
     if (scale == m_scale)
         return *this;
     if (scale > m_scale)
-        return fromUnits(mulChecked(m_units, kPow10[static_cast<std::size_t>(scale - m_scale)]), scale);
+        return fromUnits(mulChecked(m_units, kPow10[static_cast<std::size_t>(scale - m_scale)]),
+                         scale);
     return fromUnits(divRound(m_units, m_scale - scale), scale);
 }
 
@@ -364,7 +373,8 @@ std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
     // Both scaled to the larger scale: at most 36 + 15 digits do not fit 128
     // bits, so compare whole parts first and then the places.
     const int s = std::max(m_scale, o.m_scale);
-    const Units pa = kPow10[static_cast<std::size_t>(m_scale)], pb = kPow10[static_cast<std::size_t>(o.m_scale)];
+    const Units pa = kPow10[static_cast<std::size_t>(m_scale)],
+                pb = kPow10[static_cast<std::size_t>(o.m_scale)];
     const Units wa = m_units / pa, wb = o.m_units / pb;
     if (wa != wb)
         return wa < wb ? std::strong_ordering::less : std::strong_ordering::greater;

@@ -39,7 +39,8 @@ bool checkRight(Session& session, const Decimal& bankno, std::string_view flag,
         rights.setOrder("");
         bool found = false;
         for (rights.goTop(); !rights.eof(); rights.skip()) {
-            if (tablestore::str(rights.number("bankno")) + tablestore::str(rights.number("usercd")) ==
+            if (tablestore::str(rights.number("bankno")) +
+                    tablestore::str(rights.number("usercd")) ==
                 key) {
                 found = true;
                 break;

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <iterator>
-#include <cctype>
 
 namespace cofferly::testing {
 namespace {
