@@ -5,6 +5,7 @@
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
 #include "tablestore/table/CdxOrder.h"
+#include "tablestore/table/FileChecks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -539,6 +540,8 @@ std::vector<std::string> DbfTable::verify() {
 
     const std::uint32_t count = liveCount();
     std::uint32_t memoEnd = m_memo.isOpen() ? m_memo.nextFree() : 0;
+    if (m_memo.isOpen())
+        memoHeaderProblems(memoEnd, m_memo.blockSize(), m_memo.fileSize(), problems);
     std::vector<std::int64_t> highest(m_layout.fields.size(), INT64_MIN);
     std::string rec;
     for (std::uint32_t r = 1; r <= count; ++r) {
@@ -546,6 +549,7 @@ std::vector<std::string> DbfTable::verify() {
         if (rec[0] != static_cast<char>(kActiveMark) && rec[0] != static_cast<char>(kDeletedMark))
             problems.push_back("record " + std::to_string(r) +
                                ": deletion mark is neither blank nor '*'");
+        fieldProblems(m_layout, rec, r, *m_cp, m_path, problems);
         for (std::size_t i = 0; i < m_layout.fields.size(); ++i) {
             const FieldLayout& f = m_layout.fields[i];
             if (f.def.autoinc)
@@ -593,9 +597,16 @@ std::vector<std::string> DbfTable::verify() {
                                std::to_string(highest[i]));
     }
     if (m_cdx) {
+        directoryProblems(m_cdx->path(), problems);
         m_cdx->refresh();
-        for (auto& p : m_cdx->verify([this](const cdx::RecordVisitor& v) { forEachRecord(v); }))
-            problems.push_back("index: " + p);
+        try {
+            for (auto& p : m_cdx->verify([this](const cdx::RecordVisitor& v) { forEachRecord(v); }))
+                problems.push_back("index: " + p);
+        } catch (const Failure& f) {
+            // A record whose key cannot be computed (a field that holds no
+            // value, reported above) leaves the index unchecked, not verify.
+            problems.push_back("index: not checked: " + f.message());
+        }
     }
     return problems;
 }
