@@ -52,6 +52,11 @@ bool doProgramfromMenu(Session& session, const std::string& parmprogname) {
                  [&] { host.run(parmprogname); });
 }
 
+namespace {
+// How long the shutdown waits for another launcher's hold on formposn.
+constexpr int kShutdownLockWaitMs = 3000;
+} // namespace
+
 bool MYshutdown(Session& session) {
     if (!logicalVar(session, "pudoshutcode"))
         return false;
@@ -61,6 +66,14 @@ bool MYshutdown(Session& session) {
     const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
                                ? session.vars.number("puusercd")
                                : Decimal::fromInt(1);
+    // Find or append under the table lock: two launchers of one profile
+    // closing together must not both append a row. Without the lock in
+    // time the geometry is not saved this once.
+    if (!pos.lockTableWaiting(kShutdownLockWaitMs)) {
+        session.tables.close("formposn");
+        endApplication(session);
+        return true;
+    }
     const bool found =
         pos.seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")));
 
@@ -80,6 +93,7 @@ bool MYshutdown(Session& session) {
                         {"h", num(g.height())}});
     }
     pos.flush();
+    pos.unlockAll();
     session.tables.close("formposn");
     endApplication(session);
     return true;

@@ -489,9 +489,16 @@ void DbfTable::unlockRecord(std::uint32_t recno) {
 }
 
 bool DbfTable::lockTable() {
+    return lockTableWaiting(0);
+}
+
+bool DbfTable::lockTableWaiting(int timeoutMs) {
     if (m_exclusive || m_tableLocked)
         return true;
-    if (!m_file.tryLock(kTableLockStart, kTableLockLength, true))
+    const bool got = timeoutMs <= 0
+                         ? m_file.tryLock(kTableLockStart, kTableLockLength, true)
+                         : m_file.lockWait(kTableLockStart, kTableLockLength, true, timeoutMs);
+    if (!got)
         return false;
     freshCount(); // then trusted while the lock lasts
     m_tableLocked = true;

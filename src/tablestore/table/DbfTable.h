@@ -71,6 +71,7 @@ public:
     bool lockRecord(std::uint32_t recno = 0) override;
     void unlockRecord(std::uint32_t recno = 0) override;
     bool lockTable() override;
+    bool lockTableWaiting(int timeoutMs) override;
     void unlockAll() override;
 
     // --- for the maintenance tool

@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <memory>
 
 using namespace cofferly;
@@ -279,6 +282,26 @@ TEST_F(LaunchingTest, ScreensThatRegainTheFocusWhileClosingAskNothingMore) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(home.isNull());
     EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
+}
+
+// Another launcher of the same profile holds formposn while it appends its
+// row: this shutdown waits, then finds and updates that row.
+TEST_F(ShutdownTest, WaitsForAnotherLauncherAndAppendsNoSecondRow) {
+    auto other = tablestore::openTable(t->startupFolder() + "formposn.dbf");
+    ASSERT_TRUE(other->lockTable());
+    std::thread otherLauncher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->appendFrom({{"usercd", tablestore::FieldValue(Decimal::fromInt(3))},
+                           {"formname", tablestore::FieldValue(std::string("MENUSIZE"))}});
+        other->flush();
+        other->unlockAll();
+    });
+    EXPECT_TRUE(runtime::MYshutdown(t->session));
+    otherLauncher.join();
+    EXPECT_EQ(menusizeRows(), 1);
+    tablestore::Table& pos = t->session.tables.open("formposn");
+    pos.goTop();
+    EXPECT_EQ(pos.number("w").toInt(), 800);
 }
 
 } // namespace
