@@ -112,6 +112,37 @@ TEST_F(LaunchingTest, FilesThatAreNoModulesReportTheirOwnNumbers) {
     EXPECT_EQ(runs(), 0);
 }
 
+// Program codes come from tables: a name that is not letters and digits
+// (then ".exe") loads nothing, even when the file it names exists.
+TEST_F(LaunchingTest, OnlyProgramCodesAreLoaded) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    std::filesystem::create_directories(t->programsFolder() + "sub");
+    ASSERT_TRUE(installModule(t->programsFolder() + "sub/", "BS421.exe"));
+    const std::string outside =
+        "../" + std::filesystem::path(t->programsFolder()).parent_path().filename().string() +
+        "/BS421.exe";
+    for (const std::string& name : {std::string("sub/BS421.exe"), outside, std::string("/bin/true"),
+                                   std::string("BS421.exe/"), std::string(".exe"),
+                                   std::string("BS 421.exe"), std::string("BS421.exe\n")}) {
+        SCOPED_TRACE(name);
+        try {
+            host->run(name);
+            ADD_FAILURE() << "loaded";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), runtime::kModuleNotLoadable);
+            EXPECT_NE(f.message().find("is not a program code"), std::string::npos) << f.message();
+        }
+        EXPECT_EQ(host->starts(name), 0);
+    }
+    // A program code passes the check and is looked for in the programs folder.
+    try {
+        host->run("BS499.exe");
+        ADD_FAILURE() << "loaded";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), err::kFileNotFound);
+    }
+}
+
 TEST_F(LaunchingTest, AModuleStartsIntoAClearedSessionAndKeepsItsOwnTrap) {
     ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
     TableDictionary::standard().createTable(t->startupFolder(), "formposn");
