@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QProcess>
 #include <QStringList>
 
@@ -183,9 +186,30 @@ TEST(ToolErrors, BadCommandLines) {
         EXPECT_EQ(run.exitCode, 2) << (args.empty() ? "" : args.back());
         EXPECT_NE(run.err.find("usage: cofferly-overview"), std::string::npos);
     }
-    const ToolRun missing = runTool({"--data", "/nonexistent-folder-h6", "--today", "2026-06-15"});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("error 1:"), std::string::npos) << missing.err;
+    // Folders that do not exist, protection without a user and presses past
+    // the bound are bad command lines too.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--data", "/nonexistent-folder-h6", "--today", "2026-06-15"},
+          {"--data", "/tmp", "--startup", "/nonexistent-folder-h6"},
+          {"--data", "/tmp", "--pwon"},
+          {"--data", "/tmp", "--shift", "1001"},
+          {"--data", "/tmp", "--shift", "-100000"}}) {
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 2) << args.back() << run.err;
+        EXPECT_NE(run.err.find("usage: cofferly-overview"), std::string::npos);
+    }
+    EXPECT_NE(runTool({"--data", "/nonexistent-folder-h6"}).err.find("does not exist"),
+              std::string::npos);
+    EXPECT_NE(runTool({"--data", "/tmp", "--pwon"}).err.find("--pwon needs --dbuser N"),
+              std::string::npos);
+    // A data folder without the tables is a failure to read, exit 1.
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "overview-empty-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const ToolRun empty = runTool({"--data", folder, "--today", "2026-06-15"});
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("error 1:"), std::string::npos) << empty.err;
 }
 
 class ToolMessages : public ToolData {};

@@ -32,4 +32,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 
 extern const char* const kUsage;
 
+// The most presses of ">" or "<" that --shift takes.
+inline constexpr int kMaxShift = 1000;
+
 } // namespace cofferly::overview

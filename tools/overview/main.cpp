@@ -13,8 +13,10 @@
 #include "runtime/Session.h"
 #include "tablestore/Table.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -153,6 +155,7 @@ int run(const overview::Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN); // a write past the size limit is reported, not a signal
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = cofferly::overview::parseOptions(args, error);
@@ -163,6 +166,14 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::cout << cofferly::overview::kUsage;
         return 0;
+    }
+    for (const std::string* folder : {&options->dataFolder, &options->startupFolder}) {
+        std::error_code ec;
+        if (!folder->empty() && !std::filesystem::is_directory(*folder, ec)) {
+            std::cerr << "cofferly-overview: the folder " << *folder << " does not exist\n"
+                      << cofferly::overview::kUsage;
+            return 2;
+        }
     }
     try {
         return run(*options);

@@ -41,7 +41,7 @@ std::vector<std::string> checkFolder(const std::string& folder,
     std::error_code ec;
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
         throw SetupError(std::string("the ") + what + " folder " + folder + " is not a folder",
-                         kExitFailed);
+                         kExitUsage);
     std::vector<std::string> existing = tableFilesIn(folder, tables);
     if (!existing.empty() && !force)
         throw SetupError(std::string("the ") + what + " folder " + folder +
@@ -157,6 +157,12 @@ std::vector<std::string> tableFilesIn(const std::string& folder,
 
 void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& out) {
     const Date today = o.today ? *o.today : clock.today();
+    {
+        std::error_code ec;
+        if (!fs::is_directory(o.programsFolder, ec))
+            throw SetupError("the programs folder " + o.programsFolder + " does not exist",
+                             kExitUsage);
+    }
 
     // The data is built before any file is touched, so a failure here
     // leaves both folders as they were.

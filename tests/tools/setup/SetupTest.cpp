@@ -497,6 +497,33 @@ TEST(InstallerTest, UnwritableDataFolderWritesNothing) {
     EXPECT_EQ(readTable(o.dataFolder, "wsecfile").size(), 3u);
 }
 
+// Folders that are missing or no folders are bad command lines (exit 2),
+// found before anything is written.
+TEST(InstallerTest, MissingOrPlainFileFoldersAreUsageErrors) {
+    TempFolder root;
+    std::ofstream(root.folder() + "plain-file") << "x";
+    SetupOptions base;
+    base.startupFolder = root.folder() + "s/";
+    base.dataFolder = root.folder() + "d/";
+    base.programsFolder = root.folder();
+    base.today = kToday;
+    SetupOptions noPrograms = base, startupIsFile = base, dataIsFile = base;
+    noPrograms.programsFolder = root.folder() + "no-such-folder/";
+    startupIsFile.startupFolder = root.folder() + "plain-file";
+    dataIsFile.dataFolder = root.folder() + "plain-file";
+    for (const SetupOptions* o : {&noPrograms, &startupIsFile, &dataIsFile}) {
+        std::ostringstream out;
+        try {
+            install(*o, FixedClock(kToday), out);
+            ADD_FAILURE() << "installed";
+        } catch (const SetupError& e) {
+            EXPECT_EQ(e.exitCode(), kExitUsage) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(base.startupFolder));
+        EXPECT_FALSE(std::filesystem::exists(base.dataFolder));
+    }
+}
+
 TEST(InstallerTest, TableFilesAreFoundWithoutRegardToCase) {
     TempFolder root;
     for (const char* f : {"SYSPATHS.DBF", "syspaths.CDX", "Banks.fpt", "bankstat.txt", "other.dbf"})
