@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <QProcess>
 #include <QStringList>
@@ -257,6 +259,29 @@ TEST_F(ToolData, StartupSettingsAndProtection) {
     ASSERT_EQ(everyone.exitCode, 0) << everyone.err;
     ASSERT_EQ(everyone.lines.size(), 5u);
     EXPECT_EQ(everyone.lines[4], " Travel card                -20.00 on Mon 15.06.26");
+}
+
+// A rights record that another program appended without updating the index
+// still hides the account from the user it restricts.
+TEST_F(ToolData, RightsRecordMissingFromTheIndexStillCounts) {
+    data.table("wsecuser").flush();
+    const std::string index = t.dataFolder() + "wsecuser.cdx";
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes(index);
+    data.right(2, 7, false, true, true, true); // user 7 may not see the travel card
+    data.table("wsecuser").flush();
+    std::ofstream(index, std::ios::binary | std::ios::trunc)
+        .write(before.data(), static_cast<std::streamsize>(before.size()));
+
+    const ToolRun run = runTool({"--data", t.dataFolder(), "--today", "2026-06-15", "--view",
+                                 "problems", "--pwon", "--dbuser", "7"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& line : run.lines)
+        EXPECT_EQ(line.find("Travel card"), std::string::npos) << line;
+    EXPECT_EQ(run.lines.size(), 4u);
 }
 
 } // namespace
