@@ -52,32 +52,18 @@ bool doProgramfromMenu(Session& session, const std::string& parmprogname) {
                  [&] { host.run(parmprogname); });
 }
 
-namespace {
-// How long the shutdown waits for another launcher's hold on formposn.
-constexpr int kShutdownLockWaitMs = 3000;
-} // namespace
-
-bool MYshutdown(Session& session) {
-    if (!logicalVar(session, "pudoshutcode"))
-        return false;
-
-    tablestore::Table& pos = session.tables.open("formposn");
-    pos.setOrder("UCDxFNM");
-    const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
-                               ? session.vars.number("puusercd")
-                               : Decimal::fromInt(1);
+bool recordMenuSize(tablestore::Table& pos, const Decimal& usercd, const QRect& g) {
     // Find or append under the table lock: two launchers of one profile
-    // closing together must not both append a row. Without the lock in
-    // time the geometry is not saved this once.
-    if (!pos.lockTableWaiting(kShutdownLockWaitMs)) {
-        session.tables.close("formposn");
-        endApplication(session);
-        return true;
-    }
+    // closing together must not both append a row.
+    if (!pos.lockTableWaiting(kMenuSizeLockWaitMs))
+        return false;
+    struct Unlock {
+        tablestore::Table& t;
+        ~Unlock() { t.unlockAll(); }
+    } unlock{pos};
+    pos.setOrder("UCDxFNM");
     const bool found =
         pos.seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")));
-
-    const QRect g = session.menus ? session.menus->mainGeometry() : QRect();
     const auto num = [](int v) { return tablestore::FieldValue(Decimal::fromInt(v)); };
     if (found) {
         pos.replace("t", num(g.top()));
@@ -93,7 +79,19 @@ bool MYshutdown(Session& session) {
                         {"h", num(g.height())}});
     }
     pos.flush();
-    pos.unlockAll();
+    return true;
+}
+
+bool MYshutdown(Session& session) {
+    if (!logicalVar(session, "pudoshutcode"))
+        return false;
+
+    tablestore::Table& pos = session.tables.open("formposn");
+    const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
+                               ? session.vars.number("puusercd")
+                               : Decimal::fromInt(1);
+    // Without the lock in time the geometry is not saved this once.
+    (void)recordMenuSize(pos, usercd, session.menus ? session.menus->mainGeometry() : QRect());
     session.tables.close("formposn");
     endApplication(session);
     return true;

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include <memory>
 
@@ -122,8 +124,8 @@ TEST_F(LaunchingTest, OnlyProgramCodesAreLoaded) {
         "../" + std::filesystem::path(t->programsFolder()).parent_path().filename().string() +
         "/BS421.exe";
     for (const std::string& name : {std::string("sub/BS421.exe"), outside, std::string("/bin/true"),
-                                   std::string("BS421.exe/"), std::string(".exe"),
-                                   std::string("BS 421.exe"), std::string("BS421.exe\n")}) {
+                                    std::string("BS421.exe/"), std::string(".exe"),
+                                    std::string("BS 421.exe"), std::string("BS421.exe\n")}) {
         SCOPED_TRACE(name);
         try {
             host->run(name);
@@ -333,6 +335,46 @@ TEST_F(ShutdownTest, WaitsForAnotherLauncherAndAppendsNoSecondRow) {
     tablestore::Table& pos = t->session.tables.open("formposn");
     pos.goTop();
     EXPECT_EQ(pos.number("w").toInt(), 800);
+}
+
+// Eight launchers of one profile record their window at the same moment:
+// one MENUSIZE row, holding one of the geometries.
+TEST_F(ShutdownTest, EightLaunchersClosingTogetherKeepOneRow) {
+    const std::string path = t->startupFolder() + "formposn.dbf";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(go[1]);
+            char c;
+            if (read(go[0], &c, 1) != 0) // released when the parent closes its end
+                _exit(3);
+            try {
+                auto pos = tablestore::openTable(path);
+                _exit(runtime::recordMenuSize(*pos, Decimal::fromInt(3),
+                                              QRect(10 * i, 20, 640 + i, 480))
+                          ? 0
+                          : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        children.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(menusizeRows(), 1);
+    tablestore::Table& pos = t->session.tables.open("formposn");
+    pos.goTop();
+    EXPECT_GE(pos.number("w").toInt(), 640);
+    EXPECT_LE(pos.number("w").toInt(), 647);
 }
 
 } // namespace
