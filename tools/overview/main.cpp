@@ -137,8 +137,8 @@ int run(const overview::Options& o) {
         }
         view.groupRow = chosen;
     }
-    for (int i = 0; i < (o.shift < 0 ? -o.shift : o.shift); ++i)
-        view.moveForecast(o.shift < 0 ? -1 : 1);
+    if (o.shift != 0)
+        view.moveForecastBy(o.shift);
 
     if (o.view == "details")
         view.chooseView("DETS");
