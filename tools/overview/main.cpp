@@ -16,8 +16,10 @@
 
 #include "platform/StreamDialogs.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -70,7 +72,7 @@ int run(const overview::Options& o) {
         return 2;
     }
     session.vars.set("pwon", Value(o.pwon));
-    session.vars.set("dbusercd", Value(static_cast<std::int64_t>(o.pwon ? o.dbuser : 1)));
+    session.vars.set("dbusercd", Value(static_cast<std::int64_t>(o.pwon ? *o.dbuser : 1)));
 
     // As the home screen loads: deleted records hidden, near search on,
     // partial text comparison.
@@ -114,8 +116,8 @@ int run(const overview::Options& o) {
         }
         view.groupRow = chosen;
     }
-    for (int i = 0; i < (o.shift < 0 ? -o.shift : o.shift); ++i)
-        view.moveForecast(o.shift < 0 ? -1 : 1);
+    if (o.shift != 0)
+        view.moveForecastBy(o.shift);
 
     if (o.view == "details")
         view.chooseView("DETS");
@@ -132,6 +134,7 @@ int run(const overview::Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN); // a write past the size limit is reported, not a signal
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = cofferly::overview::parseOptions(args, error);
@@ -142,6 +145,14 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::cout << cofferly::overview::kUsage;
         return 0;
+    }
+    for (const std::string* folder : {&options->dataFolder, &options->startupFolder}) {
+        std::error_code ec;
+        if (!folder->empty() && !std::filesystem::is_directory(*folder, ec)) {
+            std::cerr << "cofferly-overview: the folder " << *folder << " does not exist\n"
+                      << cofferly::overview::kUsage;
+            return 2;
+        }
     }
     try {
         return run(*options);

@@ -52,6 +52,36 @@ bool doProgramfromMenu(Session& session, const std::string& parmprogname) {
                  [&] { host.run(parmprogname); });
 }
 
+bool recordMenuSize(tablestore::Table& pos, const Decimal& usercd, const QRect& g) {
+    // Find or append under the table lock: two launchers of one profile
+    // closing together must not both append a row.
+    if (!pos.lockTableWait(kMenuSizeLockWaitMs))
+        return false;
+    struct Unlock {
+        tablestore::Table& t;
+        ~Unlock() { t.unlockAll(); }
+    } unlock{pos};
+    pos.setOrder("UCDxFNM");
+    const bool found =
+        pos.seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")));
+    const auto num = [](int v) { return tablestore::FieldValue(Decimal::fromInt(v)); };
+    if (found) {
+        pos.replace("t", num(g.top()));
+        pos.replace("l", num(g.left()));
+        pos.replace("w", num(g.width()));
+        pos.replace("h", num(g.height()));
+    } else {
+        pos.appendFrom({{"usercd", tablestore::FieldValue(usercd)},
+                        {"formname", tablestore::FieldValue(std::string("MENUSIZE"))},
+                        {"t", num(g.top())},
+                        {"l", num(g.left())},
+                        {"w", num(g.width())},
+                        {"h", num(g.height())}});
+    }
+    pos.flush();
+    return true;
+}
+
 bool MYshutdown(Session& session) {
     if (!logicalVar(session, "pudoshutcode"))
         return false;
@@ -70,29 +100,11 @@ bool MYshutdown(Session& session) {
         return true;
     }
     tablestore::Table& pos = session.tables.table("formposn");
-    pos.setOrder("UCDxFNM");
     const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
                                ? session.vars.number("puusercd")
                                : Decimal::fromInt(1);
-    const bool found =
-        pos.seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")));
-
-    const QRect g = session.menus ? session.menus->mainGeometry() : QRect();
-    const auto num = [](int v) { return tablestore::FieldValue(Decimal::fromInt(v)); };
-    if (found) {
-        pos.replace("t", num(g.top()));
-        pos.replace("l", num(g.left()));
-        pos.replace("w", num(g.width()));
-        pos.replace("h", num(g.height()));
-    } else {
-        pos.appendFrom({{"usercd", tablestore::FieldValue(usercd)},
-                        {"formname", tablestore::FieldValue(std::string("MENUSIZE"))},
-                        {"t", num(g.top())},
-                        {"l", num(g.left())},
-                        {"w", num(g.width())},
-                        {"h", num(g.height())}});
-    }
-    pos.flush();
+    // Without the lock in time the geometry is not saved this once.
+    (void)recordMenuSize(pos, usercd, session.menus ? session.menus->mainGeometry() : QRect());
     session.tables.close("formposn");
     endApplication(session);
     return true;

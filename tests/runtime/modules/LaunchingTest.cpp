@@ -17,6 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 #include <memory>
 
 using namespace cofferly;
@@ -108,6 +113,37 @@ TEST_F(LaunchingTest, FilesThatAreNoModulesReportTheirOwnNumbers) {
         }
     }
     EXPECT_EQ(runs(), 0);
+}
+
+// Program codes come from tables: a name that is not letters and digits
+// (then ".exe") loads nothing, even when the file it names exists.
+TEST_F(LaunchingTest, OnlyProgramCodesAreLoaded) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    std::filesystem::create_directories(t->programsFolder() + "sub");
+    ASSERT_TRUE(installModule(t->programsFolder() + "sub/", "BS421.exe"));
+    const std::string outside =
+        "../" + std::filesystem::path(t->programsFolder()).parent_path().filename().string() +
+        "/BS421.exe";
+    for (const std::string& name : {std::string("sub/BS421.exe"), outside, std::string("/bin/true"),
+                                    std::string("BS421.exe/"), std::string(".exe"),
+                                    std::string("BS 421.exe"), std::string("BS421.exe\n")}) {
+        SCOPED_TRACE(name);
+        try {
+            host->run(name);
+            ADD_FAILURE() << "loaded";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), runtime::kModuleNotLoadable);
+            EXPECT_NE(f.message().find("is not a program code"), std::string::npos) << f.message();
+        }
+        EXPECT_EQ(host->starts(name), 0);
+    }
+    // A program code passes the check and is looked for in the programs folder.
+    try {
+        host->run("BS499.exe");
+        ADD_FAILURE() << "loaded";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), err::kFileNotFound);
+    }
 }
 
 TEST_F(LaunchingTest, AModuleStartsIntoAClearedSessionAndKeepsItsOwnTrap) {
@@ -293,6 +329,66 @@ TEST_F(LaunchingTest, ScreensThatRegainTheFocusWhileClosingAskNothingMore) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(home.isNull());
     EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
+}
+
+// Another launcher of the same profile holds formposn while it appends its
+// row: this shutdown waits, then finds and updates that row.
+TEST_F(ShutdownTest, WaitsForAnotherLauncherAndAppendsNoSecondRow) {
+    auto other = tablestore::openTable(t->startupFolder() + "formposn.dbf");
+    ASSERT_TRUE(other->lockTable());
+    std::thread otherLauncher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->appendFrom({{"usercd", tablestore::FieldValue(Decimal::fromInt(3))},
+                           {"formname", tablestore::FieldValue(std::string("MENUSIZE"))}});
+        other->flush();
+        other->unlockAll();
+    });
+    EXPECT_TRUE(runtime::MYshutdown(t->session));
+    otherLauncher.join();
+    EXPECT_EQ(menusizeRows(), 1);
+    tablestore::Table& pos = t->session.tables.open("formposn");
+    pos.goTop();
+    EXPECT_EQ(pos.number("w").toInt(), 800);
+}
+
+// Eight launchers of one profile record their window at the same moment:
+// one MENUSIZE row, holding one of the geometries.
+TEST_F(ShutdownTest, EightLaunchersClosingTogetherKeepOneRow) {
+    const std::string path = t->startupFolder() + "formposn.dbf";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(go[1]);
+            char c;
+            if (read(go[0], &c, 1) != 0) // released when the parent closes its end
+                _exit(3);
+            try {
+                auto pos = tablestore::openTable(path);
+                _exit(runtime::recordMenuSize(*pos, Decimal::fromInt(3),
+                                              QRect(10 * i, 20, 640 + i, 480))
+                          ? 0
+                          : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        children.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(menusizeRows(), 1);
+    tablestore::Table& pos = t->session.tables.open("formposn");
+    pos.goTop();
+    EXPECT_GE(pos.number("w").toInt(), 640);
+    EXPECT_LE(pos.number("w").toInt(), 647);
 }
 
 } // namespace

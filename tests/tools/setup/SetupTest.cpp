@@ -20,9 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <csignal>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cofferly::setup {
 namespace {
@@ -431,6 +436,111 @@ TEST(InstallerTest, RefusesAnExistingInstallationUnlessForced) {
     EXPECT_NE(fileText(o.dataFolder + "trans.dbf"), before);
     EXPECT_EQ(fileText(o.startupFolder + "notes.txt"), "mine");
     EXPECT_EQ(readTable(o.startupFolder, "syspaths").size(), 1u);
+}
+
+// Every file of a folder with its contents, for comparing before and after.
+std::map<std::string, std::string> folderFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), folder).string()] =
+                fileText(e.path().string());
+    return files;
+}
+
+// A forced reinstallation that fails part way (here: the file-size limit,
+// as on a full disk) leaves the old installation whole, and nothing else.
+TEST(InstallerTest, FailedForceLeavesTheOldInstallation) {
+    TempFolder root;
+    SetupOptions o;
+    o.startupFolder = root.folder() + "startup/";
+    o.dataFolder = root.folder() + "data/";
+    o.programsFolder = root.folder();
+    o.today = kToday;
+    std::ostringstream out;
+    install(o, FixedClock(kToday), out);
+    const auto startupBefore = folderFiles(o.startupFolder);
+    const auto dataBefore = folderFiles(o.dataFolder);
+    ASSERT_GE(dataBefore.size(), 25u);
+
+    o.force = true;
+    o.today = kToday.addDays(40);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {};
+        lim.rlim_cur = lim.rlim_max = 96 * 1024;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        try {
+            std::ostringstream ignored;
+            install(o, FixedClock(kToday), ignored);
+        } catch (const SetupError& e) {
+            _exit(e.exitCode() == kExitFailed ? 0 : 2);
+        }
+        _exit(1); // written in full under the limit: the test proves nothing
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(folderFiles(o.startupFolder), startupBefore);
+    EXPECT_EQ(folderFiles(o.dataFolder), dataBefore);
+
+    // The same run without the limit replaces the installation.
+    install(o, FixedClock(kToday), out);
+    EXPECT_NE(folderFiles(o.dataFolder), dataBefore);
+    EXPECT_EQ(folderFiles(o.dataFolder).size(), dataBefore.size());
+}
+
+// A data folder that cannot be written to is found before the start-up
+// folder is written, so the next run is not refused as a second installation.
+TEST(InstallerTest, UnwritableDataFolderWritesNothing) {
+    TempFolder root;
+    std::ofstream(root.folder() + "plain-file") << "not a folder";
+    SetupOptions o;
+    o.startupFolder = root.folder() + "startup/";
+    o.dataFolder = root.folder() + "plain-file/data/"; // cannot be created
+    o.programsFolder = root.folder();
+    o.today = kToday;
+    std::ostringstream out;
+    try {
+        install(o, FixedClock(kToday), out);
+        FAIL() << "installed";
+    } catch (const SetupError& e) {
+        EXPECT_EQ(e.exitCode(), kExitFailed);
+        EXPECT_THAT(e.what(), HasSubstr("cannot create the data folder"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(o.startupFolder));
+    o.dataFolder = root.folder() + "data/";
+    install(o, FixedClock(kToday), out); // not refused
+    EXPECT_EQ(readTable(o.dataFolder, "wsecfile").size(), 3u);
+}
+
+// Folders that are missing or no folders are bad command lines (exit 2),
+// found before anything is written.
+TEST(InstallerTest, MissingOrPlainFileFoldersAreUsageErrors) {
+    TempFolder root;
+    std::ofstream(root.folder() + "plain-file") << "x";
+    SetupOptions base;
+    base.startupFolder = root.folder() + "s/";
+    base.dataFolder = root.folder() + "d/";
+    base.programsFolder = root.folder();
+    base.today = kToday;
+    SetupOptions noPrograms = base, startupIsFile = base, dataIsFile = base;
+    noPrograms.programsFolder = root.folder() + "no-such-folder/";
+    startupIsFile.startupFolder = root.folder() + "plain-file";
+    dataIsFile.dataFolder = root.folder() + "plain-file";
+    for (const SetupOptions* o : {&noPrograms, &startupIsFile, &dataIsFile}) {
+        std::ostringstream out;
+        try {
+            install(*o, FixedClock(kToday), out);
+            ADD_FAILURE() << "installed";
+        } catch (const SetupError& e) {
+            EXPECT_EQ(e.exitCode(), kExitUsage) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(base.startupFolder));
+        EXPECT_FALSE(std::filesystem::exists(base.dataFolder));
+    }
 }
 
 TEST(InstallerTest, TableFilesAreFoundWithoutRegardToCase) {
