@@ -1,5 +1,7 @@
 #include "launcher/Launcher.h"
 
+#include "launcher/Backdrop.h"
+#include "launcher/ClassicScreen.h"
 #include "launcher/FailureScreen.h"
 #include "launcher/ProfileScreen.h"
 #include "launcher/SelectionPlaceholder.h"
@@ -96,10 +98,17 @@ void Launcher::putUpMenuBar() {
 }
 
 void Launcher::openSelectionScreen(bool classic) {
+    if (classic) {
+        auto* screen = new ClassicScreen(m_session);
+        runtime::guard(m_session, "DO FORM MUSCREN4", "MENU", [&] { screen->start(); });
+        // It fills the workspace and stays behind the module screens.
+        makeBackdrop(qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, false)));
+        screen->focusGained();
+        return;
+    }
     auto* screen = new SelectionPlaceholder(m_session, classic);
     screen->setAttribute(Qt::WA_DeleteOnClose);
-    runtime::guard(m_session, classic ? "DO FORM MUSCREN4" : "DO FORM MAINFORM", "MENU",
-                   [&] { screen->start(); });
+    runtime::guard(m_session, "DO FORM MAINFORM", "MENU", [&] { screen->start(); });
     m_menus.showScreen(screen, true);
     // Its first activation, whether or not the window system reports one
     // (later activations do nothing).

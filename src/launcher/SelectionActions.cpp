@@ -1,5 +1,7 @@
 #include "launcher/SelectionActions.h"
 
+#include "launcher/DataMenuBar.h"
+
 #include "runtime/Session.h"
 #include "runtime/folders/Folders.h"
 #include "runtime/forms/ClickLabel.h"
@@ -154,7 +156,7 @@ void showLanguageMenuBar(Session& session, bool otherLanguage) {
         session.menus->restoreDefaultBar();
         return;
     }
-    // The data-driven bar (DoOtherMenu) is put up here.
+    DoOtherMenu(session);
 }
 
 void saveSelectionScreen(runtime::Form& form) {

@@ -1,0 +1,58 @@
+#include "launcher/Backdrop.h"
+
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+namespace cofferly::launcher {
+
+namespace {
+
+class BackdropKeeper : public QObject {
+public:
+    BackdropKeeper(QMdiSubWindow* sub, QMdiArea* area) : QObject(sub), m_sub(sub), m_area(area) {
+        area->viewport()->installEventFilter(this);
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            if (w != m_sub)
+                return;
+            // The workspace raises the window it activates; the backdrop goes
+            // back behind the others once that is done.
+            QTimer::singleShot(0, m_sub, [sub = m_sub] {
+                if (sub)
+                    sub->lower();
+            });
+        });
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Resize && m_area && watched == m_area->viewport())
+            fit();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void fit() {
+        if (m_sub && m_area)
+            m_sub->setGeometry(m_area->viewport()->rect());
+    }
+
+    QPointer<QMdiSubWindow> m_sub;
+    QPointer<QMdiArea> m_area;
+};
+
+} // namespace
+
+void makeBackdrop(QMdiSubWindow* sub) {
+    if (!sub || !sub->mdiArea())
+        return;
+    sub->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    sub->showNormal();
+    new BackdropKeeper(sub, sub->mdiArea());
+    sub->lower();
+}
+
+} // namespace cofferly::launcher
