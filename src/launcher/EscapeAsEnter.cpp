@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace cofferly::launcher {
 
@@ -46,7 +48,10 @@ EscapeAsEnter* EscapeAsEnter::install(QObject* owner) {
 }
 
 bool EscapeAsEnter::eventFilter(QObject* watched, QEvent* e) {
-    if (!isPlainEscape(e))
+    // An open menu still closes with Escape: as Enter it would choose the
+    // highlighted bar, so that dismissing a popup would start a program or
+    // end the run.
+    if (!isPlainEscape(e) || qobject_cast<QMenu*>(watched) || qobject_cast<QMenuBar*>(watched))
         return QObject::eventFilter(watched, e);
     const auto* k = static_cast<const QKeyEvent*>(e);
     if (e->type() == QEvent::ShortcutOverride) {

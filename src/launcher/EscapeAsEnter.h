@@ -1,7 +1,8 @@
 #pragma once
 // The global key mapping that the data-driven menu bar installs: from then on
 // Escape anywhere in the application acts as Enter (a box's default button,
-// a list's choice), for the rest of the run.
+// a list's choice), for the rest of the run. Open menus are left alone:
+// there Escape still closes the menu without choosing a bar.
 
 #include <QObject>
 

@@ -487,6 +487,17 @@ TEST_F(DataMenuBarTest, EscapeActsAsEnterOnceTheBarHasBeenPutUp) {
     EXPECT_EQ(dialogResult(), QDialog::Accepted);
     menus.restoreDefaultBar(); // the mapping is never removed
     EXPECT_EQ(dialogResult(), QDialog::Accepted);
+
+    // An open popup still closes with Escape and chooses nothing.
+    DataMenuBar* bar = DoOtherMenu(t->session);
+    QMenu* file = bar->popup("PopFile");
+    bar->setActiveAction(bar->pad("File"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    file->setActiveAction(bar->bar("PopFile", 17)); // Exit highlighted
+    QTest::keyClick(file, Qt::Key_Escape);
+    EXPECT_FALSE(file->isVisible());
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(t->dialogs.shown().empty());
 }
 
 } // namespace
