@@ -1,6 +1,6 @@
 #include "launcher/EscapeAsEnter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,7 +51,11 @@ bool EscapeAsEnter::eventFilter(QObject* watched, QEvent* e) {
     // An open menu still closes with Escape: as Enter it would choose the
     // highlighted bar, so that dismissing a popup would start a program or
     // end the run.
-    if (!isPlainEscape(e) || qobject_cast<QMenu*>(watched) || qobject_cast<QMenuBar*>(watched))
+    // Only widgets: the window that first receives a key hands it on to its
+    // widget, where it is seen again.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !isPlainEscape(e) || qobject_cast<QMenu*>(widget) ||
+        qobject_cast<QMenuBar*>(widget) || QApplication::activePopupWidget())
         return QObject::eventFilter(watched, e);
     const auto* k = static_cast<const QKeyEvent*>(e);
     if (e->type() == QEvent::ShortcutOverride) {

@@ -494,7 +494,8 @@ TEST_F(DataMenuBarTest, EscapeActsAsEnterOnceTheBarHasBeenPutUp) {
     bar->setActiveAction(bar->pad("File"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
     file->setActiveAction(bar->bar("PopFile", 17)); // Exit highlighted
-    QTest::keyClick(file, Qt::Key_Escape);
+    // As the window system delivers it: to the popup's window first.
+    QTest::keyClick(file->windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(file->isVisible());
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(t->dialogs.shown().empty());
