@@ -35,9 +35,15 @@ protected:
     }
 
 private:
+    // The workspace's size, but never below what the screen needs: a main
+    // window made smaller than that scrolls the screen instead of
+    // squeezing its controls over each other.
     void fit() {
-        if (m_sub && m_area)
-            m_sub->setGeometry(m_area->viewport()->rect());
+        if (!m_sub || !m_area)
+            return;
+        const QSize need = m_sub->minimumSizeHint();
+        const QSize have = m_area->viewport()->size();
+        m_sub->setGeometry(QRect(QPoint(0, 0), have.expandedTo(need)));
     }
 
     QPointer<QMdiSubWindow> m_sub;
@@ -50,6 +56,8 @@ void makeBackdrop(QMdiSubWindow* sub) {
     if (!sub || !sub->mdiArea())
         return;
     sub->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    sub->mdiArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sub->mdiArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sub->showNormal();
     new BackdropKeeper(sub, sub->mdiArea());
     sub->lower();

@@ -84,6 +84,7 @@ ClassicScreen::ClassicScreen(Session& session, QWidget* parent) : Form(session, 
     setMinMaxButtons(false);
     buildControls();
     wireControls();
+    shadePicture()->installEventFilter(this);
 }
 
 QPushButton* ClassicScreen::button(const std::string& name) const {
@@ -324,6 +325,13 @@ void ClassicScreen::destroyForm() {
 }
 
 bool ClassicScreen::eventFilter(QObject* watched, QEvent* e) {
+    // A click on the shaded screen is the user coming back to it, also when
+    // the workspace still counts it as the active screen (a module that
+    // failed to start leaves no screen in front to take the focus away).
+    if (watched == shadePicture() && e->type() == QEvent::MouseButtonPress) {
+        focusGained();
+        return true;
+    }
     // Arrow keys move between the buttons as Tab and Shift+Tab do.
     if (e->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
         const int key = static_cast<QKeyEvent*>(e)->key();

@@ -249,9 +249,13 @@ TEST_F(ClassicScreenTest, OpensWithItsCaptionsInformationAndRegistration) {
     // It fills the workspace, without the workspace's maximized state.
     EXPECT_EQ(sub->geometry(), area->viewport()->rect());
     EXPECT_FALSE(sub->isMaximized());
-    window->resize(800, 560);
+    window->resize(1100, 760);
     QCoreApplication::processEvents();
     EXPECT_EQ(sub->geometry(), area->viewport()->rect());
+    // Smaller than the screen needs: it keeps its minimum and scrolls.
+    window->resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->size(), sub->minimumSizeHint());
 }
 
 TEST_F(ClassicScreenTest, ProgramNamesSwitchFullAndShortCaptions) {
@@ -357,7 +361,10 @@ TEST_F(ClassicScreenTest, AMissingModuleIsReportedAndTheShadeStaysUntilTheFocusR
     s->button("cmdBS418")->click();
     t->dialogs.verifyDone();
     EXPECT_TRUE(s->shadePicture()->isVisible());
-    s->focusGained();
+    // No module screen took the focus away: a click on the shaded screen
+    // brings it back.
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    QTest::mouseClick(s->shadePicture(), Qt::LeftButton);
     EXPECT_FALSE(s->shadePicture()->isVisible());
 }
 
