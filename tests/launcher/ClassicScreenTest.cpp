@@ -342,6 +342,23 @@ TEST_F(ClassicScreenTest, ClickOutEndsTheRunningModuleOnlyWhenOn) {
     }
 }
 
+TEST_F(ClassicScreenTest, WithClickOutOnAModuleClosedByTheUserLeavesOnlyTheScreen) {
+    install("BS421.exe");
+    t->session.vars.set("puclickout", Value(true));
+    ClassicScreen* s = open();
+    s->button("cmdBS421")->click();
+    QPointer<QWidget> module = area->findChild<QWidget*>("BS421S01");
+    ASSERT_FALSE(module.isNull());
+    // Closing the module's screen hands the focus back to the classic screen.
+    qobject_cast<QMdiSubWindow*>(module->parentWidget())->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(module.isNull());
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    EXPECT_FALSE(s->shadePicture()->isVisible());
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"MUSCREN4"});
+    EXPECT_EQ(area->subWindowList().size(), 1);
+}
+
 TEST_F(ClassicScreenTest, KeepingPendingChangesStopsTheButton) {
     install("BS421.exe");
     install("BS408.exe");
