@@ -4,8 +4,8 @@
 #include "launcher/ClassicScreen.h"
 #include "launcher/FailureScreen.h"
 #include "launcher/ProfileScreen.h"
-#include "launcher/SelectionPlaceholder.h"
 #include "launcher/StaticMenuBar.h"
+#include "launcher/TreeMainForm.h"
 #include "runtime/help/BS000S01.h"
 #include "runtime/modules/Launching.h"
 
@@ -98,20 +98,27 @@ void Launcher::putUpMenuBar() {
 }
 
 void Launcher::openSelectionScreen(bool classic) {
-    if (classic) {
-        auto* screen = new ClassicScreen(m_session);
-        runtime::guard(m_session, "DO FORM MUSCREN4", "MENU", [&] { screen->start(); });
-        // It fills the workspace and stays behind the module screens.
-        makeBackdrop(qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, false)));
-        screen->focusGained();
+    if (!classic) {
+        openTreeScreen();
         return;
     }
-    auto* screen = new SelectionPlaceholder(m_session, classic);
+    auto* screen = new ClassicScreen(m_session);
+    runtime::guard(m_session, "DO FORM MUSCREN4", "MENU", [&] { screen->start(); });
+    // It fills the workspace and stays behind the module screens.
+    makeBackdrop(qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, false)));
+    // Its first activation, whether or not the window system reports one.
+    screen->focusGained();
+}
+
+void Launcher::openTreeScreen() {
+    auto* screen = new TreeMainForm(m_session);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     runtime::guard(m_session, "DO FORM MAINFORM", "MENU", [&] { screen->start(); });
-    m_menus.showScreen(screen, true);
-    // Its first activation, whether or not the window system reports one
-    // (later activations do nothing).
+    // Maximized in the main window, without title bar or buttons.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, true))) {
+        sub->setWindowFlags(Qt::FramelessWindowHint);
+        sub->showMaximized();
+    }
     screen->focusGained();
 }
 

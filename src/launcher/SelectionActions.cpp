@@ -40,7 +40,8 @@ Decimal numberVar(const Session& s, const char* name, int fallback) {
                                                            : Decimal::fromInt(fallback);
 }
 
-// Brings every registered screen from the second row on back into view.
+} // namespace
+
 void showRegisteredScreens(Session& session) {
     if (!session.forms)
         return;
@@ -56,6 +57,8 @@ void showRegisteredScreens(Session& session) {
         frame->raise();
     }
 }
+
+namespace {
 
 // Runs `fileName` from the programs folder under the trap now installed.
 bool runModule(Session& session, const std::string& fileName) {

@@ -50,6 +50,10 @@ void installSelectionTrap(Session& session, const std::string& selfName);
 // every screen as it was.
 bool closeRunningModule(Session& session, const std::string& selfName);
 
+// Shows every registered screen from the second row on again and brings it
+// to the front (rows without a screen are passed over).
+void showRegisteredScreens(Session& session);
+
 // Starts the program of a node or button: "REPORTS" sets `callcode` to
 // "BS-Reports" and opens the help message screen BS000S01; any other code
 // installs errcatcher with its module file, runs `beforeRun` (the classic

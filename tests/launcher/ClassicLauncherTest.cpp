@@ -58,9 +58,8 @@ TEST(ClassicLauncher, StartsIntoTheClassicScreenAndSwitchesMenuBarsWithTheFlag) 
         EXPECT_EQ(l.session().vars.text("progname"), "MENU");
         EXPECT_EQ(l.menus().bar(), l.menuBar());
 
-        // The flag: the node table is created with its first rows (no pad
-        // of them has an identifier, so only Edit is there), then back.
-        t.dialogs.expectNotice("Creating table nodefile");
+        // The flag: the folder's program tree names no pad identifier, so
+        // only Edit is there; then back.
         screen->flagClick();
         auto* data = qobject_cast<launcher::DataMenuBar*>(l.menus().bar());
         ASSERT_NE(data, nullptr);

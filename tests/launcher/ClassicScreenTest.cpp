@@ -146,6 +146,9 @@ protected:
         t->session.tables.close("captions");
     }
     void addNodes() {
+        // The folder's program tree gives way to one with a File pad.
+        for (const char* ext : {".dbf", ".cdx", ".fpt"})
+            std::filesystem::remove(t->startupFolder() + "nodefile" + ext);
         auto n = TableDictionary::standard().createTable(t->startupFolder(), "nodefile");
         n->appendFrom({{"key", FieldValue(std::string("1_"))},
                        {"parent", FieldValue(std::string("0_"))},

@@ -2,6 +2,7 @@
 
 #include "DataFolder.h"
 #include "LocalGuide.h"
+#include "Pictures.h"
 #include "StartupFolder.h"
 
 #include "platform/Clock.h"
@@ -106,7 +107,10 @@ void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& 
     prepareFolder(o.dataFolder, oldData, "data");
 
     try {
-        writeStartupFolder({o.startupFolder, o.dataFolder, today, hoursAndMinutes(clock.now())});
+        // The demo profile's start-up picture is the first of the pictures.
+        const std::string picture = o.demo ? writeDemoPictures(o.startupFolder) : std::string();
+        writeStartupFolder(
+            {o.startupFolder, o.dataFolder, today, hoursAndMinutes(clock.now()), picture});
         writeDataFolder(o.dataFolder, data);
         writeLocalGuide(o.startupFolder);
     } catch (const std::exception& e) {

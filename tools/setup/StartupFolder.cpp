@@ -127,7 +127,7 @@ void writeStartupFolder(const StartupSettings& s) {
                                         {"username", text("Main Profile")},
                                         {"userword", text("")},
                                         {"lastlogin", logical(true)},
-                                        {"screnimage", text("")},
+                                        {"screnimage", text(s.startupPicture)},
                                         {"uskeepsafe", logical(false)},
                                         {"userguid", text(kUserGuideChoice)},
                                         {"nagger", logical(true)}})});

@@ -17,7 +17,8 @@ struct StartupSettings {
     std::string startupFolder; // ends in "/"
     std::string dataFolder;    // ends in "/"
     Date today;
-    std::string timeOfDay; // "HH:MM", when the data folder was last opened
+    std::string timeOfDay;      // "HH:MM", when the data folder was last opened
+    std::string startupPicture; // the profile's `screnimage` (full path); empty: none
 };
 
 // Online guide and support: settings whose values we supply. The ".invalid"
