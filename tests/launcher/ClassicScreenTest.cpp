@@ -296,6 +296,10 @@ TEST_F(ClassicScreenTest, ModuleButtonsStartTheirModuleAndShadeAllButPreferences
         clickScreen(s);
         EXPECT_FALSE(s->shadePicture()->isVisible());
         EXPECT_EQ(registry->count(), 2);
+        // It has the focus but stays behind the module's screen.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).front(), sub);
+        EXPECT_FALSE(area->subWindowList().back()->isMaximized());
     }
 }
 
