@@ -328,8 +328,11 @@ bool ClassicScreen::eventFilter(QObject* watched, QEvent* e) {
     // A click on the shaded screen is the user coming back to it, also when
     // the workspace still counts it as the active screen (a module that
     // failed to start leaves no screen in front to take the focus away).
+    // When the same press activated the screen, that activation has already
+    // removed the shade: the screen regains the focus once, not twice.
     if (watched == shadePicture() && e->type() == QEvent::MouseButtonPress) {
-        focusGained();
+        if (shadePicture()->isVisible())
+            focusGained();
         return true;
     }
     // Arrow keys move between the buttons as Tab and Shift+Tab do.

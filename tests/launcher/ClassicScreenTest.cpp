@@ -483,4 +483,26 @@ TEST_F(ClassicScreenTest, ButtonsAreReachedWithTabAndArrowsAndEnterStartsTheFocu
         EXPECT_EQ(s->control(box)->focusPolicy(), Qt::NoFocus) << box;
 }
 
+TEST_F(ClassicScreenTest, AClickOnTheShadedScreenAsksAboutPendingChangesOnce) {
+    // A real click on the screen while the module is in front: the press
+    // activates the screen and lands on the shade; the user is asked once.
+    install("BS421.exe");
+    ClassicScreen* s = open();
+    QApplication::setActiveWindow(window.get());
+    s->button("cmdBS421")->click();
+    QCoreApplication::processEvents();
+    QPointer<QWidget> module = area->findChild<QWidget*>("BS421S01");
+    ASSERT_FALSE(module.isNull());
+    ASSERT_NE(area->activeSubWindow(), sub);
+    registry->chgpending("BS421S01", true);
+    t->session.vars.set("puclickout", Value(true));
+    t->dialogs.expect(kDiscard, style::kYesNoNoDefault, kDiscardTitle, answer::kNo);
+    QTest::mouseClick(s->shadePicture(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    t->dialogs.verifyDone();
+    EXPECT_FALSE(s->shadePicture()->isVisible());
+    EXPECT_FALSE(module.isNull());
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"MUSCREN4", "BS421S01"}));
+}
+
 } // namespace
