@@ -340,6 +340,10 @@ TEST_F(ClassicScreenTest, ClickOutEndsTheRunningModuleOnlyWhenOn) {
             EXPECT_EQ(rowNames(), (std::vector<std::string>{"MUSCREN4", "BS421S01"}));
         else
             EXPECT_EQ(rowNames(), std::vector<std::string>{"MUSCREN4"});
+        // The module ended with its error trap: none is left in force.
+        if (!c.moduleStays) {
+            EXPECT_EQ(t->session.trap.name, "");
+        }
         t->dialogs.verifyDone();
         if (module)
             module->close();
@@ -461,6 +465,23 @@ TEST_F(ClassicScreenTest, MenuVersionAndExit) {
     tablestore::Table& pos = t->session.tables.open("formposn");
     pos.setOrder("UCDxFNM");
     EXPECT_TRUE(pos.seek(tablestore::str(Decimal::fromInt(1)) + std::string("MENUSIZE")));
+}
+
+TEST_F(ClassicScreenTest, ClosingSavesTheBalloonSwitchAndPutsThePreviousValueBack) {
+    ClassicScreen* s = open();
+    auto* balloons = qobject_cast<QCheckBox*>(s->control("chkBalloons"));
+    ASSERT_NE(balloons, nullptr);
+    // Never opened before: balloons on.
+    EXPECT_TRUE(balloons->isChecked());
+    balloons->click();
+    // A module's screen used balloons last.
+    t->session.vars.set("pshowballoons", Value(true));
+    s->closeForm();
+    EXPECT_TRUE(t->session.vars.get("pshowballoons").logical());
+    tablestore::Table& pos = t->session.tables.open("formposn");
+    pos.setOrder("UCDxFNM");
+    ASSERT_TRUE(pos.seek(tablestore::str(Decimal::fromInt(1)) + std::string("MUSCREN4")));
+    EXPECT_FALSE(pos.logical("balloons"));
 }
 
 TEST_F(ClassicScreenTest, ButtonsAreReachedWithTabAndArrowsAndEnterStartsTheFocusedOne) {

@@ -327,8 +327,16 @@ TEST_F(DataMenuBarTest, PadsAndCodeBarsAppearOnlyForNodeRecords) {
                 std::find(c.absentBars.begin(), c.absentBars.end(), n) != c.absentBars.end();
             EXPECT_EQ(bar->bar(c.popup, n) == nullptr, absent) << n;
         }
-        for (int sep : shape->separators)
-            EXPECT_TRUE(bar->bar(c.popup, sep)->isSeparator()) << sep;
+        // Every separator is drawn, also two side by side.
+        QMenu* menu = bar->popup(c.popup);
+        menu->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        for (int sep : shape->separators) {
+            QAction* a = bar->bar(c.popup, sep);
+            EXPECT_TRUE(a->isSeparator()) << sep;
+            EXPECT_GT(menu->actionGeometry(a).height(), 0) << sep;
+        }
+        menu->hide();
         menus.restoreDefaultBar();
     }
 }
