@@ -484,6 +484,27 @@ TEST_F(ClassicScreenTest, ClosingSavesTheBalloonSwitchAndPutsThePreviousValueBac
     EXPECT_FALSE(pos.logical("balloons"));
 }
 
+TEST_F(ClassicScreenTest, FirstActivationRestoresTheMainWindowOnce) {
+    {
+        tablestore::Table& pos = t->session.tables.open("formposn");
+        pos.appendFrom({{"usercd", FieldValue(Decimal::fromInt(1))},
+                        {"formname", FieldValue(std::string("MENUSIZE"))},
+                        {"t", FieldValue(Decimal::fromInt(20))},
+                        {"l", FieldValue(Decimal::fromInt(30))},
+                        {"w", FieldValue(Decimal::fromInt(900))},
+                        {"h", FieldValue(Decimal::fromInt(650))}});
+        pos.flush();
+        t->session.tables.close("formposn");
+    }
+    t->session.vars.set("pufirstcycle", Value(true));
+    ClassicScreen* s = open();
+    EXPECT_FALSE(t->session.vars.get("pufirstcycle").logical());
+    EXPECT_EQ(window->size(), QSize(900, 650));
+    window->resize(800, 600);
+    s->focusGained();
+    EXPECT_EQ(window->size(), QSize(800, 600)); // later activations do nothing
+}
+
 TEST_F(ClassicScreenTest, ButtonsAreReachedWithTabAndArrowsAndEnterStartsTheFocusedOne) {
     install("BS408.exe");
     ClassicScreen* s = open();
