@@ -379,6 +379,10 @@ TEST_F(ClassicScreenTest, KeepingPendingChangesStopsTheButton) {
     t->dialogs.expect(kDiscard, style::kYesNoNoDefault, kDiscardTitle, answer::kNo);
     s->button("cmdBS408")->click();
     EXPECT_EQ(t->session.vars.text("tm_lastfile"), "BS421.exe");
+    // The click set the screen's own name and trap before it asked.
+    EXPECT_EQ(t->session.vars.text("progname"), "MUSCREN4");
+    EXPECT_EQ(t->session.trap.name, "errtrapa");
+    EXPECT_EQ(t->session.trap.program, "MUSCREN4");
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"MUSCREN4", "BS421S01"}));
     EXPECT_NE(area->findChild<QWidget*>("BS421S01"), nullptr);
 }
