@@ -124,10 +124,11 @@ void restoreMainWindowOnce(Session& session) {
         runtime::TableUse pos(session, "formposn", "UCDxFNM");
         const Decimal usercd = numberVar(session, "puusercd", 1);
         if (pos->seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")))) {
-            window->move(static_cast<int>(pos->number("l").toInt()),
-                         static_cast<int>(pos->number("t").toInt()));
-            window->resize(static_cast<int>(pos->number("w").toInt()),
-                           static_cast<int>(pos->number("h").toInt()));
+            // The client area, as the shutdown recorded it.
+            window->setGeometry(static_cast<int>(pos->number("l").toInt()),
+                                static_cast<int>(pos->number("t").toInt()),
+                                static_cast<int>(pos->number("w").toInt()),
+                                static_cast<int>(pos->number("h").toInt()));
         }
     }
     session.vars.set("pufirstcycle", Value(false));
