@@ -1,8 +1,9 @@
 #include "launcher/Launcher.h"
 
+#include "launcher/Backdrop.h"
+#include "launcher/ClassicScreen.h"
 #include "launcher/FailureScreen.h"
 #include "launcher/ProfileScreen.h"
-#include "launcher/SelectionPlaceholder.h"
 #include "launcher/StaticMenuBar.h"
 #include "launcher/TreeMainForm.h"
 #include "runtime/help/BS000S01.h"
@@ -101,12 +102,11 @@ void Launcher::openSelectionScreen(bool classic) {
         openTreeScreen();
         return;
     }
-    auto* screen = new SelectionPlaceholder(m_session, classic);
-    screen->setAttribute(Qt::WA_DeleteOnClose);
+    auto* screen = new ClassicScreen(m_session);
     runtime::guard(m_session, "DO FORM MUSCREN4", "MENU", [&] { screen->start(); });
-    m_menus.showScreen(screen, true);
-    // Its first activation, whether or not the window system reports one
-    // (later activations do nothing).
+    // It fills the workspace and stays behind the module screens.
+    makeBackdrop(qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, false)));
+    // Its first activation, whether or not the window system reports one.
     screen->focusGained();
 }
 

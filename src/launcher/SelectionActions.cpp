@@ -1,5 +1,7 @@
 #include "launcher/SelectionActions.h"
 
+#include "launcher/DataMenuBar.h"
+
 #include "runtime/Session.h"
 #include "runtime/folders/Folders.h"
 #include "runtime/forms/ClickLabel.h"
@@ -122,10 +124,11 @@ void restoreMainWindowOnce(Session& session) {
         runtime::TableUse pos(session, "formposn", "UCDxFNM");
         const Decimal usercd = numberVar(session, "puusercd", 1);
         if (pos->seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")))) {
-            window->move(static_cast<int>(pos->number("l").toInt()),
-                         static_cast<int>(pos->number("t").toInt()));
-            window->resize(static_cast<int>(pos->number("w").toInt()),
-                           static_cast<int>(pos->number("h").toInt()));
+            // The client area, as the shutdown recorded it.
+            window->setGeometry(static_cast<int>(pos->number("l").toInt()),
+                                static_cast<int>(pos->number("t").toInt()),
+                                static_cast<int>(pos->number("w").toInt()),
+                                static_cast<int>(pos->number("h").toInt()));
         }
     }
     session.vars.set("pufirstcycle", Value(false));
@@ -157,7 +160,7 @@ void showLanguageMenuBar(Session& session, bool otherLanguage) {
         session.menus->restoreDefaultBar();
         return;
     }
-    // The data-driven bar (DoOtherMenu) is put up here.
+    DoOtherMenu(session);
 }
 
 void saveSelectionScreen(runtime::Form& form) {

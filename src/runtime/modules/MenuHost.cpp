@@ -39,8 +39,12 @@ QWidget* MenuHost::showScreen(QWidget* screen, bool maximized) {
 QRect MenuHost::mainGeometry() const {
     if (!m_window)
         return {};
-    // The frame's position and the client size, as the window reports itself.
-    return QRect(m_window->pos(), m_window->size());
+    // The client area's position and size: the same geometry that the
+    // first activation of a selection screen gives back (setGeometry), so
+    // a restart puts the window where it was. The frame's position would
+    // creep by the title bar's height on every restart, as the window
+    // system reports the frame only after the window has been placed.
+    return m_window->geometry();
 }
 
 void MenuHost::setBar(QMenuBar* bar) {

@@ -27,8 +27,8 @@ public:
     // one (returned), else as a window of its own (null returned).
     QWidget* showScreen(QWidget* screen, bool maximized = false);
 
-    // Top, left, width and height of the main window (pixels); an empty rect
-    // without a window.
+    // Top, left, width and height of the main window's client area
+    // (pixels); an empty rect without a window.
     QRect mainGeometry() const;
 
     // The bar that is up, and the default bar that a restore brings back.

@@ -265,8 +265,8 @@ TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
     tablestore::Table& pos = t->session.tables.open("formposn");
     pos.setOrder("UCDxFNM");
     ASSERT_TRUE(pos.seek(tablestore::FieldValue(tablestore::str(3) + std::string("MENUSIZE"))));
-    EXPECT_EQ(pos.number("t").toInt(), window->pos().y());
-    EXPECT_EQ(pos.number("l").toInt(), window->pos().x());
+    EXPECT_EQ(pos.number("t").toInt(), 60);
+    EXPECT_EQ(pos.number("l").toInt(), 50);
     EXPECT_EQ(pos.number("w").toInt(), 700);
     EXPECT_EQ(pos.number("h").toInt(), 500);
     EXPECT_FALSE(t->session.tables.isOpen("nosuch"));
