@@ -8,9 +8,11 @@
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/traps/ErrorTraps.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -19,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
+#include <QTimer>
 
 namespace cofferly::runtime {
 
@@ -133,6 +137,89 @@ QRect Form::formRect() const {
 
 void Form::setFormRect(const QRect& r) {
     frame()->setGeometry(r);
+}
+
+void Form::escapePresses(QAbstractButton* button) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    // The shortcut sees keys typed into the screen's pop-ups too (they are
+    // its children), so it looks first whether one is open.
+    connect(escape, &QShortcut::activated, button, [button] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            for (QWidget* w = popup; w; w = w->parentWidget()) {
+                if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                    combo->hidePopup();
+                    return;
+                }
+            }
+            popup->close();
+            return;
+        }
+        button->click();
+    });
+}
+
+Form* Form::opener() const {
+    return m_opener.data();
+}
+
+void Form::setOpener(Form* opener) {
+    m_opener = opener;
+}
+
+namespace {
+
+// The windows a closing screen leaves behind: the opener comes forward only
+// when the window in front then is one of them (a screen that came up while
+// this one closed, a module started from its Destroy, stays in front).
+QList<QPointer<QWidget>> windowsNow(const QWidget* frame) {
+    QList<QPointer<QWidget>> now;
+    if (auto* sub = qobject_cast<const QMdiSubWindow*>(frame); sub && sub->mdiArea()) {
+        for (QMdiSubWindow* w : sub->mdiArea()->subWindowList())
+            now.append(w);
+    } else {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            now.append(w);
+    }
+    return now;
+}
+
+QWidget* windowInFront(const QWidget* openerFrame) {
+    if (auto* sub = qobject_cast<const QMdiSubWindow*>(openerFrame); sub && sub->mdiArea())
+        return sub->mdiArea()->activeSubWindow();
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+void Form::bringOpenerForward() {
+    QPointer<Form> op = m_opener;
+    if (!op)
+        return;
+    const QList<QPointer<QWidget>> before = windowsNow(frame());
+    // Once this screen's window is gone and the window system and the MDI
+    // area have made their own choice of the window in front.
+    connect(frame(), &QObject::destroyed, op, [op, before] {
+        QTimer::singleShot(0, op, [op, before] {
+            if (!op)
+                return;
+            QWidget* f = op->frame();
+            if (!f->isVisible())
+                return;
+            QWidget* front = windowInFront(f);
+            if (front && front != f && !before.contains(front))
+                return;
+            f->raise();
+            auto* sub = qobject_cast<QMdiSubWindow*>(f);
+            if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub) {
+                sub->mdiArea()->setActiveSubWindow(sub); // runs its GotFocus
+                return;
+            }
+            if (!sub)
+                f->activateWindow();
+            op->focusGained();
+        });
+    });
 }
 
 bool Form::closeForm() {
@@ -375,6 +462,7 @@ void Form::closeEvent(QCloseEvent* e) {
     if (!m_destroyed) {
         m_destroyed = true;
         entry("Destroy", [this] { destroyForm(); });
+        bringOpenerForward();
     }
     e->accept();
 }
@@ -403,10 +491,29 @@ QMdiArea* screenArea(Session& session) {
     return nullptr;
 }
 
+// The screen the user works in: the active sub-window's screen, else the
+// active top-level screen, else the screen that last took the focus.
+Form* screenInFront(Session& session) {
+    if (QMdiArea* area = screenArea(session))
+        if (QMdiSubWindow* sub = area->activeSubWindow())
+            if (auto* f = qobject_cast<Form*>(sub->widget()))
+                return f;
+    if (auto* f = qobject_cast<Form*>(QApplication::activeWindow()))
+        return f;
+    if (session.vars.has("objthisform")) {
+        const Value& v = session.vars.get("objthisform");
+        if (v.kind() == Value::Kind::Object)
+            if (auto* f = qobject_cast<Form*>(v.object()); f && f->frame()->isVisible())
+                return f;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Form* openScreen(Form* form) {
     QPointer<Form> guard(form);
+    form->setOpener(screenInFront(form->session()));
     if (QMdiArea* area = screenArea(form->session())) {
         const Qt::WindowFlags flags = form->minMaxButtons() ? Qt::WindowFlags()
                                                             : Qt::SubWindow | Qt::WindowTitleHint |

@@ -35,6 +35,7 @@
 #include "runtime/ErrorTrap.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -43,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QMdiSubWindow;
@@ -98,6 +100,16 @@ public:
     void setFormRect(const QRect& r);
     // Closes the screen (its sub-window too); runs destroyForm() once.
     bool closeForm();
+
+    // The Escape key presses `button` (a screen's close or cancel button),
+    // except while a pop-up of the screen is open (a drop-down list, a
+    // menu): then Escape closes only that pop-up, as it does anywhere.
+    void escapePresses(QAbstractButton* button);
+
+    // The screen that was in front when this one was opened, and comes back
+    // to the front when this one closes (null when none, or it has gone).
+    Form* opener() const;
+    void setOpener(Form* opener);
 
     // Screens without minimise and maximise buttons say so before openScreen().
     void setMinMaxButtons(bool on) { m_minMax = on; }
@@ -186,6 +198,7 @@ protected:
 
 private:
     void hookSubWindow();
+    void bringOpenerForward();
 
     Session& m_session;
     bool m_formlogged = false;
@@ -196,6 +209,7 @@ private:
     bool m_shaded = false;
     bool m_minMax = true;
     QMdiSubWindow* m_hookedSub = nullptr;
+    QPointer<Form> m_opener;
     HelpBalloon* m_balloon = nullptr;
     QLabel* m_shade = nullptr;
     MenuChooser m_menuChooser;
@@ -205,7 +219,10 @@ private:
 // area when there is one (the area that objmainform lives in, else the
 // central widget of the application's QMainWindow), else as a top-level
 // window; then start()s and shows it. A failure in start() deletes the
-// screen and goes on to the caller's statement guard.
+// screen and goes on to the caller's statement guard. The screen in front
+// at that moment becomes the new screen's opener: when the new screen
+// closes, the opener is brought to the front and activated again (which
+// runs its GotFocus), whatever screen the window system would pick.
 Form* openScreen(Form* form);
 
 // The program-selection screen's shortcut-menu service, as every screen
