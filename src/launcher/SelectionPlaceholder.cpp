@@ -78,10 +78,10 @@ void SelectionPlaceholder::gotFocus() {
                                    ? s.vars.number("puusercd")
                                    : Decimal::fromInt(1);
         if (pos->seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")))) {
-            window->move(static_cast<int>(pos->number("l").toInt()),
-                         static_cast<int>(pos->number("t").toInt()));
-            window->resize(static_cast<int>(pos->number("w").toInt()),
-                           static_cast<int>(pos->number("h").toInt()));
+            s.menus->placeMain(QRect(static_cast<int>(pos->number("l").toInt()),
+                                     static_cast<int>(pos->number("t").toInt()),
+                                     static_cast<int>(pos->number("w").toInt()),
+                                     static_cast<int>(pos->number("h").toInt())));
         }
     }
     s.vars.set("pufirstcycle", Value(false));
