@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -21,8 +22,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QShortcut>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace cofferly::runtime {
 
@@ -140,23 +142,21 @@ void Form::setFormRect(const QRect& r) {
 }
 
 void Form::escapePresses(QAbstractButton* button) {
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    // The shortcut sees keys typed into the screen's pop-ups too (they are
-    // its children), so it looks first whether one is open.
-    connect(escape, &QShortcut::activated, button, [button] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            for (QWidget* w = popup; w; w = w->parentWidget()) {
-                if (auto* combo = qobject_cast<QComboBox*>(w)) {
-                    combo->hidePopup();
-                    return;
-                }
-            }
-            popup->close();
-            return;
-        }
-        button->click();
-    });
+    m_escapeButton = button;
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    // Not a shortcut: a shortcut of the screen also sees the keys typed into
+    // its pop-ups, after an open drop-down list has already closed itself on
+    // the same Escape. A key press reaches the screen only when none of its
+    // controls took it, and never from a pop-up (a window of its own).
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_escapeButton &&
+        m_escapeButton->isEnabled()) {
+        e->accept();
+        m_escapeButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 Form* Form::opener() const {
@@ -509,6 +509,22 @@ Form* screenInFront(Session& session) {
     return nullptr;
 }
 
+// A screen opens no larger than the workspace and inside it, so that its
+// title bar can always be taken (a place saved on a larger main window may
+// lie outside a smaller one).
+void keepInWorkspace(QMdiSubWindow* sub) {
+    QMdiArea* area = sub->mdiArea();
+    if (!area || !area->isVisible())
+        return;
+    const QRect room = area->viewport()->rect();
+    if (room.isEmpty())
+        return;
+    const QSize size(std::min(sub->width(), room.width()), std::min(sub->height(), room.height()));
+    const QPoint corner(std::clamp(sub->x(), 0, room.width() - size.width()),
+                        std::clamp(sub->y(), 0, room.height() - size.height()));
+    sub->setGeometry(QRect(corner, size));
+}
+
 } // namespace
 
 Form* openScreen(Form* form) {
@@ -519,8 +535,18 @@ Form* openScreen(Form* form) {
                                                             : Qt::SubWindow | Qt::WindowTitleHint |
                                                                   Qt::WindowSystemMenuHint |
                                                                   Qt::WindowCloseButtonHint;
+        const QSize design = form->size();
         QMdiSubWindow* sub = area->addSubWindow(form, flags);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The screen's own design size inside the frame (the sub-window would
+        // take the screen's size hint instead).
+        if (form->testAttribute(Qt::WA_Resized))
+            sub->resize(
+                (design.grownBy(sub->contentsMargins())).expandedTo(sub->minimumSizeHint()));
+        // The design place, the workspace's top-left corner, until Init
+        // restores a saved one (the area's own placement would put it beside
+        // the maximized selection screen, partly outside the workspace).
+        sub->move(0, 0);
     } else if (!form->minMaxButtons()) {
         form->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     }
@@ -533,6 +559,8 @@ Form* openScreen(Form* form) {
     }
     if (!guard)
         return nullptr;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->frame()))
+        keepInWorkspace(sub);
     form->frame()->show();
     return form;
 }

@@ -195,6 +195,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void hookSubWindow();
@@ -210,6 +211,7 @@ private:
     bool m_minMax = true;
     QMdiSubWindow* m_hookedSub = nullptr;
     QPointer<Form> m_opener;
+    QPointer<QAbstractButton> m_escapeButton;
     HelpBalloon* m_balloon = nullptr;
     QLabel* m_shade = nullptr;
     MenuChooser m_menuChooser;
