@@ -525,6 +525,21 @@ void keepInWorkspace(QMdiSubWindow* sub) {
     sub->setGeometry(QRect(corner, size));
 }
 
+void focusFirstControl(Form* form) {
+    QWidget* target = form->focusWidget();
+    if (!target || !form->isAncestorOf(target)) {
+        target = nullptr;
+        for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+            if (form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    (target ? target : form)->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 Form* openScreen(Form* form) {
@@ -559,9 +574,15 @@ Form* openScreen(Form* form) {
     }
     if (!guard)
         return nullptr;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->frame()))
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->frame());
+    if (sub)
         keepInWorkspace(sub);
     form->frame()->show();
+    // In front and active, with the keyboard in it.
+    if (sub && sub->mdiArea()) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+        focusFirstControl(form);
+    }
     return form;
 }
 
