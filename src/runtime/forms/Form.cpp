@@ -525,6 +525,37 @@ void keepInWorkspace(QMdiSubWindow* sub) {
     sub->setGeometry(QRect(corner, size));
 }
 
+// Keeps the screens inside the workspace when it gets smaller (the main
+// window made smaller, or put back to a smaller saved size while the first
+// screens open): one per workspace.
+class WorkspaceFitter : public QObject {
+public:
+    explicit WorkspaceFitter(QMdiArea* area) : QObject(area), m_area(area) {
+        setObjectName(QStringLiteral("screenFitter"));
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Resize && watched == m_area->viewport()) {
+            for (QMdiSubWindow* sub : m_area->subWindowList())
+                if (qobject_cast<Form*>(sub->widget()) && !sub->isMaximized() &&
+                    !sub->isMinimized())
+                    keepInWorkspace(sub);
+        }
+        return false;
+    }
+
+private:
+    QMdiArea* m_area;
+};
+
+void fitScreensOf(QMdiArea* area) {
+    // Found by name: the class has no meta-object of its own to find it by.
+    if (!area->findChild<QObject*>(QStringLiteral("screenFitter"), Qt::FindDirectChildrenOnly))
+        new WorkspaceFitter(area);
+}
+
 void focusFirstControl(Form* form) {
     QWidget* target = form->focusWidget();
     if (!target || !form->isAncestorOf(target)) {
@@ -575,8 +606,10 @@ Form* openScreen(Form* form) {
     if (!guard)
         return nullptr;
     auto* sub = qobject_cast<QMdiSubWindow*>(form->frame());
-    if (sub)
+    if (sub && sub->mdiArea()) {
         keepInWorkspace(sub);
+        fitScreensOf(sub->mdiArea());
+    }
     form->frame()->show();
     // In front and active, with the keyboard in it.
     if (sub && sub->mdiArea()) {

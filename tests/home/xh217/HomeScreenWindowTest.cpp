@@ -172,6 +172,13 @@ TEST_F(HomeScreenWindowTest, ReopensAtTheSizeAndPlaceItClosedAt) {
     home::XH217S01& again = open();
     settle();
     EXPECT_EQ(again.frame()->geometry(), moved);
+    // The main window made smaller: the open screen is kept inside.
+    main.resize(800, 560);
+    settle();
+    EXPECT_TRUE(area->viewport()->rect().contains(again.frame()->geometry()));
+    main.resize(1200, 900);
+    settle();
+    again.frame()->setGeometry(moved);
 
     // A place saved on a larger main window is brought into a smaller one:
     // the title bar stays where it can be taken.
