@@ -228,6 +228,7 @@ bool Form::closeForm() {
 }
 
 void Form::focusGained() {
+    m_activated = true;
     entry("GotFocus", [this] {
         gotFocus();
         m_offdoing.clear();
@@ -614,6 +615,10 @@ Form* openScreen(Form* form) {
     // In front and active, with the keyboard in it.
     if (sub && sub->mdiArea()) {
         sub->mdiArea()->setActiveSubWindow(sub);
+        // The area may have activated the sub-window while it was shown,
+        // before the screen listened: that first activation is its own.
+        if (sub->mdiArea()->activeSubWindow() == sub && !form->activated())
+            form->focusGained();
         focusFirstControl(form);
     }
     return form;

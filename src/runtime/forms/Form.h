@@ -118,6 +118,8 @@ public:
     // Entered by the first activation of the screen; public so that the
     // launcher and tests can drive activation without a window manager.
     void focusGained();
+    // Whether focusGained() has run at least once.
+    bool activated() const { return m_activated; }
 
     // --- registry properties (added in Load)
     bool formlogged() const { return m_formlogged; }
@@ -209,6 +211,7 @@ private:
     bool m_destroyed = false;
     bool m_shaded = false;
     bool m_minMax = true;
+    bool m_activated = false;
     QMdiSubWindow* m_hookedSub = nullptr;
     QPointer<Form> m_opener;
     QPointer<QAbstractButton> m_escapeButton;

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -218,6 +219,7 @@ TEST_F(HomeScreenWindowTest, EscapeInAnOpenDropDownClosesOnlyTheList) {
 }
 
 TEST_F(HomeScreenWindowTest, ComesBackToTheFrontWhenUserGuideOptionsIsCancelled) {
+    t.session.vars.set("windowshade", true);
     home::XH217S01& f = open();
     settle();
     area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(f.frame()));
@@ -240,6 +242,8 @@ TEST_F(HomeScreenWindowTest, ComesBackToTheFrontWhenUserGuideOptionsIsCancelled)
     EXPECT_FALSE(optionsSub->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(options->opener(), &f);
     EXPECT_EQ(f.offdoing(), "UGOPTS");
+    EXPECT_TRUE(f.shadePicture()->isVisible()) << "shaded while the options are open";
+    EXPECT_TRUE(f.formlogged()) << "registered on its first activation";
 
     // The selection screen takes the front, as the window system may choose.
     area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(selection->parentWidget()));
@@ -251,6 +255,7 @@ TEST_F(HomeScreenWindowTest, ComesBackToTheFrontWhenUserGuideOptionsIsCancelled)
     EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), f.frame())
         << "the home screen is in front, not the selection screen";
     EXPECT_EQ(f.offdoing(), "") << "its GotFocus ran";
+    EXPECT_FALSE(f.shadePicture()->isVisible()) << "and took the shade away";
 }
 
 TEST_F(HomeScreenWindowTest, UserGuideBalloonStaysInsideTheScreen) {
