@@ -139,10 +139,8 @@ void Launcher::chooseProfile() {
 }
 
 void Launcher::openHelpMessage() {
-    auto* screen = new runtime::HelpMessageScreen(m_session);
-    screen->setAttribute(Qt::WA_DeleteOnClose);
-    screen->start();
-    m_menus.showScreen(screen);
+    // A sub-window of its own, without minimise and maximise buttons.
+    runtime::openScreen(new runtime::HelpMessageScreen(m_session));
 }
 
 } // namespace cofferly::launcher

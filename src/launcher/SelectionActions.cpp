@@ -124,11 +124,12 @@ void restoreMainWindowOnce(Session& session) {
         runtime::TableUse pos(session, "formposn", "UCDxFNM");
         const Decimal usercd = numberVar(session, "puusercd", 1);
         if (pos->seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")))) {
-            // The client area, as the shutdown recorded it.
-            window->setGeometry(static_cast<int>(pos->number("l").toInt()),
-                                static_cast<int>(pos->number("t").toInt()),
-                                static_cast<int>(pos->number("w").toInt()),
-                                static_cast<int>(pos->number("h").toInt()));
+            // The frame's corner and the client size, as the shutdown
+            // recorded them; the title bar always lands on a screen.
+            session.menus->placeMain(QRect(static_cast<int>(pos->number("l").toInt()),
+                                           static_cast<int>(pos->number("t").toInt()),
+                                           static_cast<int>(pos->number("w").toInt()),
+                                           static_cast<int>(pos->number("h").toInt())));
         }
     }
     session.vars.set("pufirstcycle", Value(false));

@@ -503,7 +503,10 @@ TEST_F(ClassicScreenTest, FirstActivationRestoresTheMainWindowOnce) {
     t->session.vars.set("pufirstcycle", Value(true));
     ClassicScreen* s = open();
     EXPECT_FALSE(t->session.vars.get("pufirstcycle").logical());
-    EXPECT_EQ(window->geometry(), QRect(30, 20, 900, 650));
+    // The saved top and left are the frame's corner, the size the client's.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(30, 20));
+    EXPECT_EQ(window->size(), QSize(900, 650));
     window->resize(800, 600);
     s->focusGained();
     EXPECT_EQ(window->size(), QSize(800, 600)); // later activations do nothing

@@ -86,7 +86,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
         path += ".dbf";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        fail(err::kFileNotFound, path, "open");
+        failOpen(path, errno);
     if (!S_ISREG(st.st_mode))
         fail(err::kNotATable, path, "open", "not a regular file");
 
@@ -97,10 +97,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
         readOnly = true;
         e = file.open(path, PosixFile::Access::ReadOnly);
     }
-    if (e == ENOENT)
-        fail(err::kFileNotFound, path, "open");
     if (e != 0)
-        failIo(false, path, "open", e);
+        failOpen(path, e);
 
     const bool exclusive = mode == OpenMode::Exclusive && !readOnly;
     if (!file.tryLock(kPresenceLock, 1, exclusive)) {

@@ -272,6 +272,53 @@ TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
     EXPECT_FALSE(t->session.tables.isOpen("nosuch"));
 }
 
+TEST(MainWindowPlace, TitleBarAlwaysEndsUpOnAScreen) {
+    const QList<QRect> one = {QRect(0, 0, 1280, 1024)};
+    const QList<QRect> two = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+    const QSize size(800, 560);
+    const int title = 24;
+    struct Case {
+        const char* why;
+        QList<QRect> screens;
+        QPoint asked;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"on the screen", one, {100, 100}, {100, 100}},
+        {"above the top", one, {100, -500}, {100, 0}},
+        {"a few pixels above the top", one, {129, -20}, {129, 0}},
+        {"off the left, a grip's width stays", one, {-790, 100}, {-700, 100}},
+        {"off the right", one, {2000, 100}, {1180, 100}},
+        {"below the bottom", one, {100, 1010}, {100, 1000}},
+        {"on the second screen", two, {1500, 50}, {1500, 50}},
+        {"below the second screen", two, {1500, 1070}, {1500, 1056}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(runtime::MenuHost::titleBarOnScreen(c.asked, size, title, c.screens), c.placed);
+    }
+}
+
+TEST(MainWindowPlace, SavedAndRestoredThreeTimesLandsOnTheSameFramePosition) {
+    ensureQApplication();
+    QMainWindow window;
+    runtime::MenuHost menus;
+    menus.setMainWindow(&window, nullptr);
+    window.resize(800, 560);
+    window.show();
+    QCoreApplication::processEvents();
+    menus.placeMain(QRect(129, 179, 800, 560));
+    QCoreApplication::processEvents();
+    const QRect first = menus.mainGeometry();
+    EXPECT_EQ(first, QRect(129, 179, 800, 560));
+    for (int run = 0; run < 3; ++run) {
+        menus.placeMain(menus.mainGeometry());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(menus.mainGeometry(), first) << "run " << run;
+        EXPECT_EQ(window.frameGeometry().topLeft(), first.topLeft());
+    }
+}
+
 } // namespace
 
 namespace {
