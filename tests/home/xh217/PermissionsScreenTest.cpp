@@ -73,8 +73,8 @@ TEST_F(PermissionsScreen, ChoosingAndSavingThroughTheControls) {
     t.session.vars.set("windowshade", Value(true));
     BS403S04& f = open();
     f.show();
-    EXPECT_TRUE(f.editShadeShown());
-    f.chooseRow(2); // Alice
+    EXPECT_FALSE(f.editShadeShown()); // opening hides it
+    f.chooseRow(2);                   // Alice
     EXPECT_FALSE(f.editShadeShown());
     EXPECT_EQ(find<QLineEdit>("UserNm")->text().toStdString(), "Alice");
     QCheckBox* override = find<QCheckBox>("chkOverRide");
@@ -85,8 +85,11 @@ TEST_F(PermissionsScreen, ChoosingAndSavingThroughTheControls) {
     find<QPushButton>("cmdChange")->click();
     EXPECT_TRUE(users()->item(1)->text().endsWith(QStringLiteral(" -r-w-t-")));
     EXPECT_FALSE(override->isEnabled()); // the list was filled again
-    EXPECT_TRUE(f.editShadeShown());
+    EXPECT_TRUE(f.editShadeShown());     // disabling lays it
     EXPECT_EQ(d.liveRecords(kAlice), 1);
+    f.focusGained(); // the focus back removes it; the boxes stay disabled
+    EXPECT_FALSE(f.editShadeShown());
+    EXPECT_FALSE(override->isEnabled());
 }
 
 TEST_F(PermissionsScreen, ARefusedTickIsPutBackOnTheBox) {
