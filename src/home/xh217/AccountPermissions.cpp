@@ -27,18 +27,24 @@ std::string rightsText(bool hasRecord, bool isOwner, bool read, bool write, bool
                        bool transfers) {
     if (!hasRecord)
         return isOwner ? "-OWN-Full Permissions" : "** Full Permissions";
+    // Read opens with its own hyphen and each later letter closes with one,
+    // so read and write read "-r-w-"; without read the text starts at the
+    // first letter present ("t-").
     std::string letters;
-    for (auto [on, letter] : {std::pair{read, 'r'}, std::pair{write, 'w'}, std::pair{override, 'o'},
-                              std::pair{transfers, 't'}}) {
-        if (on)
-            letters += std::string(1, letter) + "-";
-    }
+    if (read)
+        letters += "-r-";
+    if (write)
+        letters += "w-";
+    if (override)
+        letters += "o-";
+    if (transfers)
+        letters += "t-";
     const bool none = letters.empty();
     std::string text;
     if (isOwner)
-        text = none ? "-own-" : "-own-" + letters;
-    else if (!none)
-        text = "-" + letters;
+        text = none ? "-own-" : "-own" + letters;
+    else
+        text = letters;
     if (none)
         text += "No Permissions";
     return text;

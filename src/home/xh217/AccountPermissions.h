@@ -52,8 +52,9 @@ struct PermissionBoxes {
 };
 
 // The rights part of a row's text (after the name and a space): for a user
-// with a record the flags present as "-r-w-o-t-" (in that order, each letter
-// between hyphens), "-own" in front for the owner ("-own-" when no flag is
+// with a record the flags present in the order read, write, override,
+// transfers as "-r-", "w-", "o-", "t-" ("-r-w-o-t-" for all four, "t-" for
+// transfers alone), "-own" in front for the owner ("-own-" when no flag is
 // present) and "No Permissions" appended when none is; without a record
 // "-OWN-Full Permissions" for the owner and "** Full Permissions" for others.
 std::string rightsText(bool hasRecord, bool isOwner, bool read, bool write, bool override,
