@@ -229,6 +229,17 @@ void AccountPermissions::changeOwner(bool ticked) {
     }
 }
 
+bool AccountPermissions::mayChange(const Decimal& usercd) {
+    // Write right on the account lets a user set the rights of the others;
+    // it must not let him raise his own (override), nor narrow those of the
+    // owner or the supervisor, whose full rights the checks rely on.
+    const Decimal supervisor = Decimal::fromInt(1);
+    const Decimal me = m_session.vars.number("dbusercd");
+    if (me == supervisor)
+        return true;
+    return usercd != me && usercd != supervisor && !isOwner(usercd);
+}
+
 void AccountPermissions::refused() {
     m_session.dialogs().messageBox(runtime::recordInUseText(), style::kExclamation,
                                    runtime::kRecordInUseTitle);
@@ -243,6 +254,11 @@ void AccountPermissions::save() {
     }
     if (!m_editing) {
         m_session.dialogs().messageBox("Select a User", style::kExclamation, kHint);
+        return;
+    }
+    if (!mayChange(m_ousercd)) {
+        m_session.dialogs().messageBox(kProtectedUserText, style::kQuestion, kWarning);
+        fill();
         return;
     }
     if (m_ownerBoxShown) {
@@ -307,10 +323,7 @@ void AccountPermissions::saveRights() {
         if (m_oRecno == 0) {
             // Added by another session since the list was filled: the
             // stored record stands, and the list shows it.
-            m_session.dialogs().messageBox(
-                "The permissions of this user were changed by another user.\n\n"
-                "Your change has not been saved; the list shows the stored permissions.",
-                style::kExclamation, kWarning);
+            m_session.dialogs().messageBox(kChangedMeanwhileText, style::kExclamation, kWarning);
             return;
         }
         writeFlags();
