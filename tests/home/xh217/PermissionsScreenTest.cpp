@@ -8,8 +8,10 @@
 #include "home/xh217/BS403S04.h"
 #include "runtime/forms/Form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -141,6 +143,36 @@ TEST_F(PermissionsScreen, HelpOpensTheTextHelpOverTheShadedScreen) {
         helpUp = helpUp || w->objectName() == QStringLiteral("BS000S01");
     EXPECT_TRUE(helpUp);
     t.dialogs.verifyDone();
+}
+
+TEST_F(PermissionsScreen, CaptionsOfTheControls) {
+    open();
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblBank_desc", "Account Name"},
+        {"lblAccOwner", "Account owner"},
+        {"lblUSRSx", "Security Names and Permissions for this Account"},
+        {"Label1", "<=== Click on a name (left) to set Permissions"},
+        {"chkRead", "Read (-r-)"},
+        {"chkWrite", "Write (-w-)"},
+        {"chkOverRide", "Allow Override of Protected Transactions (-o-)"},
+        {"chkTransfers", "Allow transfers TO this account (-t-)"},
+        {"chkOwner", "Owner (-own-)"},
+        {"cmdChange", "Save Changes"},
+        {"cmdOK", "OK"},
+        {"StmtHelp", "Help"},
+        {"UGlink", "User Guide (for this screen)"},
+        {"chkBalloons", "Show Help Balloons"},
+    };
+    for (const auto& [name, caption] : captions) {
+        QWidget* w = form->control(name);
+        ASSERT_NE(w, nullptr) << name;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = b->text();
+        EXPECT_EQ(text.remove(QChar('&')).toStdString(), caption) << name;
+    }
 }
 
 TEST_F(PermissionsScreen, OwnerBoxForTheSupervisorOnly) {
