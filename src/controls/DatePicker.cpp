@@ -61,6 +61,10 @@ caldatepicker::caldatepicker(Session& session, QWidget* parent)
     row->addWidget(m_cdate, 2);
     setFocusProxy(m_txtDate);
     m_txtDate->installEventFilter(this);
+    // Right-clicks on the box and the button go to the picker, so that a
+    // host's help menu on the picker serves all its parts.
+    m_txtDate->setContextMenuPolicy(Qt::NoContextMenu);
+    m_cmdCalendar->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_cmdCalendar, &QToolButton::clicked, this, [this] { openCalendar(); });
     applyEntrySettings();
     refresh();
@@ -122,18 +126,22 @@ void caldatepicker::setReadOnly(bool on) {
         m_calendar->close();
 }
 
-void caldatepicker::userChanged(const Date& d) {
+void caldatepicker::userChanged(const Date& d, bool byKey) {
     const bool differs = d != m_value;
     m_value = d;
     m_txtDate->setText(boxText(d));
     showWeekday();
-    if (!differs)
+    // A shortcut key runs the change handler even when the date stays (T
+    // on today still presses a go-date box's button); dateChanged reports
+    // changes only.
+    if (!differs && !byKey)
         return;
     if (isagodatebox && !d.isEmpty())
         if (QWidget* host = parentWidget())
             if (auto* go = host->findChild<QAbstractButton*>(QStringLiteral("cmdGoDate")))
                 go->click();
-    emit dateChanged(d);
+    if (differs)
+        emit dateChanged(d);
 }
 
 bool caldatepicker::commitEntry() {
@@ -160,7 +168,7 @@ bool caldatepicker::pressKey(char key) {
     const auto next = shortcutDate(key, date(), m_session.clock().today());
     if (!next)
         return false;
-    userChanged(*next);
+    userChanged(*next, true);
     m_wasdate = m_value; // reported once, not again when the box is left
     return true;
 }

@@ -124,7 +124,7 @@ protected:
 private:
     void showWeekday();
     void applyEntrySettings();
-    void userChanged(const Date& d);
+    void userChanged(const Date& d, bool byKey = false);
     void calendarGone();
 
     Session& m_session;

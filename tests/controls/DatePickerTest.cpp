@@ -8,6 +8,7 @@
 #include "support/TestSession.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -177,6 +178,21 @@ TEST_F(PickerFixture, AGoDateBoxPressesTheHostsGoButton) {
     picker->isagodatebox = true;
     picker->pressKey('+');
     EXPECT_EQ(pressed.count(), 1);
+    picker->setDate(d(2026, 5, 13)); // today
+    picker->pressKey('T');           // the same date: every key runs the handler
+    EXPECT_EQ(pressed.count(), 2);
+}
+
+TEST_F(PickerFixture, RightClicksOnTheBoxAndTheButtonReachTheHostsMenuOnThePicker) {
+    picker->setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy asked(picker, &QWidget::customContextMenuRequested);
+    for (QWidget* part : {static_cast<QWidget*>(picker->dateBox()),
+                          static_cast<QWidget*>(picker->dropDownButton())}) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            part->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(part, &e);
+    }
+    EXPECT_EQ(asked.count(), 2);
 }
 
 TEST_F(PickerFixture, ReadOnlyPickerIgnoresKeysAndOpensNoCalendar) {

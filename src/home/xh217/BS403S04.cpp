@@ -245,7 +245,10 @@ void BS403S04::init() {
     showList();
     restorePosition();
     initBalloonSwitch();
+    // Filling the list laid the shade over the disabled boxes; the screen
+    // opens without it.
     windowShade(false);
+    editShade(false);
     applyFonts();
     applyFixedPitch();
     initFlag();
@@ -259,11 +262,9 @@ void BS403S04::init() {
 
 void BS403S04::gotFocus() {
     Form::gotFocus();
-    // Back from a help screen: what the screen was doing is forgotten.
-    if (m_editShade->isVisible() && m_logic && m_logic->editing())
-        editShade(false);
-    else if (m_logic && !m_logic->editing())
-        editShade(true);
+    // Back from a help screen or another window: the shade goes, and what
+    // the screen was doing is forgotten. The boxes stay as they are.
+    editShade(false);
     setOffdoing({});
 }
 

@@ -47,7 +47,10 @@ TEST(RightsText, LettersOwnerAndFullOrNoPermissions) {
         {true, false, true, true, false, false, "-r-w-"},
         {true, false, true, true, false, true, "-r-w-t-"},
         {true, false, true, true, true, true, "-r-w-o-t-"},
-        {true, false, false, false, false, true, "-t-"},
+        {true, false, false, false, false, true, "t-"},
+        {true, false, true, false, false, true, "-r-t-"},
+        {true, true, true, false, false, false, "-own-r-"},
+        {true, true, false, false, false, true, "-ownt-"},
         {true, false, false, false, false, false, "No Permissions"},
         {true, true, true, true, false, true, "-own-r-w-t-"},
         {true, true, false, false, false, false, "-own-No Permissions"},
@@ -356,6 +359,38 @@ TEST_F(Permissions, OtherUsersGetNoOwnerBoxAndStillCannotNarrowTheOwner) {
     EXPECT_EQ(d.banks().number("usercd"), Decimal::fromInt(kBob));
 }
 
+// Write right lets a user set the others' rights, not raise his own nor
+// narrow the owner's or the supervisor's; the supervisor may change anyone's.
+TEST_F(Permissions, OnlyTheSupervisorChangesHisOwnTheOwnersOrTheSupervisorsRights) {
+    const char* refusal = "Only the Supervisor can change your own permissions,\n"
+                          "or those of the account owner or of the Supervisor";
+    d.signIn(kAlice);
+    d.data.right(kAccount, kAlice, true, true, true, false); // read, write, transfers
+    open();
+    for (const char* name : {"Alice", "Admin", "Bob"}) {
+        choose(name);
+        // Alice would give herself override; the others would lose it.
+        p->changeOverride(std::string(name) == "Alice");
+        t.dialogs.expect(refusal, style::kQuestion, "Warning");
+        p->save();
+        EXPECT_FALSE(p->editing()) << name;
+    }
+    EXPECT_EQ(d.rowOf(*p, "Alice"), row("Alice", "-r-w-t-"));
+    EXPECT_EQ(d.liveRecords(kSupervisor), 0);
+    EXPECT_EQ(d.liveRecords(kBob), 0);
+    choose("Carol");
+    p->changeOverride(false);
+    p->save(); // no box: another user's rights
+    EXPECT_EQ(d.liveRecords(kCarol), 1);
+
+    d.signIn(kSupervisor);
+    open();
+    choose("Admin");
+    p->changeOverride(false);
+    p->save();
+    EXPECT_EQ(d.rowOf(*p, "Admin"), row("Admin", "-r-w-t-"));
+}
+
 TEST_F(Permissions, WithoutWriteRightEverySaveIsRefused) {
     open(false);
     choose("Alice");
@@ -371,7 +406,9 @@ TEST_F(Permissions, ARecordAddedByAnotherSessionMeanwhileIsLeftAsItIs) {
     choose("Alice");
     p->changeOverride(false);
     d.data.right(kAccount, kAlice, true, false, false, false); // the other session's
-    t.dialogs.expectContaining("changed by another user");
+    t.dialogs.expect("The permissions of this user were changed by another user.\n\n"
+                     "Your change has not been saved; the list shows the stored permissions.",
+                     style::kExclamation, "Warning");
     p->save();
     EXPECT_EQ(d.liveRecords(kAlice), 1);
     EXPECT_EQ(d.rowOf(*p, "Alice"), row("Alice", "-r-"));

@@ -8,8 +8,10 @@
 #include "home/xh217/BS403S04.h"
 #include "runtime/forms/Form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -73,8 +75,8 @@ TEST_F(PermissionsScreen, ChoosingAndSavingThroughTheControls) {
     t.session.vars.set("windowshade", Value(true));
     BS403S04& f = open();
     f.show();
-    EXPECT_TRUE(f.editShadeShown());
-    f.chooseRow(2); // Alice
+    EXPECT_FALSE(f.editShadeShown()); // opening hides it
+    f.chooseRow(2);                   // Alice
     EXPECT_FALSE(f.editShadeShown());
     EXPECT_EQ(find<QLineEdit>("UserNm")->text().toStdString(), "Alice");
     QCheckBox* override = find<QCheckBox>("chkOverRide");
@@ -85,8 +87,11 @@ TEST_F(PermissionsScreen, ChoosingAndSavingThroughTheControls) {
     find<QPushButton>("cmdChange")->click();
     EXPECT_TRUE(users()->item(1)->text().endsWith(QStringLiteral(" -r-w-t-")));
     EXPECT_FALSE(override->isEnabled()); // the list was filled again
-    EXPECT_TRUE(f.editShadeShown());
+    EXPECT_TRUE(f.editShadeShown());     // disabling lays it
     EXPECT_EQ(d.liveRecords(kAlice), 1);
+    f.focusGained(); // the focus back removes it; the boxes stay disabled
+    EXPECT_FALSE(f.editShadeShown());
+    EXPECT_FALSE(override->isEnabled());
 }
 
 TEST_F(PermissionsScreen, ARefusedTickIsPutBackOnTheBox) {
@@ -138,6 +143,36 @@ TEST_F(PermissionsScreen, HelpOpensTheTextHelpOverTheShadedScreen) {
         helpUp = helpUp || w->objectName() == QStringLiteral("BS000S01");
     EXPECT_TRUE(helpUp);
     t.dialogs.verifyDone();
+}
+
+TEST_F(PermissionsScreen, CaptionsOfTheControls) {
+    open();
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblBank_desc", "Account Name"},
+        {"lblAccOwner", "Account owner"},
+        {"lblUSRSx", "Security Names and Permissions for this Account"},
+        {"Label1", "<=== Click on a name (left) to set Permissions"},
+        {"chkRead", "Read (-r-)"},
+        {"chkWrite", "Write (-w-)"},
+        {"chkOverRide", "Allow Override of Protected Transactions (-o-)"},
+        {"chkTransfers", "Allow transfers TO this account (-t-)"},
+        {"chkOwner", "Owner (-own-)"},
+        {"cmdChange", "Save Changes"},
+        {"cmdOK", "OK"},
+        {"StmtHelp", "Help"},
+        {"UGlink", "User Guide (for this screen)"},
+        {"chkBalloons", "Show Help Balloons"},
+    };
+    for (const auto& [name, caption] : captions) {
+        QWidget* w = form->control(name);
+        ASSERT_NE(w, nullptr) << name;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = b->text();
+        EXPECT_EQ(text.remove(QChar('&')).toStdString(), caption) << name;
+    }
 }
 
 TEST_F(PermissionsScreen, OwnerBoxForTheSupervisorOnly) {
