@@ -144,6 +144,20 @@ TEST_F(LedgerTest, AddCases) {
          "cannot be added, changed or deleted.",
          {},
          "100.00"},
+        {"dated on the protection date, effective after it",
+         [] {
+             Draft d = draft('D', "5", {{kFood, ""}}, ymd(2026, 6, 10));
+             d.effdt = ymd(2026, 6, 12);
+             return d;
+         }(),
+         [](Ledger& f) {
+             f.data->selectBank(1);
+             f.data->table("banks").replace("keepsafedt", ymd(2026, 6, 10));
+         },
+         "Transactions dated on or before 10/06/2026 are protected in this account.\n\nThey "
+         "cannot be added, changed or deleted.",
+         {},
+         "100.00"},
         {"the day after the protection date",
          draft('D', "5", {{kFood, ""}}, ymd(2026, 6, 11)),
          [](Ledger& f) {
@@ -204,11 +218,15 @@ TEST_F(LedgerTest, AddCases) {
 }
 
 TEST_F(LedgerTest, NewNumberPassesMarkedTransactionsAndStrayLines) {
-    // transno 4 marked deleted, and lines of a number 5 with no transaction
-    // (what an interrupted add leaves): the next number is 6.
+    // transno 4 deleted with its lines, and lines of a number 5 with no
+    // transaction (what an interrupted add leaves): the next number is 6.
     auto& tr = data->table("trans");
     tr.go(4);
     tr.deleteRecord();
+    auto& lines = data->table("expelts");
+    lines.setOrder("TRxELT");
+    while (lines.seek(tablestore::str(std::int64_t{4})))
+        lines.deleteRecord();
     data->table("expelts").appendFrom({{"transno", Decimal::fromInt(5)},
                                        {"bankno", Decimal::fromInt(1)},
                                        {"catno", Decimal::fromInt(kFood)}});
@@ -520,6 +538,14 @@ TEST_F(LedgerTest, InterruptedAtEveryWrite) {
                                  {"verify", f.t.dataFolder() + name + ".dbf"}, &out),
                       0)
                 << name << ": " << out;
+        }
+        // Repeating the change finishes it: the transaction and its lines new.
+        if (op == "change") {
+            Posting again(f.t.session, 1);
+            EXPECT_TRUE(again.change(
+                3, draft('D', "25.00", {{kFood, "20.00"}, {kRent, "5.00"}}, ymd(2026, 6, 5))));
+            EXPECT_EQ(f.lines(3), (Lines{{kFood, dec("20.00")}, {kRent, dec("5.00")}}));
+            EXPECT_EQ(balanceOn(f.t.session, 1, kLedgerToday), dec("95.00"));
         }
         // The next add takes a number no line or transaction has.
         Posting next(f.t.session, 1);
