@@ -5,11 +5,13 @@
 
 #include "bs421/Posting.h"
 #include "bs421/Register.h"
+#include "foundation/TableDictionary.h"
 #include "tablestore/Table.h"
 
 #include <QProcess>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace cofferly::testing {
@@ -478,6 +480,69 @@ TEST_F(LedgerTest, AddWhileAnotherProcessHoldsTheTable) {
     EXPECT_EQ(posting.add(draft('D', "5.00", {{kRent, ""}}, ymd(2026, 6, 5))),
               std::optional<std::int64_t>(5));
     expectToolAgrees(*this);
+}
+
+// A data folder whose `expelts` was written without the `amount` field (by
+// another program, or before it): the dictionary accepts it, the register
+// reads it, one-line transactions are added and changed, a split is
+// refused with its message and writes nothing.
+TEST_F(LedgerTest, CategoryLinesWithoutAmounts) {
+    using tablestore::FieldDef;
+    using tablestore::FieldType;
+    t.session.tables.close("expelts");
+    for (const char* ext : {".dbf", ".cdx"})
+        std::filesystem::remove(t.dataFolder() + "expelts" + ext);
+    tablestore::createTable(t.dataFolder() + "expelts.dbf",
+                            {FieldDef{"transno", FieldType::Numeric, 10, 0},
+                             FieldDef{"bankno", FieldType::Numeric, 6, 0},
+                             FieldDef{"catno", FieldType::Numeric, 6, 0},
+                             FieldDef{"accgrpcd", FieldType::Character, 10, 0}},
+                            {tablestore::TagDef{"TRxELT", "STR(transno)"},
+                             tablestore::TagDef{"bankxcheq", "STR(bankno)"}},
+                            &t.session.tables.settings)
+        .reset();
+    auto& e = t.session.tables.open(t.dataFolder() + "expelts", "expelts");
+    for (int n = 1; n <= 4; ++n)
+        e.appendFrom({{"transno", Decimal::fromInt(n)},
+                      {"bankno", Decimal::fromInt(1)},
+                      {"catno", Decimal::fromInt(n == 1   ? kUncoded
+                                                 : n == 3 ? kFood
+                                                          : kRent)}});
+    EXPECT_TRUE(TableDictionary::standard().check(e, "expelts").ok())
+        << TableDictionary::standard().check(e, "expelts").describe();
+
+    const auto rows = transactionsOf(t.session, 1, 2);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].lines.size(), 1u);
+    EXPECT_EQ(rows[0].lines[0].catno, kFood);
+
+    t.dialogs.expect("The category lines of this data folder hold no amounts: a transaction can "
+                     "have only one category line here",
+                     32, "Warning");
+    Posting posting(t.session, 1);
+    EXPECT_FALSE(posting.add(draft('D', "20.00", {{kFood, "12.50"}, {kGroceries, "7.50"}})));
+    t.dialogs.verifyDone();
+    EXPECT_EQ(e.recCount(), 4u);
+
+    const auto transno = posting.add(draft('D', "7.00", {{kGroceries, ""}}));
+    ASSERT_EQ(transno, std::optional<std::int64_t>(5));
+    const auto catsOf = [this](std::int64_t number) {
+        std::vector<std::int64_t> out;
+        for (const TransactionRow& r : transactionsOf(t.session, 1, 2))
+            if (r.transno == number)
+                for (const CategoryLine& l : r.lines)
+                    out.push_back(l.catno);
+        return out;
+    };
+    EXPECT_EQ(catsOf(5), (std::vector<std::int64_t>{kGroceries}));
+    EXPECT_TRUE(posting.change(3, draft('D', "25.00", {{kRent, ""}}, ymd(2026, 6, 5))));
+    EXPECT_EQ(catsOf(3), (std::vector<std::int64_t>{kRent}));
+    EXPECT_EQ(balanceOn(t.session, 1, kLedgerToday), dec("88.00"));
+    expectToolAgrees(*this);
+    std::string out;
+    EXPECT_EQ(runProgram(binaryDir() + "dbftool", {"verify", t.dataFolder() + "expelts.dbf"}, &out),
+              0)
+        << out;
 }
 
 TEST_F(LedgerTest, AmountTexts) {
