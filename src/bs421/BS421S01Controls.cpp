@@ -148,6 +148,9 @@ void BS421S01::buildControls() {
     m_closing->setObjectName(QStringLiteral("txtClosing"));
     m_closing->setMaxLength(13);
     m_closing->setAlignment(Qt::AlignRight);
+    // Room for the widest balance the field takes, beside a long label.
+    m_closing->setMinimumWidth(
+        m_closing->fontMetrics().horizontalAdvance(QStringLiteral("-999999999.99")) + 16);
     m_computed = label(this, "lblComputed", "");
     m_doReconcile = button(this, "cmdDoReconcile", "Reconcile the statement");
     m_cancelReconcile = button(this, "cmdCancelRec", "Cancel");
@@ -292,6 +295,7 @@ void BS421S01::wireControls() {
     });
     connect(m_amount, &QLineEdit::textChanged, this, [this] { updateRemaining(); });
     connect(m_doReconcile, &QPushButton::clicked, this, [this] { doReconcile(); });
+    connect(m_closing, &QLineEdit::returnPressed, this, [this] { doReconcile(); });
     connect(m_cancelReconcile, &QPushButton::clicked, this, [this] { cancelEntry(); });
 
     for (QListWidget* l : {m_registerList, m_pendingList})

@@ -241,12 +241,26 @@ std::optional<std::int64_t> Posting::add(const Draft& d) {
     if (!mayWrite())
         return std::nullopt;
     const std::optional<Checked> c = check(d);
-    if (!c || !statementOpen(d.statno, true) || !unprotected(d.cheqdt, c->effdt))
+    if (!c || !unprotected(d.cheqdt, c->effdt))
         return std::nullopt;
 
     Table& t = m_session.tables.table("trans");
     if (!t.lockTableWait(m_lockWaitMs)) {
         tell(m_session, kTableBusy);
+        return std::nullopt;
+    }
+    // The statement is looked at under the lock: a reconcile holds it while
+    // it closes a statement, so none is closed between this look and the
+    // writes.
+    bool open = false;
+    try {
+        open = statementOpen(d.statno, true);
+    } catch (...) {
+        t.unlockAll();
+        throw;
+    }
+    if (!open) {
+        t.unlockAll();
         return std::nullopt;
     }
     std::int64_t highest = 0;

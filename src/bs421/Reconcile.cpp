@@ -108,7 +108,8 @@ std::string monthReference(Session& session, const Date& statdt) {
 }
 
 ReconcileResult reconcile(Session& session, std::int64_t bankno, std::int64_t statno,
-                          const Date& statdt, const std::string& closingText, int failAfterWrites) {
+                          const Date& statdt, const std::string& closingText, int failAfterWrites,
+                          int lockWaitMs) {
     ReconcileResult out;
     if (!runtime::CanIwrite(session, Decimal::fromInt(bankno))) {
         tell(session, kNoWriteRight);
@@ -153,6 +154,20 @@ ReconcileResult reconcile(Session& session, std::int64_t bankno, std::int64_t st
         tell(session, kStatementHeld);
         return out;
     }
+    // The whole of `trans` while the statement is summed and closed: no
+    // session adds to it or changes one of its transactions in between,
+    // which would leave the closing balance and the next opening balance
+    // apart from the transactions.
+    Table& trans = session.tables.table("trans");
+    if (!trans.lockTableWait(lockWaitMs)) {
+        releaseLocks(session);
+        tell(session, kTableBusy);
+        return out;
+    }
+    struct TransLock {
+        Table& t;
+        ~TransLock() { t.unlockAll(); }
+    } transLock{trans};
     int writes = 0;
     const auto writing = [&writes, failAfterWrites] {
         if (failAfterWrites >= 0 && writes >= failAfterWrites)

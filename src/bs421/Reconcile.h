@@ -45,8 +45,11 @@ Decimal statementClosing(Session& session, std::int64_t bankno, std::int64_t sta
 // `laststatno`. Stopped between them, the same entry again finishes the
 // reconcile. `failAfterWrites` is a fault seam: the write after the first n
 // fails (Failure 1105) as a process killed at that step would stop; -1 never.
+// The table lock of `trans` is held from the sum to the last write, waited
+// for up to `lockWaitMs`.
 ReconcileResult reconcile(Session& session, std::int64_t bankno, std::int64_t statno,
-                          const Date& statdt, const std::string& closing, int failAfterWrites = -1);
+                          const Date& statdt, const std::string& closing, int failAfterWrites = -1,
+                          int lockWaitMs = 5000);
 
 // The reference a reconciled statement gets when it has none (or only its
 // number): the month name of `statdt` in the user's language, a blank and

@@ -3,17 +3,23 @@
 //       adds COUNT debits of 1.00 (category 1, on no statement) to account
 //       BANKNO, one Posting each, and prints each new transaction number;
 //       a box goes to standard error as "BOX style|title|text".
+//   bs421_post_helper reconcile DATA BANKNO STATNO CLOSING
+//       takes the table lock of trans, prints "held", and a moment later
+//       reconciles statement STATNO on 12/06/2026 with CLOSING, then ends.
 //   bs421_post_helper hold DATA TABLE RECNO
 //       locks record RECNO of TABLE (0: the whole table), prints "held"
 //       and keeps the lock until its standard input ends.
 #include "bs421/Posting.h"
+#include "bs421/Reconcile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
 #include "tablestore/Table.h"
 
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -69,6 +75,16 @@ int main(int argc, char** argv) {
         for (const char* name : {"banks", "bankstat", "trans", "expelts", "catcodes", "wsecuser"})
             session.tables.open(data + name, name);
         const std::int64_t bankno = std::stoll(argv[3]);
+        if (mode == "reconcile") {
+            if (argc < 6 || !session.tables.table("trans").lockTable())
+                return 1;
+            std::cout << "held" << std::endl;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const bool done = bs421::reconcile(session, bankno, std::stoll(argv[4]),
+                                               Date::fromYmd(2026, 6, 12), argv[5])
+                                  .done;
+            return done ? 0 : 1;
+        }
         const int count = std::stoi(argv[4]);
         bs421::Posting posting(session, bankno, 60000);
         for (int i = 0; i < count; ++i) {

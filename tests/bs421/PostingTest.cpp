@@ -5,11 +5,13 @@
 
 #include "bs421/Posting.h"
 #include "bs421/Register.h"
+#include "foundation/TableDictionary.h"
 #include "tablestore/Table.h"
 
 #include <QProcess>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace cofferly::testing {
@@ -144,6 +146,20 @@ TEST_F(LedgerTest, AddCases) {
          "cannot be added, changed or deleted.",
          {},
          "100.00"},
+        {"dated on the protection date, effective after it",
+         [] {
+             Draft d = draft('D', "5", {{kFood, ""}}, ymd(2026, 6, 10));
+             d.effdt = ymd(2026, 6, 12);
+             return d;
+         }(),
+         [](Ledger& f) {
+             f.data->selectBank(1);
+             f.data->table("banks").replace("keepsafedt", ymd(2026, 6, 10));
+         },
+         "Transactions dated on or before 10/06/2026 are protected in this account.\n\nThey "
+         "cannot be added, changed or deleted.",
+         {},
+         "100.00"},
         {"the day after the protection date",
          draft('D', "5", {{kFood, ""}}, ymd(2026, 6, 11)),
          [](Ledger& f) {
@@ -204,11 +220,15 @@ TEST_F(LedgerTest, AddCases) {
 }
 
 TEST_F(LedgerTest, NewNumberPassesMarkedTransactionsAndStrayLines) {
-    // transno 4 marked deleted, and lines of a number 5 with no transaction
-    // (what an interrupted add leaves): the next number is 6.
+    // transno 4 deleted with its lines, and lines of a number 5 with no
+    // transaction (what an interrupted add leaves): the next number is 6.
     auto& tr = data->table("trans");
     tr.go(4);
     tr.deleteRecord();
+    auto& lines = data->table("expelts");
+    lines.setOrder("TRxELT");
+    while (lines.seek(tablestore::str(std::int64_t{4})))
+        lines.deleteRecord();
     data->table("expelts").appendFrom({{"transno", Decimal::fromInt(5)},
                                        {"bankno", Decimal::fromInt(1)},
                                        {"catno", Decimal::fromInt(kFood)}});
@@ -462,6 +482,69 @@ TEST_F(LedgerTest, AddWhileAnotherProcessHoldsTheTable) {
     expectToolAgrees(*this);
 }
 
+// A data folder whose `expelts` was written without the `amount` field (by
+// another program, or before it): the dictionary accepts it, the register
+// reads it, one-line transactions are added and changed, a split is
+// refused with its message and writes nothing.
+TEST_F(LedgerTest, CategoryLinesWithoutAmounts) {
+    using tablestore::FieldDef;
+    using tablestore::FieldType;
+    t.session.tables.close("expelts");
+    for (const char* ext : {".dbf", ".cdx"})
+        std::filesystem::remove(t.dataFolder() + "expelts" + ext);
+    tablestore::createTable(t.dataFolder() + "expelts.dbf",
+                            {FieldDef{"transno", FieldType::Numeric, 10, 0},
+                             FieldDef{"bankno", FieldType::Numeric, 6, 0},
+                             FieldDef{"catno", FieldType::Numeric, 6, 0},
+                             FieldDef{"accgrpcd", FieldType::Character, 10, 0}},
+                            {tablestore::TagDef{"TRxELT", "STR(transno)"},
+                             tablestore::TagDef{"bankxcheq", "STR(bankno)"}},
+                            &t.session.tables.settings)
+        .reset();
+    auto& e = t.session.tables.open(t.dataFolder() + "expelts", "expelts");
+    for (int n = 1; n <= 4; ++n)
+        e.appendFrom({{"transno", Decimal::fromInt(n)},
+                      {"bankno", Decimal::fromInt(1)},
+                      {"catno", Decimal::fromInt(n == 1   ? kUncoded
+                                                 : n == 3 ? kFood
+                                                          : kRent)}});
+    EXPECT_TRUE(TableDictionary::standard().check(e, "expelts").ok())
+        << TableDictionary::standard().check(e, "expelts").describe();
+
+    const auto rows = transactionsOf(t.session, 1, 2);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].lines.size(), 1u);
+    EXPECT_EQ(rows[0].lines[0].catno, kFood);
+
+    t.dialogs.expect("The category lines of this data folder hold no amounts: a transaction can "
+                     "have only one category line here",
+                     32, "Warning");
+    Posting posting(t.session, 1);
+    EXPECT_FALSE(posting.add(draft('D', "20.00", {{kFood, "12.50"}, {kGroceries, "7.50"}})));
+    t.dialogs.verifyDone();
+    EXPECT_EQ(e.recCount(), 4u);
+
+    const auto transno = posting.add(draft('D', "7.00", {{kGroceries, ""}}));
+    ASSERT_EQ(transno, std::optional<std::int64_t>(5));
+    const auto catsOf = [this](std::int64_t number) {
+        std::vector<std::int64_t> out;
+        for (const TransactionRow& r : transactionsOf(t.session, 1, 2))
+            if (r.transno == number)
+                for (const CategoryLine& l : r.lines)
+                    out.push_back(l.catno);
+        return out;
+    };
+    EXPECT_EQ(catsOf(5), (std::vector<std::int64_t>{kGroceries}));
+    EXPECT_TRUE(posting.change(3, draft('D', "25.00", {{kRent, ""}}, ymd(2026, 6, 5))));
+    EXPECT_EQ(catsOf(3), (std::vector<std::int64_t>{kRent}));
+    EXPECT_EQ(balanceOn(t.session, 1, kLedgerToday), dec("88.00"));
+    expectToolAgrees(*this);
+    std::string out;
+    EXPECT_EQ(runProgram(binaryDir() + "dbftool", {"verify", t.dataFolder() + "expelts.dbf"}, &out),
+              0)
+        << out;
+}
+
 TEST_F(LedgerTest, AmountTexts) {
     EXPECT_EQ(parseAmount("12.5"), std::optional<Decimal>(dec("12.50")));
     EXPECT_EQ(parseAmount(" 0012.05 "), std::optional<Decimal>(dec("12.05")));
@@ -520,6 +603,14 @@ TEST_F(LedgerTest, InterruptedAtEveryWrite) {
                                  {"verify", f.t.dataFolder() + name + ".dbf"}, &out),
                       0)
                 << name << ": " << out;
+        }
+        // Repeating the change finishes it: the transaction and its lines new.
+        if (op == "change") {
+            Posting again(f.t.session, 1);
+            EXPECT_TRUE(again.change(
+                3, draft('D', "25.00", {{kFood, "20.00"}, {kRent, "5.00"}}, ymd(2026, 6, 5))));
+            EXPECT_EQ(f.lines(3), (Lines{{kFood, dec("20.00")}, {kRent, dec("5.00")}}));
+            EXPECT_EQ(balanceOn(f.t.session, 1, kLedgerToday), dec("95.00"));
         }
         // The next add takes a number no line or transaction has.
         Posting next(f.t.session, 1);

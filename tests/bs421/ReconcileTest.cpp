@@ -203,3 +203,52 @@ TEST_F(LedgerTest, ReconcileWhileAnotherProcessHoldsTheRecord) {
 
 } // namespace
 } // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+// Reconciling holds the whole of `trans`: while another process holds it
+// nothing is reconciled; an add that waited for a reconcile of its
+// statement in another process finds the statement closed and writes
+// nothing.
+TEST_F(LedgerTest, ReconcileAndAddsExcludeEachOther) {
+    {
+        QProcess holder;
+        holder.start(QStringLiteral(COFFERLY_POST_HELPER),
+                     {"hold", QString::fromStdString(t.dataFolder()), "trans", "0"});
+        ASSERT_TRUE(holder.waitForReadyRead(20000));
+        ASSERT_EQ(holder.readLine().trimmed().toStdString(), "held");
+        t.dialogs.expect("The transactions table is in use by another user.\n\nNothing was "
+                         "saved. Try again in a moment.",
+                         32, "Warning");
+        EXPECT_FALSE(bs421::reconcile(t.session, 1, 2, ymd(2026, 6, 12), "100.00", -1, 200).done);
+        t.dialogs.verifyDone();
+        EXPECT_EQ(bs421::statementsNewestFirst(t.session, 1).size(), 2u);
+        EXPECT_TRUE(t.session.tables.table("wflocklist").eof());
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(20000));
+    }
+    QProcess other;
+    other.start(QStringLiteral(COFFERLY_POST_HELPER),
+                {"reconcile", QString::fromStdString(t.dataFolder()), "1", "2", "100.00"});
+    ASSERT_TRUE(other.waitForReadyRead(20000));
+    ASSERT_EQ(other.readLine().trimmed().toStdString(), "held");
+    // Statement 2 was open when the add began.
+    t.dialogs.expect(
+        "Statement 2 is reconciled: its transactions cannot be added, changed or deleted", 32,
+        "Warning");
+    bs421::Posting posting(t.session, 1, 20000);
+    EXPECT_FALSE(posting.add(draft('D', "5.00", {{kRent, ""}}, ymd(2026, 6, 5))));
+    t.dialogs.verifyDone();
+    ASSERT_TRUE(other.waitForFinished(20000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_EQ(transnos(), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    const auto s = bs421::statementsNewestFirst(t.session, 1);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_TRUE(s[1].complete);
+    EXPECT_EQ(bs421::statementClosing(t.session, 1, 2), dec("100.00"));
+    EXPECT_EQ(s[0].openingbal, dec("100.00"));
+}
+
+} // namespace
+} // namespace cofferly::testing

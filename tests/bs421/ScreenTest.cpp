@@ -166,11 +166,15 @@ TEST_F(ScreenTest, ReconcilesTheOpenStatement) {
     form->startReconcile();
     EXPECT_EQ(child<QLabel>("lblComputed")->text().toStdString(),
               "Statement 2: opening 120.00, now 100.00");
-    child<QLineEdit>("txtClosing")->setText("100.00");
+    auto* closing = child<QLineEdit>("txtClosing");
+    EXPECT_GE(closing->minimumWidth(),
+              closing->fontMetrics().horizontalAdvance(QStringLiteral("-999999999.99")));
+    closing->setText("100.00");
     t.dialogs.expect("Statement 2 is reconciled.\n\nStatement 3 is now open, with an opening "
                      "balance of 100.00.",
                      64, "Information");
-    form->doReconcile();
+    // Return in the closing balance reconciles.
+    QTest::keyClick(closing, Qt::Key_Return);
     t.dialogs.verifyDone();
     EXPECT_EQ(form->statno(), 3);
     EXPECT_EQ(form->statements().size(), 3u);
