@@ -223,7 +223,7 @@ double Decimal::toDouble() const {
     return std::strtod(toString().c_str(), nullptr);
 }
 
-std::int64_t Decimal::toInt() const {
+std::int64_t Decimal::toIntSlow() const {
     const Units whole = m_units / kPow10[static_cast<std::size_t>(m_scale)];
     if (whole > std::numeric_limits<std::int64_t>::max() ||
         whole < std::numeric_limits<std::int64_t>::min())
@@ -291,7 +291,8 @@ Decimal Decimal::operator-() const {
     return fromUnits(-m_units, m_scale);
 }
 
-Decimal Decimal::operator+(const Decimal& o) const {
+Decimal Decimal::addSlow(const Decimal& o) const {
+    static_assert(Decimal::kMaxUnits == kMaxUnits, "the inline digit limit is the library's");
     if (m_scale == o.m_scale)
         return fromUnits(m_units + o.m_units, m_scale); // both within 10^36: no wrap
     Units a, b;
@@ -367,7 +368,7 @@ Decimal Decimal::dividedBy(const Decimal& o, int scale) const {
     return fromUnits(negative ? -units : units, scale);
 }
 
-std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
+std::strong_ordering Decimal::compareSlow(const Decimal& o) const {
     if (m_scale == o.m_scale)
         return m_units <=> o.m_units;
     // Both scaled to the larger scale: at most 36 + 15 digits do not fit 128

@@ -39,7 +39,13 @@ public:
     int sign() const { return (m_units > 0) - (m_units < 0); }
     double toDouble() const;
     // Whole part, truncated toward zero; Failure 39 beyond 64 bits.
-    std::int64_t toInt() const;
+    std::int64_t toInt() const {
+        // Whole numbers that fit 64 bits (account, statement and record
+        // numbers) without a 128-bit division, which is a library call.
+        if (m_scale == 0 && m_units >= kInt64Min && m_units <= kInt64Max)
+            return static_cast<std::int64_t>(m_units);
+        return toIntSlow();
+    }
     // The mantissa at `scale` places when it fits 64 bits (currency fields).
     std::optional<std::int64_t> units64(int scale) const;
 
@@ -56,7 +62,16 @@ public:
     std::string toFixed(int width, int decimals) const;
 
     Decimal operator-() const;
-    Decimal operator+(const Decimal& o) const;
+    Decimal operator+(const Decimal& o) const {
+        // Same scale: one add; both magnitudes are below 10^36, so the sum
+        // cannot wrap 128 bits and only the digit limit needs a check.
+        if (m_scale == o.m_scale) {
+            const Units sum = m_units + o.m_units;
+            if (sum <= kMaxUnits && sum >= -kMaxUnits)
+                return Decimal(sum, m_scale, Raw{});
+        }
+        return addSlow(o);
+    }
     Decimal operator-(const Decimal& o) const;
     Decimal operator*(const Decimal& o) const; // exact, then cut to kMaxScale places
     Decimal& operator+=(const Decimal& o) { return *this = *this + o; }
@@ -64,10 +79,29 @@ public:
     // Quotient rounded to `scale` places; division by zero throws Failure.
     Decimal dividedBy(const Decimal& o, int scale) const;
 
-    std::strong_ordering operator<=>(const Decimal& o) const;
-    bool operator==(const Decimal& o) const { return (*this <=> o) == 0; }
+    std::strong_ordering operator<=>(const Decimal& o) const {
+        if (m_scale == o.m_scale)
+            return m_units <=> o.m_units;
+        return compareSlow(o);
+    }
+    bool operator==(const Decimal& o) const {
+        if (m_scale == o.m_scale)
+            return m_units == o.m_units;
+        return compareSlow(o) == 0;
+    }
 
 private:
+    static constexpr Units kInt64Max = 0x7fffffffffffffffLL;
+    static constexpr Units kInt64Min = -kInt64Max - 1;
+    // kMaxDigits nines.
+    static constexpr Units kMaxUnits =
+        static_cast<Units>(999999999999999999LL) * 1000000000000000000LL + 999999999999999999LL;
+    struct Raw {};
+    constexpr Decimal(Units units, int scale, Raw) : m_units(units), m_scale(scale) {}
+    std::int64_t toIntSlow() const;
+    Decimal addSlow(const Decimal& o) const;
+    std::strong_ordering compareSlow(const Decimal& o) const;
+
     Units m_units = 0;
     int m_scale = 0;
 };

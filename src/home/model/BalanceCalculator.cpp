@@ -102,6 +102,20 @@ struct BalanceCalculator::Job {
     int missingFirst = 0;        // "Cannot find First Statement Number" boxes owed
     std::size_t dayTarget = kNoDayTarget;
     DayTotals days;
+    // The day totals while the rows come in, in no order (a hash lookup per
+    // row instead of a tree walk); moved into `days` once the pass is over.
+    struct DayKeyHash {
+        std::size_t operator()(const DayKey& k) const {
+            return std::hash<std::int64_t>()(k.first * 1000003 + k.second);
+        }
+    };
+    std::unordered_map<DayKey, Decimal, DayKeyHash> dayAcc;
+
+    void collectDays() {
+        for (const auto& [key, total] : dayAcc)
+            days[key] += total;
+        dayAcc.clear();
+    }
     static constexpr std::size_t kNoDayTarget = static_cast<std::size_t>(-1);
 
     bool sums() const {
@@ -225,7 +239,7 @@ void BalanceCalculator::apply(Job& job, std::int64_t statno, const Date& effdt, 
         if (t.start.oneStatement || !(effdt > t.todate))
             t.sum += amount;
         if (i == job.dayTarget)
-            job.days[{statno, effdt.julian()}] += amount;
+            job.dayAcc[{statno, effdt.julian()}] += amount;
     }
 }
 
@@ -288,6 +302,7 @@ void BalanceCalculator::sumByIndex(Job& job) {
         const bool counts = signedAmount(trans, f, amount);
         apply(job, statno, asDate(trans.value(f.effdt)), counts, amount);
     }
+    job.collectDays();
 }
 
 void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
@@ -311,6 +326,8 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
         for (Job* job : it->second)
             apply(*job, statno, effdt, counts, amount);
     }
+    for (Job& job : jobs)
+        job.collectDays();
 }
 
 void BalanceCalculator::writeDayTotals(const DayTotals& days) {
