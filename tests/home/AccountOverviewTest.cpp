@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include <fstream>
+
 namespace cofferly::testing {
 namespace {
 
@@ -284,6 +288,49 @@ TEST_F(Overview, ReadRightDecidesWhatIsListed) {
     view.mkWorkFiles();
     view.fillBKS();
     EXPECT_EQ(accountsListed(), (std::vector<std::string>{"2", "1", "3"}));
+}
+
+// Rights that cannot be read list no account they may hide, and one box
+// says how many were left out (not one box per account).
+TEST_F(Overview, UnreadableRightsListNothingWithOneBox) {
+    account(1, "Mine", "GBP", "0");
+    account(2, "Hidden", "GBP", "0");
+    account(3, "Other", "GBP", "0");
+    data.right(2, 4, false, true, true, true);
+    auto& rights = data.table("wsecuser");
+    rights.flush();
+    t.session.tables.close("wsecuser");
+    const std::string path = t.dataFolder() + "wsecuser.dbf";
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto le16 = [&](std::size_t o) {
+        return std::size_t(static_cast<unsigned char>(bytes[o])) |
+               std::size_t(static_cast<unsigned char>(bytes[o + 1])) << 8;
+    };
+    std::size_t at = le16(8) + 1; // record 1, after its deletion flag
+    for (std::size_t d = 32; bytes[d] != '\r'; d += 32) {
+        if (std::string(bytes.c_str() + d) == "BANKNO")
+            break;
+        at += static_cast<unsigned char>(bytes[d + 16]);
+    }
+    bytes.replace(at, 3, "\xff\xff\xff");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    t.session.tables.open(t.dataFolder() + "wsecuser", "wsecuser");
+
+    t.session.vars.set("pwon", Value(true));
+    t.session.vars.set("dbusercd", Value(4));
+    t.dialogs.expectContaining(
+        "The access rights could not be read, so 3 accounts are not available.\nError 15: ");
+    view.start();
+    EXPECT_EQ(accountsListed(), std::vector<std::string>{});
+    const auto boxes = t.dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].style, platform::style::kStop);
+    EXPECT_EQ(boxes[0].title, "Access rights");
 }
 
 struct LimitCase {

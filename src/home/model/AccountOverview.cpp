@@ -9,6 +9,7 @@
 #include "tablestore/Table.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace cofferly::home {
@@ -86,10 +87,20 @@ void AccountOverview::mkWorkFiles() {
 
     m_session.tables.select("banks");
     banks.setOrder("bank_desc");
+    // Rights that cannot be read leave the account out; one box says so
+    // for all of them once the list is built.
+    std::optional<Failure> rightsFailure;
+    int leftOut = 0;
     for (banks.goTop(); !banks.eof(); banks.skip()) {
         const Decimal bankno = banks.number("bankno");
-        const bool readable = runtime::CanIread(m_session, bankno);
+        std::optional<Failure> failed;
+        const bool readable = runtime::CanIreadQuietly(m_session, bankno, failed);
         m_session.tables.select("banks");
+        if (failed) {
+            ++leftOut;
+            if (!rightsFailure)
+                rightsFailure = failed;
+        }
         if (!readable)
             continue;
 
@@ -126,6 +137,8 @@ void AccountOverview::mkWorkFiles() {
             {"recnum", Decimal::fromInt(banks.recNo())},
         });
     }
+    if (leftOut > 0)
+        runtime::showUnreadableRights(m_session, leftOut, *rightsFailure);
 
     visible.lblAllActive = allActive;
     visible.chkHideDead = !allActive;
