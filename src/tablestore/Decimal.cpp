@@ -23,8 +23,8 @@ constexpr std::array<Units, Decimal::kMaxDigits + 2> makePowers() {
     return p;
 }
 constexpr auto kPow10 = makePowers();
-// The largest mantissa magnitude: kMaxDigits nines.
-constexpr Units kMaxUnits = kPow10[Decimal::kMaxDigits] - 1;
+constexpr Units kMaxUnits = Decimal::kMaxUnits;
+static_assert(kMaxUnits == kPow10[Decimal::kMaxDigits] - 1);
 
 [[noreturn]] void overflow() {
     throw Failure(err::kNumericOverflow, "Numeric overflow. Data was lost.");
@@ -119,11 +119,8 @@ std::string digitsOf(UWide v) {
 
 } // namespace
 
-Decimal Decimal::fromUnits(Units units, int scale) {
-    Decimal d;
-    d.m_units = checked(units);
-    d.m_scale = scale;
-    return d;
+void Decimal::overflow() {
+    cofferly::overflow();
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view t) {
@@ -291,10 +288,7 @@ Decimal Decimal::operator-() const {
     return fromUnits(-m_units, m_scale);
 }
 
-Decimal Decimal::addSlow(const Decimal& o) const {
-    static_assert(Decimal::kMaxUnits == kMaxUnits, "the inline digit limit is the library's");
-    if (m_scale == o.m_scale)
-        return fromUnits(m_units + o.m_units, m_scale); // both within 10^36: no wrap
+Decimal Decimal::sumAligned(const Decimal& o) const {
     Units a, b;
     int s;
     align(*this, o, a, b, s);

@@ -24,8 +24,26 @@ public:
     constexpr Decimal() = default;
     constexpr Decimal(std::int64_t units, int scale) : m_units(units), m_scale(scale) {}
     static constexpr Decimal fromInt(std::int64_t v) { return Decimal(v, 0); }
+    // The largest mantissa magnitude: kMaxDigits nines.
+    static constexpr Units kMaxUnits = [] {
+        Units p = 1;
+        for (int i = 0; i < kMaxDigits; ++i)
+            p *= 10;
+        return p - 1;
+    }();
+
     // units * 10^-scale; Failure 39 when units has more than kMaxDigits digits.
-    static Decimal fromUnits(Units units, int scale);
+    // Inline (as the same-scale sum is): a full table scan builds one per
+    // numeric field, and a call returning the 32-byte value through memory
+    // costs more than the conversion itself.
+    static Decimal fromUnits(Units units, int scale) {
+        if (units > kMaxUnits || units < -kMaxUnits)
+            overflow();
+        Decimal d;
+        d.m_units = units;
+        d.m_scale = scale;
+        return d;
+    }
     // Parses "-123.45", "  12", "1e3", ".5"; blanks around are ignored; an
     // empty or blank text is zero. nullopt on anything else.
     static std::optional<Decimal> parse(std::string_view text);
@@ -63,14 +81,9 @@ public:
 
     Decimal operator-() const;
     Decimal operator+(const Decimal& o) const {
-        // Same scale: one add; both magnitudes are below 10^36, so the sum
-        // cannot wrap 128 bits and only the digit limit needs a check.
-        if (m_scale == o.m_scale) {
-            const Units sum = m_units + o.m_units;
-            if (sum <= kMaxUnits && sum >= -kMaxUnits)
-                return Decimal(sum, m_scale, Raw{});
-        }
-        return addSlow(o);
+        if (m_scale == o.m_scale)
+            return fromUnits(m_units + o.m_units, m_scale); // both within 10^36: no wrap
+        return sumAligned(o);
     }
     Decimal operator-(const Decimal& o) const;
     Decimal operator*(const Decimal& o) const; // exact, then cut to kMaxScale places
@@ -93,14 +106,10 @@ public:
 private:
     static constexpr Units kInt64Max = 0x7fffffffffffffffLL;
     static constexpr Units kInt64Min = -kInt64Max - 1;
-    // kMaxDigits nines.
-    static constexpr Units kMaxUnits =
-        static_cast<Units>(999999999999999999LL) * 1000000000000000000LL + 999999999999999999LL;
-    struct Raw {};
-    constexpr Decimal(Units units, int scale, Raw) : m_units(units), m_scale(scale) {}
     std::int64_t toIntSlow() const;
-    Decimal addSlow(const Decimal& o) const;
     std::strong_ordering compareSlow(const Decimal& o) const;
+    [[noreturn]] static void overflow();
+    Decimal sumAligned(const Decimal& o) const;
 
     Units m_units = 0;
     int m_scale = 0;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include <fstream>
+
 namespace cofferly::testing {
 namespace {
 
@@ -286,6 +290,49 @@ TEST_F(Overview, ReadRightDecidesWhatIsListed) {
     EXPECT_EQ(accountsListed(), (std::vector<std::string>{"2", "1", "3"}));
 }
 
+// Rights that cannot be read list no account they may hide, and one box
+// says how many were left out (not one box per account).
+TEST_F(Overview, UnreadableRightsListNothingWithOneBox) {
+    account(1, "Mine", "GBP", "0");
+    account(2, "Hidden", "GBP", "0");
+    account(3, "Other", "GBP", "0");
+    data.right(2, 4, false, true, true, true);
+    auto& rights = data.table("wsecuser");
+    rights.flush();
+    t.session.tables.close("wsecuser");
+    const std::string path = t.dataFolder() + "wsecuser.dbf";
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto le16 = [&](std::size_t o) {
+        return std::size_t(static_cast<unsigned char>(bytes[o])) |
+               std::size_t(static_cast<unsigned char>(bytes[o + 1])) << 8;
+    };
+    std::size_t at = le16(8) + 1; // record 1, after its deletion flag
+    for (std::size_t d = 32; bytes[d] != '\r'; d += 32) {
+        if (std::string(bytes.c_str() + d) == "BANKNO")
+            break;
+        at += static_cast<unsigned char>(bytes[d + 16]);
+    }
+    bytes.replace(at, 3, "\xff\xff\xff");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    t.session.tables.open(t.dataFolder() + "wsecuser", "wsecuser");
+
+    t.session.vars.set("pwon", Value(true));
+    t.session.vars.set("dbusercd", Value(4));
+    t.dialogs.expectContaining(
+        "The access rights could not be read, so 3 accounts are not available.\nError 15: ");
+    view.start();
+    EXPECT_EQ(accountsListed(), std::vector<std::string>{});
+    const auto boxes = t.dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].style, platform::style::kStop);
+    EXPECT_EQ(boxes[0].title, "Access rights");
+}
+
 struct LimitCase {
     const char* name;
     std::vector<std::pair<int, std::string>> credits; // day offset, signed amount
@@ -469,6 +516,88 @@ TEST_F(Overview, LabelColours) {
     view.chooseView("DETS");
     EXPECT_FALSE(view.visible.REDDAYSx);
     EXPECT_FALSE(view.visible.cmdForePrev);
+}
+
+// Many presses at once give what as many single presses give: the balances,
+// the current balance when a press lands on today, rows outside the limits
+// keeping the last press within them, and the list.
+TEST_F(Overview, ManyPressesAtOnceEqualSinglePresses) {
+    account(1, "Big", "GBP", "0");
+    account(2, "Small", "GBP", "7");
+    // "Big" is over the limit from day 9 to day 16: forecasts starting at
+    // days 8, 12 and 16 (two, three and four presses) fail.
+    for (int i = 0; i < 10; ++i)
+        data.trans(1, 1, day(9), 'C', "999999999.90");
+    data.trans(1, 1, day(9), 'C', "0.01");
+    data.trans(1, 1, day(17), 'D', "3.02");
+    data.trans(1, 1, day(5), 'C', "3"); // so that the first press changes "Big"
+    data.trans(2, 1, day(-6), 'D', "2.50");
+    data.trans(2, 1, day(13), 'C', "4");
+
+    struct Outcome {
+        std::vector<std::string> fields, list;
+        std::array<Date, 4> dates;
+        std::string last;
+    };
+    const auto failsAt = [](int net) { return net >= 2 && net <= 4; };
+    const auto run = [&](int before, int presses, bool atOnce) {
+        view.start();
+        auto& wf = t.session.tables.table("wfAccounts");
+        for (wf.goTop(); !wf.eof(); wf.skip())
+            wf.replace("curbalance", dec("12345")); // shows whether a press rewrote it
+        const int step = presses < 0 ? -1 : 1;
+        int boxes = 0;
+        for (int i = 0, net = 0; i < std::abs(before); ++i)
+            boxes += failsAt(net += (before < 0 ? -1 : 1));
+        if (atOnce)
+            boxes += failsAt(before + presses);
+        else
+            for (int i = 1; i <= std::abs(presses); ++i)
+                boxes += failsAt(before + step * i);
+        for (int i = 0; i < boxes; ++i)
+            t.dialogs.expectContaining("Account: Big");
+        for (int i = 0; i < std::abs(before); ++i)
+            view.moveForecast(before < 0 ? -1 : 1);
+        if (atOnce)
+            view.moveForecastBy(presses);
+        else
+            for (int i = 0; i < std::abs(presses); ++i)
+                view.moveForecast(step);
+        t.dialogs.verifyDone();
+        Outcome o;
+        for (wf.goTop(); !wf.eof(); wf.skip())
+            for (const char* f : {"curbalance", "balance1", "balance2", "balance3", "balance4"})
+                o.fields.push_back(wf.trimmed("bank_desc") + " " + f + " " +
+                                   wf.number(f).toString());
+        o.list = view.listTexts();
+        o.dates = view.dt;
+        o.last = view.dateBalance.toString() + " " + view.firstnegBal.toString() + " " +
+                 view.firstnegdate.dtos();
+        return o;
+    };
+    for (const auto& [before, presses] : std::vector<std::pair<int, int>>{{0, 1},
+                                                                          {0, 2},
+                                                                          {0, 3},
+                                                                          {0, 4},
+                                                                          {0, 5},
+                                                                          {0, 7},
+                                                                          {-2, 1},
+                                                                          {-2, 3},
+                                                                          {-2, 5},
+                                                                          {-3, 6},
+                                                                          {5, -1},
+                                                                          {5, -3},
+                                                                          {5, -6},
+                                                                          {6, -9},
+                                                                          {1, 2}}) {
+        const Outcome single = run(before, presses, false);
+        const Outcome once = run(before, presses, true);
+        const std::string where = std::to_string(before) + " then " + std::to_string(presses);
+        EXPECT_EQ(once.fields, single.fields) << where;
+        EXPECT_EQ(once.list, single.list) << where;
+        EXPECT_EQ(once.dates, single.dates) << where;
+        EXPECT_EQ(once.last, single.last) << where;
+    }
 }
 
 } // namespace

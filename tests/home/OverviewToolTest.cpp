@@ -194,8 +194,8 @@ TEST(ToolErrors, BadCommandLines) {
          {std::vector<std::string>{"--data", "/nonexistent-folder-h6", "--today", "2026-06-15"},
           {"--data", "/tmp", "--startup", "/nonexistent-folder-h6"},
           {"--data", "/tmp", "--pwon"},
-          {"--data", "/tmp", "--shift", "1001"},
-          {"--data", "/tmp", "--shift", "-100000"}}) {
+          {"--data", "/tmp", "--shift", "100001"},
+          {"--data", "/tmp", "--shift", "-100001"}}) {
         const ToolRun run = runTool(args);
         EXPECT_EQ(run.exitCode, 2) << args.back() << run.err;
         EXPECT_NE(run.err.find("usage: cofferly-overview"), std::string::npos);

@@ -105,8 +105,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 o.horizon = int(*h);
             } else if (a == "--shift") {
                 auto s = toInt(*v);
-                // Each press recalculates every account: presses are bounded
-                // (about eleven years of forecast either way).
+                // Worked out at the final dates, so the bound only keeps the
+                // dates inside the calendar (about 1,100 years either way).
                 if (!s || *s < -kMaxShift || *s > kMaxShift)
                     return bad(*v + " (at most " + std::to_string(kMaxShift) +
                                " presses either way)");

@@ -33,6 +33,6 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 extern const char* const kUsage;
 
 // The most presses of ">" or "<" that --shift takes.
-inline constexpr int kMaxShift = 1000;
+inline constexpr int kMaxShift = 100000;
 
 } // namespace cofferly::overview

@@ -3,6 +3,7 @@
 #include "DataFolder.h"
 #include "LocalGuide.h"
 #include "Pictures.h"
+#include "StagedFolder.h"
 #include "StartupFolder.h"
 
 #include "platform/Clock.h"
@@ -52,83 +53,6 @@ std::vector<std::string> checkFolder(const std::string& folder,
     return existing;
 }
 
-// A folder being installed into: the new files are written into a staging
-// folder inside it first (same file system, so each file moves in with one
-// rename), and the old installation is touched only once every new file is
-// written. A failure before that leaves the old files as they were.
-class StagedFolder {
-public:
-    StagedFolder(std::string folder, std::vector<std::string> existing, const char* what)
-        : m_folder(std::move(folder)), m_existing(std::move(existing)), m_what(what) {}
-    ~StagedFolder() { discard(); }
-    StagedFolder(const StagedFolder&) = delete;
-    StagedFolder& operator=(const StagedFolder&) = delete;
-
-    // Creates the folder (when missing) and the staging folder in it: this is
-    // the check that the folder can be written to.
-    void prepare() {
-        std::error_code ec;
-        if (!fs::exists(m_folder, ec)) {
-            fs::create_directories(m_folder, ec);
-            if (ec)
-                throw SetupError(std::string("cannot create the ") + m_what + " folder " +
-                                     m_folder + ": " + ec.message(),
-                                 kExitFailed);
-            m_created = true;
-        }
-        m_staging = (fs::path(m_folder) / ".cofferly-setup-new").string() + "/";
-        fs::remove_all(m_staging, ec); // left by a run that was killed
-        fs::create_directory(m_staging, ec);
-        if (ec)
-            throw SetupError(std::string("cannot write to the ") + m_what + " folder " + m_folder +
-                                 ": " + ec.message() + "; nothing was changed",
-                             kExitFailed);
-    }
-    const std::string& staging() const { return m_staging; }
-
-    // Moves every staged file into the folder (sub-folders file by file),
-    // then removes the old table files the new ones did not replace.
-    void commit() {
-        std::set<std::string> written;
-        moveIn(fs::path(m_staging), fs::path(m_folder), written);
-        std::error_code ec;
-        for (const std::string& name : m_existing)
-            if (!written.count(name))
-                fs::remove(fs::path(m_folder) / name, ec);
-        fs::remove_all(m_staging, ec);
-        m_staging.clear();
-        m_created = false;
-    }
-
-private:
-    void moveIn(const fs::path& from, const fs::path& to, std::set<std::string>& written) {
-        for (const fs::directory_entry& e : fs::directory_iterator(from)) {
-            const fs::path target = to / e.path().filename();
-            if (e.is_directory()) {
-                fs::create_directories(target);
-                moveIn(e.path(), target, written);
-                continue;
-            }
-            fs::rename(e.path(), target);
-            if (to == fs::path(m_folder))
-                written.insert(e.path().filename().string());
-        }
-    }
-    void discard() {
-        std::error_code ec;
-        if (!m_staging.empty())
-            fs::remove_all(m_staging, ec);
-        if (m_created)
-            fs::remove(m_folder, ec); // only when still empty
-    }
-
-    std::string m_folder;
-    std::vector<std::string> m_existing;
-    const char* m_what;
-    std::string m_staging;
-    bool m_created = false;
-};
-
 std::string hoursAndMinutes(const DateTime& now) {
     char buf[16]; // room for any int the compiler cannot rule out
     std::snprintf(buf, sizeof buf, "%02d:%02d", now.hour(), now.minute());
@@ -156,7 +80,8 @@ std::vector<std::string> tableFilesIn(const std::string& folder,
     return found;
 }
 
-void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& out) {
+void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& out,
+             const BeforeMoveIn& beforeMoveIn) {
     const Date today = o.today ? *o.today : clock.today();
     {
         std::error_code ec;
@@ -168,6 +93,11 @@ void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& 
     // The data is built before any file is touched, so a failure here
     // leaves both folders as they were.
     const DataFolderContents data = o.demo ? demoDataFolder(today) : emptyDataFolder();
+
+    // A run killed while it moved files in is undone first.
+    for (const std::string* folder : {&o.startupFolder, &o.dataFolder})
+        if (recoverInterruptedSwap(*folder))
+            out << "Undid the interrupted installation in " << *folder << "\n";
 
     // Both folders are checked, and shown to be writable, before either is
     // written to; the old tables go only once the new ones are complete.
@@ -194,13 +124,24 @@ void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& 
                             picture, startup.staging()});
         writeDataFolder(dataFolder.staging(), data);
         writeLocalGuide(startup.staging());
-        dataFolder.commit();
-        startup.commit();
+        // Both folders swap, or neither: a failure in the second puts the
+        // first back too.
+        dataFolder.swapIn(beforeMoveIn);
+        try {
+            startup.swapIn(beforeMoveIn);
+        } catch (...) {
+            dataFolder.undo();
+            throw;
+        }
     } catch (const std::exception& e) {
         throw SetupError(std::string("writing the installation failed: ") + e.what() +
                              "; the folders hold what they held before",
                          kExitFailed);
     }
+    dataFolder.markDone();
+    startup.markDone();
+    dataFolder.dropBackup();
+    startup.dropBackup();
 
     auto count = [&](const char* table) {
         auto it = data.tables.find(table);

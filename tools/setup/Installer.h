@@ -6,6 +6,7 @@
 // there stays as it was.
 
 #include "SetupOptions.h"
+#include "StagedFolder.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -41,6 +42,8 @@ std::vector<std::string> tableFilesIn(const std::string& folder,
 
 // Runs the installation; progress and the summary go to `out`. Throws
 // SetupError (with the exit code to give) when it refuses or fails.
-void install(const SetupOptions& options, const platform::Clock& clock, std::ostream& out);
+// `beforeMoveIn` sees each file as it moves into place (a seam for tests).
+void install(const SetupOptions& options, const platform::Clock& clock, std::ostream& out,
+             const BeforeMoveIn& beforeMoveIn = {});
 
 } // namespace cofferly::setup

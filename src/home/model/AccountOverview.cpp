@@ -9,6 +9,7 @@
 #include "tablestore/Table.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace cofferly::home {
@@ -86,10 +87,20 @@ void AccountOverview::mkWorkFiles() {
 
     m_session.tables.select("banks");
     banks.setOrder("bank_desc");
+    // Rights that cannot be read leave the account out; one box says so
+    // for all of them once the list is built.
+    std::optional<Failure> rightsFailure;
+    int leftOut = 0;
     for (banks.goTop(); !banks.eof(); banks.skip()) {
         const Decimal bankno = banks.number("bankno");
-        const bool readable = runtime::CanIread(m_session, bankno);
+        std::optional<Failure> failed;
+        const bool readable = runtime::CanIreadQuietly(m_session, bankno, failed);
         m_session.tables.select("banks");
+        if (failed) {
+            ++leftOut;
+            if (!rightsFailure)
+                rightsFailure = failed;
+        }
         if (!readable)
             continue;
 
@@ -126,6 +137,8 @@ void AccountOverview::mkWorkFiles() {
             {"recnum", Decimal::fromInt(banks.recNo())},
         });
     }
+    if (leftOut > 0)
+        runtime::showUnreadableRights(m_session, leftOut, *rightsFailure);
 
     visible.lblAllActive = allActive;
     visible.chkHideDead = !allActive;
@@ -316,37 +329,59 @@ static void workRows(Table& accounts, std::vector<std::uint32_t>& rows,
     }
 }
 
+// The failure text when one of the four balances is outside what the list
+// can show; empty when all are within. Every low test comes first.
+static std::string limitFailure(const std::vector<BalanceResult>& r) {
+    for (int n = 0; n < 4; ++n)
+        if (r[static_cast<std::size_t>(n)].dateBalance < kLowestBalance)
+            return "Balance" + std::to_string(n + 1) + " is less than -999,999,999";
+    for (int n = 0; n < 4; ++n)
+        if (r[static_cast<std::size_t>(n)].dateBalance > kHighestBalance)
+            return "Balance" + std::to_string(n + 1) + " is greater than 9,999,999,999";
+    return {};
+}
+
 void AccountOverview::calcForecast() {
     const Date today = m_session.clock().today();
-    Table& banks = m_session.tables.table("banks");
     Table& accounts = m_session.tables.table("wfAccounts");
     std::vector<std::uint32_t> rows, recnos;
     workRows(accounts, rows, recnos);
-    m_calc.calculateAll(recnos, dt, false, [&](std::size_t i, const std::vector<BalanceResult>& r) {
-        dateBalance = r.back().dateBalance;
-        firstnegBal = r.back().firstnegBal;
-        firstnegdate = r.back().firstnegdate;
-        std::string failure;
-        for (int n = 0; n < 4 && failure.empty(); ++n)
-            if (r[n].dateBalance < kLowestBalance)
-                failure = "Balance" + std::to_string(n + 1) + " is less than -999,999,999";
-        for (int n = 0; n < 4 && failure.empty(); ++n)
-            if (r[n].dateBalance > kHighestBalance)
-                failure = "Balance" + std::to_string(n + 1) + " is greater than 9,999,999,999";
-        if (!failure.empty()) {
-            // The row keeps what it had and goes on counting into the totals.
-            m_session.dialogs().messageBox("Account: " + banks.text("bank_desc") + "\n\n" +
-                                               failure +
-                                               "\n\nCofferly will omit totals for this account",
-                                           platform::style::kQuestion, "Warning");
-            return;
-        }
-        accounts.go(rows[i]);
-        if (dt[0] == today)
-            accounts.replace("curbalance", r[0].dateBalance);
-        for (int n = 0; n < 4; ++n)
-            accounts.replace(kBalanceFields[n], r[n].dateBalance);
-    });
+    forecastRows(rows, recnos, dt, today, [](std::size_t) {});
+}
+
+void AccountOverview::forecastRows(const std::vector<std::uint32_t>& rows,
+                                   const std::vector<std::uint32_t>& recnos,
+                                   const std::array<Date, 4>& dates, const Date& today,
+                                   const std::function<void(std::size_t)>& failed) {
+    Table& banks = m_session.tables.table("banks");
+    Table& accounts = m_session.tables.table("wfAccounts");
+    m_calc.calculateAll(
+        recnos, dates, false, [&](std::size_t i, const std::vector<BalanceResult>& r) {
+            dateBalance = r.back().dateBalance;
+            firstnegBal = r.back().firstnegBal;
+            firstnegdate = r.back().firstnegdate;
+            const std::string failure = limitFailure(r);
+            if (!failure.empty()) {
+                // The row keeps what it had and goes on
+                // counting into the totals.
+                m_session.dialogs().messageBox("Account: " + banks.text("bank_desc") + "\n\n" +
+                                                   failure +
+                                                   "\n\nCofferly will omit totals for this account",
+                                               platform::style::kQuestion, "Warning");
+                failed(i);
+                return;
+            }
+            storeForecast(accounts, rows[i], r, dates[0] == today);
+        });
+}
+
+void AccountOverview::storeForecast(Table& accounts, std::uint32_t row,
+                                    const std::vector<BalanceResult>& r, bool atToday) {
+    accounts.go(row);
+    if (atToday)
+        accounts.replace("curbalance", r[0].dateBalance);
+    for (std::size_t n = 0; n < 4; ++n)
+        accounts.replace(kBalanceFields[n], r[n].dateBalance);
 }
 
 void AccountOverview::findprobs() {
@@ -376,14 +411,67 @@ void AccountOverview::moveForecast(int direction) {
 }
 
 void AccountOverview::moveForecastBy(int presses) {
-    // Every press recalculates (a row that fails the balance limits keeps
-    // what the press before gave it, and says so); the list, which no
-    // calculation reads, is rebuilt once at the end.
+    // The result of `presses` single presses, worked out at the dates of the
+    // last one. A press changes a row only when its four balances are within
+    // the limits, and the current balance only when the first date is today,
+    // so:
+    // - a row within the limits at the last press holds that press's balances;
+    // - a row outside them holds those of the latest earlier press within
+    //   them (looked for backwards, that row alone), or what it had;
+    // - the current balance comes from the one press (if any) that puts the
+    //   first date on today, when the row is within the limits there.
+    // The limits box is shown once per row outside them at the last press.
     const int direction = presses < 0 ? -1 : 1;
-    for (int i = 0; i < (presses < 0 ? -presses : presses); ++i) {
-        for (Date& d : dt)
-            d = d.addDays(4 * direction);
-        calcForecast();
+    const int count = presses < 0 ? -presses : presses;
+    const std::array<Date, 4> from = dt;
+    const auto datesAfter = [&](int press) {
+        std::array<Date, 4> d = from;
+        for (Date& x : d)
+            x = x.addDays(4 * direction * press);
+        return d;
+    };
+    const Date today = m_session.clock().today();
+    Table& accounts = m_session.tables.table("wfAccounts");
+    std::vector<std::uint32_t> rows, recnos;
+    workRows(accounts, rows, recnos);
+
+    if (count > 0 && !from[0].isEmpty() && !today.isEmpty()) {
+        const int days = today.julian() - from[0].julian();
+        const int atToday = days % 4 == 0 ? days / (4 * direction) : 0;
+        if (atToday > 0 && atToday < count) {
+            const std::array<Date, 4> d = datesAfter(atToday);
+            m_calc.calculateAll(recnos, d, false,
+                                [&](std::size_t i, const std::vector<BalanceResult>& r) {
+                                    if (limitFailure(r).empty()) {
+                                        accounts.go(rows[i]);
+                                        accounts.replace("curbalance", r[0].dateBalance);
+                                    }
+                                });
+        }
+    }
+    if (count > 0) {
+        dt = datesAfter(count);
+        std::vector<std::size_t> outside;
+        forecastRows(rows, recnos, dt, today, [&](std::size_t i) { outside.push_back(i); });
+        // Looking back must not change what the last press left.
+        const Decimal keptBalance = dateBalance, keptNegBal = firstnegBal;
+        const Date keptNegDate = firstnegdate;
+        for (std::size_t i : outside) {
+            bool stored = false;
+            for (int press = count - 1; press >= 1 && !stored; --press) {
+                const std::array<Date, 4> d = datesAfter(press);
+                m_calc.calculateAll({recnos[i]}, d, false,
+                                    [&](std::size_t, const std::vector<BalanceResult>& r) {
+                                        if (!limitFailure(r).empty())
+                                            return;
+                                        storeForecast(accounts, rows[i], r, false);
+                                        stored = true;
+                                    });
+            }
+        }
+        dateBalance = keptBalance;
+        firstnegBal = keptNegBal;
+        firstnegdate = keptNegDate;
     }
     fillBKS();
 }

@@ -22,6 +22,7 @@
 #include "tablestore/Decimal.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -127,6 +128,13 @@ public:
     void calcbalance(const Date& todate);
     // The four forecast balances of every row (and today's when dt1 is today).
     void calcForecast();
+    // calcForecast for the wfAccounts `rows` (banks records `recnos`) at
+    // `dates`; `failed(i)` for each row left as it was (outside the limits).
+    void forecastRows(const std::vector<std::uint32_t>& rows,
+                      const std::vector<std::uint32_t>& recnos, const std::array<Date, 4>& dates,
+                      const Date& today, const std::function<void(std::size_t)>& failed);
+    void storeForecast(tablestore::Table& accounts, std::uint32_t row,
+                       const std::vector<BalanceResult>& r, bool atToday);
     // The first shortfall of every row up to the chosen horizon.
     void findprobs();
 
@@ -136,8 +144,9 @@ public:
     // ">" (+1) and "<" (-1): every date moves four days, then the forecast
     // is recalculated and the list rebuilt.
     void moveForecast(int direction);
-    // `presses` presses of ">" (negative: of "<") with the result of that
-    // many moveForecast calls.
+    // `presses` presses of ">" (negative: of "<") with the list and balances
+    // that many moveForecast calls give, worked out at the final dates (a
+    // row outside the balance limits there is looked at press by press).
     void moveForecastBy(int presses);
     // A click on a view label: sets showmode, recolours, runs the problem
     // pass for "PROBLEMS", refills.

@@ -27,8 +27,8 @@ std::string unreadableRightsText(const Decimal& bankno, const Failure& f) {
 // index may be damaged, and a missed record would mean full rights. The
 // table holds one record per restricted account and user, so the scan is
 // short. Any failure while reading answers no rights and says so.
-bool checkRight(Session& session, const Decimal& bankno, std::string_view flag,
-                bool answerWhenOff) {
+bool checkRight(Session& session, const Decimal& bankno, std::string_view flag, bool answerWhenOff,
+                std::optional<Failure>* quiet = nullptr) {
     if (!session.vars.logical("pwon"))
         return answerWhenOff;
     session.tables.select("wsecuser");
@@ -52,6 +52,11 @@ bool checkRight(Session& session, const Decimal& bankno, std::string_view flag,
         rights.setOrder("BxUCD");
         return answer;
     } catch (const Failure& f) {
+        if (quiet) {
+            if (!*quiet)
+                *quiet = f;
+            return false;
+        }
         session.dialogs().messageBox(unreadableRightsText(bankno, f), platform::style::kStop,
                                      "Access rights");
         return false;
@@ -69,6 +74,18 @@ bool sameName(std::string_view a, std::string_view b) {
 
 bool CanIread(Session& session, const Decimal& pabankno) {
     return checkRight(session, pabankno, "readflag", true);
+}
+
+bool CanIreadQuietly(Session& session, const Decimal& pabankno, std::optional<Failure>& failure) {
+    return checkRight(session, pabankno, "readflag", true, &failure);
+}
+
+void showUnreadableRights(Session& session, int accounts, const Failure& failure) {
+    session.dialogs().messageBox(
+        "The access rights could not be read, so " + std::to_string(accounts) +
+            (accounts == 1 ? " account is" : " accounts are") + " not available.\nError " +
+            std::to_string(failure.number()) + ": " + failure.message(),
+        platform::style::kStop, "Access rights");
 }
 
 bool CanIwrite(Session& session, const Decimal& pabankno) {

@@ -22,6 +22,7 @@
 #include "tablestore/Table.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,13 @@ namespace cofferly::runtime {
 
 // The user may see the account.
 bool CanIread(Session& session, const Decimal& pabankno);
+// As CanIread for a caller that checks many accounts in a row: a failure to
+// read the rights answers false and is kept in `failure` (the first one),
+// not shown; the caller shows one box for all with showUnreadableRights.
+bool CanIreadQuietly(Session& session, const Decimal& pabankno, std::optional<Failure>& failure);
+// The box that says `accounts` accounts were left out because the rights
+// could not be read.
+void showUnreadableRights(Session& session, int accounts, const Failure& failure);
 // The user may change the account and its transactions.
 bool CanIwrite(Session& session, const Decimal& pabankno);
 // The user may make transfers into the account.

@@ -50,16 +50,25 @@ std::optional<Decimal> plainNumber(std::string_view s, int decimals) {
     const bool neg = s[i] == '-';
     if (neg)
         ++i;
+    // Up to 18 digit characters the mantissa is gathered in 64 bits (the
+    // usual field, and measurably faster in a scan), beyond that in 128.
+    std::uint64_t small = 0;
     Decimal::Units units = 0;
-    int digits = 0, places = 0;
+    int digits = 0, places = 0, seen = 0;
     bool dot = false, any = false;
     for (; i < n; ++i) {
         const char c = s[i];
         if (c >= '0' && c <= '9') {
             any = true;
-            if (units != 0 || c != '0')
+            if (small != 0 || units != 0 || c != '0')
                 ++digits;
-            units = units * 10 + (c - '0');
+            if (++seen <= 18) {
+                small = small * 10 + static_cast<std::uint64_t>(c - '0');
+            } else {
+                if (seen == 19)
+                    units = static_cast<Decimal::Units>(small);
+                units = units * 10 + (c - '0');
+            }
             if (dot)
                 ++places;
         } else if (c == '.' && !dot) {
@@ -72,6 +81,14 @@ std::optional<Decimal> plainNumber(std::string_view s, int decimals) {
     }
     if (!any || places > decimals || digits + (decimals - places) > kMaxDigits)
         return std::nullopt;
+    if (seen <= 18 && seen + (decimals - places) <= 18) {
+        auto u = static_cast<std::int64_t>(small);
+        for (int k = places; k < decimals; ++k)
+            u *= 10;
+        return Decimal(neg ? -u : u, decimals);
+    }
+    if (seen <= 18)
+        units = static_cast<Decimal::Units>(small);
     for (int k = places; k < decimals; ++k)
         units *= 10;
     return Decimal::fromUnits(neg ? -units : units, decimals);

@@ -492,6 +492,96 @@ TEST(InstallerTest, FailedForceLeavesTheOldInstallation) {
     EXPECT_EQ(folderFiles(o.dataFolder).size(), dataBefore.size());
 }
 
+// Every entry under `folder` (empty folders too), so leftovers show.
+std::set<std::string> entriesUnder(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        names.insert(std::filesystem::relative(e.path(), folder).string());
+    return names;
+}
+
+// The swap of new files into place, stopped at a file part way (a failure,
+// or a kill that the next run undoes), leaves the old installation whole and
+// no staging or backup folder; a swap that completes leaves neither either.
+TEST(InstallerTest, SwapStoppedAtAnyFileLeavesTheOldInstallation) {
+    TempFolder root;
+    SetupOptions o;
+    o.startupFolder = root.folder() + "startup/";
+    o.dataFolder = root.folder() + "data/";
+    o.programsFolder = root.folder();
+    o.today = kToday;
+    std::ostringstream out;
+    install(o, FixedClock(kToday), out);
+    std::ofstream(o.dataFolder + "notes.txt") << "mine";
+    const auto startupEntries = entriesUnder(o.startupFolder);
+    const auto dataEntries = entriesUnder(o.dataFolder);
+    for (const std::string& name : startupEntries)
+        EXPECT_EQ(name.find(".cofferly-setup"), std::string::npos) << name;
+    for (const std::string& name : dataEntries)
+        EXPECT_EQ(name.find(".cofferly-setup"), std::string::npos) << name;
+    const auto startupBefore = folderFiles(o.startupFolder);
+    const auto dataBefore = folderFiles(o.dataFolder);
+
+    o.force = true;
+    o.today = kToday.addDays(40);
+    int files = 0;
+    install(o, FixedClock(kToday), out, [&](const std::string&) { ++files; });
+    ASSERT_GT(files, 30);
+    EXPECT_NE(folderFiles(o.dataFolder), dataBefore);
+    EXPECT_EQ(entriesUnder(o.dataFolder), dataEntries);
+    EXPECT_EQ(entriesUnder(o.startupFolder), startupEntries);
+    // The first installation again, to stop the swaps of the second.
+    o.today = kToday;
+    install(o, FixedClock(kToday), out);
+    ASSERT_EQ(folderFiles(o.dataFolder), dataBefore);
+    o.today = kToday.addDays(40);
+
+    // Stopped by a failure: the files that moved in go back at once.
+    for (int stopAt : {1, 5, files / 3, files / 2 + 1, files - 1, files}) {
+        int n = 0;
+        EXPECT_THROW(install(o, FixedClock(kToday), out,
+                             [&](const std::string& file) {
+                                 if (++n == stopAt)
+                                     throw std::filesystem::filesystem_error(
+                                         "stopped", file,
+                                         std::make_error_code(std::errc::io_error));
+                             }),
+                     SetupError)
+            << stopAt;
+        EXPECT_EQ(folderFiles(o.startupFolder), startupBefore) << stopAt;
+        EXPECT_EQ(folderFiles(o.dataFolder), dataBefore) << stopAt;
+        EXPECT_EQ(entriesUnder(o.dataFolder), dataEntries) << stopAt;
+        EXPECT_EQ(entriesUnder(o.startupFolder), startupEntries) << stopAt;
+    }
+    // Killed: the next run undoes the half-done swap before it starts.
+    for (int stopAt : {1, files / 2, files}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int n = 0;
+            std::ostringstream ignored;
+            install(o, FixedClock(kToday), ignored, [&](const std::string&) {
+                if (++n == stopAt)
+                    _exit(0);
+            });
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(folderFiles(o.dataFolder), dataBefore); // half swapped
+        SetupOptions check = o;
+        check.force = false;
+        std::ostringstream said;
+        EXPECT_THROW(install(check, FixedClock(kToday), said), SetupError); // refused, but undone
+        EXPECT_THAT(said.str(), HasSubstr("Undid the interrupted installation in "));
+        EXPECT_EQ(folderFiles(o.startupFolder), startupBefore) << stopAt;
+        EXPECT_EQ(folderFiles(o.dataFolder), dataBefore) << stopAt;
+        EXPECT_EQ(entriesUnder(o.dataFolder), dataEntries) << stopAt;
+        EXPECT_EQ(entriesUnder(o.startupFolder), startupEntries) << stopAt;
+    }
+}
+
 // A data folder that cannot be written to is found before the start-up
 // folder is written, so the next run is not refused as a second installation.
 TEST(InstallerTest, UnwritableDataFolderWritesNothing) {
