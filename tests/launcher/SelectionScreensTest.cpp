@@ -322,6 +322,9 @@ TEST_F(SelectionTest, ChooseOpensTheFavouritesAndTheTreeIsRebuiltOnReturn) {
 }
 
 TEST_F(SelectionTest, TabWalksTheTreeAndTheButtonsInOrder) {
+    t.session.vars.set("pushowflag", Value(true));
+    t.session.vars.set("oflag", Value(7));
+    t.session.vars.set("eflag", Value(3));
     TreeMainForm* f = openTree();
     std::vector<std::string> order;
     QWidget* w = f->tree();
@@ -330,9 +333,16 @@ TEST_F(SelectionTest, TabWalksTheTreeAndTheButtonsInOrder) {
             order.push_back(w->objectName().toStdString());
         w = w->nextInFocusChain();
     } while (w != f->tree() && order.size() < 20);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"oletree", "cmdEditNodes", "cmdHome", "cmdPrevImg",
-                                        "cmdNextImg", "cmdSetImg", "chkBalloons", "cmdQuit"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"oletree", "cmdEditNodes", "cmdHome", "cmdPrevImg",
+                                               "cmdNextImg", "cmdSetImg", "FLAG", "UGlink",
+                                               "chkBalloons", "cmdQuit"}));
+    // Space on the flag switches the language; Enter on the link opens the page.
+    QTest::keyClick(f->control("FLAG"), Qt::Key_Space);
+    EXPECT_TRUE(f->altlang());
+    t.session.vars.set("puuserguid", Value(std::string("R")));
+    t.dialogs.expectContaining("URL record not found in UGLINKS for UGINFORM01");
+    QTest::keyClick(f->control("UGlink"), Qt::Key_Return);
+    EXPECT_EQ(t.session.vars.text("callcode"), "UGINFORM01");
     for (const char* name : {"dbname", "username", "dbUsername"})
         EXPECT_EQ(f->control(name)->focusPolicy(), Qt::NoFocus) << name;
 }
