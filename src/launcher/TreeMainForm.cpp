@@ -141,11 +141,17 @@ void TreeMainForm::buildControls() {
     m_flag->setObjectName("FLAG");
     m_flag->setFixedSize(48, 30);
     m_flag->setScaledContents(true);
+    // The flag and the link take the focus with Tab; Space or Enter on them
+    // is a click.
+    m_flag->setFocusPolicy(Qt::TabFocus);
 
     m_ugLink = new runtime::ClickLabel("User Guide", this);
     m_ugLink->setObjectName("UGlink");
-    m_ugLink->setStyleSheet("color: #1a4f9c; text-decoration: underline;");
+    m_ugLink->setStyleSheet("QLabel { color: #1a4f9c; text-decoration: underline; }"
+                            "QLabel:focus { border: 1px dotted #1a4f9c; }");
     m_ugLink->setCursor(Qt::PointingHandCursor);
+    m_ugLink->setFocusPolicy(Qt::TabFocus);
+    m_ugLink->installEventFilter(this);
     m_hypUG = new QPushButton("UG", this);
     m_hypUG->setObjectName("hypUG");
     m_hypUG->hide();
@@ -206,7 +212,9 @@ void TreeMainForm::buildControls() {
     setTabOrder(m_home, m_prev);
     setTabOrder(m_prev, m_next);
     setTabOrder(m_next, m_set);
-    setTabOrder(m_set, m_balloons);
+    setTabOrder(m_set, m_flag);
+    setTabOrder(m_flag, m_ugLink);
+    setTabOrder(m_ugLink, m_balloons);
     setTabOrder(m_balloons, m_quit);
     showPicture({});
 }
@@ -362,6 +370,16 @@ bool TreeMainForm::eventFilter(QObject* watched, QEvent* e) {
             if (QTreeWidgetItem* item = m_tree->currentItem())
                 item->setSelected(true);
             entry("oletree.NodeClick", [this] { treeClick(); });
+            return true;
+        }
+    }
+    if ((watched == m_flag || watched == m_ugLink) && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_flag)
+                entry("flag.Click", [this] { flagClick(); });
+            else
+                emit m_ugLink->clicked();
             return true;
         }
     }

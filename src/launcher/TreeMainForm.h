@@ -6,9 +6,10 @@
 // folder is open, Choose (the favourites screen MAINFRM2), Home, the
 // language flag, the user-guide link, the balloon switch and Exit.
 //
-// Keyboard: Tab walks tree, Choose, Home, the picture buttons, the balloon
-// switch and Exit; the arrows move in the tree; Enter starts the program of
-// the current node and presses a focused button.
+// Keyboard: Tab walks tree, Choose, Home, the picture buttons, the flag, the
+// user-guide link, the balloon switch and Exit; the arrows move in the tree;
+// Enter starts the program of the current node and presses a focused button
+// (Space or Enter on the flag or the link is a click).
 
 #include "launcher/StartupPictures.h"
 #include "runtime/forms/Form.h"

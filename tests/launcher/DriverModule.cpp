@@ -65,6 +65,9 @@ private:
             return;
         if (m_clock.elapsed() > 30000) {
             note("timeout in step " + std::to_string(m_state));
+            if (m_session.forms)
+                for (const auto& row : m_session.forms->rows())
+                    note("row " + row.name + (row.form ? "" : " (no screen)"));
             m_done = true;
             QCoreApplication::exit(3);
             return;

@@ -10,6 +10,7 @@
 #include "launcher/TreeMainForm.h"
 #include "platform/SystemInfo.h"
 #include "runtime/modules/FormRegistry.h"
+#include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleHost.h"
 #include "support/TestSession.h"
 #include "tablestore/Table.h"
@@ -17,6 +18,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -317,6 +322,9 @@ TEST_F(SelectionTest, ChooseOpensTheFavouritesAndTheTreeIsRebuiltOnReturn) {
 }
 
 TEST_F(SelectionTest, TabWalksTheTreeAndTheButtonsInOrder) {
+    t.session.vars.set("pushowflag", Value(true));
+    t.session.vars.set("oflag", Value(7));
+    t.session.vars.set("eflag", Value(3));
     TreeMainForm* f = openTree();
     std::vector<std::string> order;
     QWidget* w = f->tree();
@@ -325,9 +333,16 @@ TEST_F(SelectionTest, TabWalksTheTreeAndTheButtonsInOrder) {
             order.push_back(w->objectName().toStdString());
         w = w->nextInFocusChain();
     } while (w != f->tree() && order.size() < 20);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"oletree", "cmdEditNodes", "cmdHome", "cmdPrevImg",
-                                        "cmdNextImg", "cmdSetImg", "chkBalloons", "cmdQuit"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"oletree", "cmdEditNodes", "cmdHome", "cmdPrevImg",
+                                               "cmdNextImg", "cmdSetImg", "FLAG", "UGlink",
+                                               "chkBalloons", "cmdQuit"}));
+    // Space on the flag switches the language; Enter on the link opens the page.
+    QTest::keyClick(f->control("FLAG"), Qt::Key_Space);
+    EXPECT_TRUE(f->altlang());
+    t.session.vars.set("puuserguid", Value(std::string("R")));
+    t.dialogs.expectContaining("URL record not found in UGLINKS for UGINFORM01");
+    QTest::keyClick(f->control("UGlink"), Qt::Key_Return);
+    EXPECT_EQ(t.session.vars.text("callcode"), "UGINFORM01");
     for (const char* name : {"dbname", "username", "dbUsername"})
         EXPECT_EQ(f->control(name)->focusPolicy(), Qt::NoFocus) << name;
 }
@@ -356,6 +371,52 @@ TEST_F(SelectionTest, TheUserGuideLinkOpensTheSelectionScreensPage) {
     t.dialogs.expectContaining("URL record not found in UGLINKS for UGINFORM01");
     QTest::mouseClick(f->control("UGlink"), Qt::LeftButton);
     EXPECT_EQ(t.session.vars.text("callcode"), "UGINFORM01");
+}
+
+TEST_F(SelectionTest, TheTreeViewScreensCaptions) {
+    TreeMainForm* f = openTree();
+    const std::pair<const char*, const char*> captions[] = {
+        {"Label1", "Favourites"}, {"cmdEditNodes", "Choose"},
+        {"cmdHome", "Home"},      {"Label2", "Pictures"},
+        {"cmdPrevImg", "<"},      {"cmdNextImg", ">"},
+        {"cmdSetImg", "Set"},     {"UGlink", "User Guide"},
+        {"hypUG", "UG"},          {"chkBalloons", "Show Help Balloons"},
+        {"cmdQuit", "Exit"},
+    };
+    for (const auto& [name, caption] : captions) {
+        ASSERT_NE(f->control(name), nullptr) << name;
+        EXPECT_EQ(f->control(name)->property("text").toString().toStdString(), caption) << name;
+    }
+    EXPECT_FALSE(f->control("hypUG")->isVisible());
+    EXPECT_FALSE(f->minMaxButtons());
+}
+
+TEST_F(SelectionTest, TheFlagSwitchesTheBarAndTheTreeFollowsTheProfilesLanguage) {
+    QMainWindow window;
+    auto* area = new QMdiArea;
+    window.setCentralWidget(area);
+    runtime::MenuHost menus;
+    menus.setMainWindow(&window, area);
+    auto* staticBar = new QMenuBar;
+    menus.setBar(staticBar);
+    menus.makeDefaultBar();
+    menus.setBar(new QMenuBar); // another bar is up
+    t.session.menus = &menus;
+    t.session.vars.set("pushowflag", Value(true));
+    t.session.vars.set("oflag", Value(7));
+    t.session.vars.set("eflag", Value(3));
+    t.session.vars.set("pa_altlang", Value(false));
+    TreeMainForm* f = openTree();
+    EXPECT_TRUE(f->control("FLAG")->isVisible());
+    f->flagClick(); // to the other language
+    EXPECT_TRUE(f->altlang());
+    EXPECT_EQ(f->node("1_")->text(0).toStdString(), "Transactions");
+    f->flagClick(); // back to English: the static bar again
+    EXPECT_FALSE(f->altlang());
+    EXPECT_EQ(menus.bar(), staticBar);
+    EXPECT_EQ(f->node("1_")->text(0).toStdString(), "Transactions");
+    t.session.menus = nullptr;
+    delete f;
 }
 
 // --- MAINFRM2 ------------------------------------------------------------------
@@ -399,6 +460,46 @@ TEST_F(SelectionTest, TheFavouritesScreenTogglesProgramsAndRefusesHeadings) {
     auto nodes = tablestore::openTable(t.startupFolder() + "nodefile.dbf");
     for (nodes->goTop(); !nodes->eof(); nodes->skip())
         EXPECT_TRUE(nodes->logical("showprognm"));
+}
+
+TEST_F(SelectionTest, TheFavouritesScreensCaptionsAndShortcutMenu) {
+    auto* fav = new FavouritesForm(t.session);
+    fav->start();
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblInfo", "Double click to toggle Favourite Setting - Right click for more options"},
+        {"chkProgNames", "Show Program Names"},
+        {"cmdRename", "Rename"},
+        {"cmdClose", "Close"},
+    };
+    for (const auto& [name, caption] : captions) {
+        ASSERT_NE(fav->control(name), nullptr) << name;
+        EXPECT_EQ(fav->control(name)->property("text").toString().toStdString(), caption) << name;
+    }
+    EXPECT_FALSE(fav->minMaxButtons());
+
+    std::vector<std::string> seen;
+    int pick = 1;
+    fav->setMenuChooser([&](QMenu& menu, const QPoint&) -> QAction* {
+        seen.clear();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu.actions()) {
+            seen.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+            if (a->data().toInt() == pick)
+                chosen = a;
+        }
+        return chosen;
+    });
+    fav->rowMenu(-1, {}); // no row: no menu
+    fav->rowMenu(7, {});  // beyond the list: no menu
+    EXPECT_TRUE(seen.empty());
+    fav->rowMenu(2, {}); // bar 1 on Standing Orders: it becomes a favourite
+    EXPECT_EQ(seen, (std::vector<std::string>{"Toggle the Favourite setting", "-", "&Rename"}));
+    EXPECT_EQ(fav->list()->item(2)->text().toStdString(), "***Favourite*** Standing Orders");
+    pick = 3;
+    t.dialogs.expect(kRenameText, style::kQuestion, "Warning");
+    fav->rowMenu(2, {});
+    EXPECT_EQ(t.dialogs.shown().size(), 1u);
+    delete fav;
 }
 
 // --- pictures -----------------------------------------------------------------

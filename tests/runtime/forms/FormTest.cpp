@@ -89,6 +89,7 @@ TEST_F(FormTest, OpenedInTheMainWindowsAreaAndActivatedThere) {
     QPointer<Form> home = openScreen(new PlainForm(t.session, "XH217S01"));
     ASSERT_TRUE(home);
     ASSERT_NE(qobject_cast<QMdiSubWindow*>(home->parentWidget()), nullptr);
+    EXPECT_TRUE(home->formlogged()) << "the workspace activates a screen as it opens";
     QPointer<Form> child = openScreen(new PlainForm(t.session, "BS403S02"));
     // Each screen is active once open: its first GotFocus registered it.
     EXPECT_EQ(area->activeSubWindow(), child->parentWidget());
