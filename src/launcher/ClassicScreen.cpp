@@ -162,7 +162,6 @@ void ClassicScreen::buildControls() {
     // The flag and the guide link take the focus too: Space or Enter on
     // them does what a click does, and a frame shows where the focus is.
     m_flag->setFocusPolicy(Qt::StrongFocus);
-    m_flag->setStyleSheet("QLabel:focus { border: 2px solid #1a4fa0; }");
     m_flag->installEventFilter(this);
 
     m_dbname = infoBox(this, "dbname");
@@ -345,6 +344,9 @@ bool ClassicScreen::eventFilter(QObject* watched, QEvent* e) {
             focusGained();
         return true;
     }
+    if (watched == m_flag && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        m_flag->setFrameStyle(e->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
+                                                           : QFrame::NoFrame);
     if (e->type() == QEvent::KeyPress && (watched == m_flag || watched == m_ugLink)) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
