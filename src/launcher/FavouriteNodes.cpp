@@ -6,9 +6,6 @@
 #include "tablestore/Failure.h"
 #include "tablestore/Table.h"
 
-#include <chrono>
-#include <thread>
-
 namespace cofferly::launcher {
 
 namespace {
@@ -40,27 +37,20 @@ private:
     Table* m_table = nullptr;
 };
 
-// The table lock, waited for as long as the table store waits for a record
-// lock; released when it goes.
+// The table lock, waited for as the table store waits for any lock;
+// released when it goes.
 class TableLock {
 public:
     explicit TableLock(Table& t) : m_table(t) {
-        using namespace std::chrono;
-        const auto deadline = steady_clock::now() + milliseconds(kWaitMs);
-        while (!m_table.lockTable()) {
-            if (steady_clock::now() >= deadline)
-                throw Failure(err::kFileInUse, "File is in use by another user.", "FLOCK()",
-                              "alignHeadingFavourites");
-            std::this_thread::sleep_for(milliseconds(kStepMs));
-        }
+        if (!m_table.lockTableWaiting())
+            throw Failure(err::kFileInUse, "File is in use by another user.", "FLOCK()",
+                          "alignHeadingFavourites");
     }
     ~TableLock() { m_table.unlockAll(); }
     TableLock(const TableLock&) = delete;
     TableLock& operator=(const TableLock&) = delete;
 
 private:
-    static constexpr int kWaitMs = 10000;
-    static constexpr int kStepMs = 5;
     Table& m_table;
 };
 

@@ -78,7 +78,6 @@ FavouritesForm::FavouritesForm(Session& session, QWidget* parent) : Form(session
     setTabOrder(m_list, m_progNames);
     setTabOrder(m_progNames, m_rename);
     setTabOrder(m_rename, m_close);
-    resize(620, 460);
 }
 
 void FavouritesForm::load() {
@@ -88,6 +87,11 @@ void FavouritesForm::load() {
 }
 
 void FavouritesForm::init() {
+    // Centred until the user has given it a place of its own.
+    QRect r(QPoint(0, 0), QSize(620, 460));
+    if (QWidget* area = frame()->parentWidget())
+        r.moveCenter(area->rect().center());
+    setFormRect(r);
     restorePosition();
     initFlag(); // the menu bar stays as it is
     fillList();

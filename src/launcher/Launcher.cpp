@@ -114,11 +114,10 @@ void Launcher::openTreeScreen() {
     auto* screen = new TreeMainForm(m_session);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     runtime::guard(m_session, "DO FORM MAINFORM", "MENU", [&] { screen->start(); });
-    // Maximized in the main window, without title bar or buttons.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, true))) {
-        sub->setWindowFlags(Qt::FramelessWindowHint);
-        sub->showMaximized();
-    }
+    // It fills the workspace without title bar or buttons and stays behind
+    // the module screens; not the workspace's "maximized" state, which would
+    // maximize every module screen activated after it.
+    makeBackdrop(qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, false)));
     screen->focusGained();
 }
 

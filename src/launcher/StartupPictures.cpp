@@ -160,6 +160,14 @@ void StartupPictures::setDefault(const std::string& picname) {
                      "Information");
         return;
     }
+    // A path the field cannot hold would be stored cut short.
+    const int width = runtime::fieldWidth(*pref, "screnimage", 200);
+    if (static_cast<int>(picname.size()) > width) {
+        d.messageBox("Unable to apply this change. The path of this picture is longer than " +
+                         std::to_string(width) + " characters",
+                     style::kQuestion, "Warning");
+        return;
+    }
     if (d.messageBox("Do you wish to make this photo the Cofferly startup picture?",
                      style::kYesNoNoDefault, "Confirmation Required") != platform::answer::kYes)
         return;

@@ -158,6 +158,10 @@ public:
     virtual bool lockRecord(std::uint32_t recno = 0) = 0; // 0 = current record
     virtual void unlockRecord(std::uint32_t recno = 0) = 0;
     virtual bool lockTable() = 0;
+    // The table lock, waited for as long as a change waits for its record
+    // lock (the table's lock timeout); false when another holder keeps it
+    // that long.
+    virtual bool lockTableWaiting() = 0;
     virtual void unlockAll() = 0;
 
     // --- settings: the data session's, unless a caller points elsewhere

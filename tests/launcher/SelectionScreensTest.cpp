@@ -3,6 +3,7 @@
 #include "ModuleFiles.h"
 #include "SelectionTestSupport.h"
 #include "StartupFixture.h"
+#include "launcher/DataMenuBar.h"
 #include "launcher/FavouriteNodes.h"
 #include "launcher/Favourites.h"
 #include "launcher/SelectionActions.h"
@@ -10,6 +11,7 @@
 #include "launcher/TreeMainForm.h"
 #include "platform/SystemInfo.h"
 #include "runtime/modules/FormRegistry.h"
+#include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleHost.h"
 #include "support/TestSession.h"
 #include "tablestore/Table.h"
@@ -17,6 +19,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -316,6 +322,95 @@ TEST_F(SelectionTest, ChooseOpensTheFavouritesAndTheTreeIsRebuiltOnReturn) {
     EXPECT_EQ(rowNames(), std::vector<std::string>{"MAINFORM"});
 }
 
+TEST_F(SelectionTest, TabWalksTheTreeAndTheButtonsInOrder) {
+    TreeMainForm* f = openTree();
+    std::vector<std::string> order;
+    QWidget* w = f->tree();
+    do {
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
+            order.push_back(w->objectName().toStdString());
+        w = w->nextInFocusChain();
+    } while (w != f->tree() && order.size() < 20);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"oletree", "cmdEditNodes", "cmdHome", "cmdPrevImg",
+                                        "cmdNextImg", "cmdSetImg", "chkBalloons", "cmdQuit"}));
+    for (const char* name : {"dbname", "username", "dbUsername"})
+        EXPECT_EQ(f->control(name)->focusPolicy(), Qt::NoFocus) << name;
+}
+
+TEST_F(SelectionTest, TheDatabaseBoxShowsAndFlipsTheInformationBoxesBackground) {
+    TreeMainForm* f = openTree();
+    QWidget* db = f->control("dbUsername");
+    const auto opaque = [&] {
+        return f->control("dbname")->styleSheet().contains("palette(base)");
+    };
+    EXPECT_FALSE(opaque());
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QCoreApplication::sendEvent(db, &enter);
+    EXPECT_TRUE(opaque());
+    QCoreApplication::sendEvent(db, &leave);
+    EXPECT_FALSE(opaque());
+    QTest::mouseClick(db, Qt::RightButton);
+    EXPECT_TRUE(f->opaqueInfo());
+    QCoreApplication::sendEvent(db, &leave);
+    EXPECT_TRUE(opaque());
+}
+
+TEST_F(SelectionTest, TheUserGuideLinkOpensTheSelectionScreensPage) {
+    TreeMainForm* f = openTree();
+    t.session.vars.set("puuserguid", Value(std::string("R")));
+    t.dialogs.expectContaining("URL record not found in UGLINKS for UGINFORM01");
+    QTest::mouseClick(f->control("UGlink"), Qt::LeftButton);
+    EXPECT_EQ(t.session.vars.text("callcode"), "UGINFORM01");
+}
+
+TEST_F(SelectionTest, TheTreeViewScreensCaptions) {
+    TreeMainForm* f = openTree();
+    const std::pair<const char*, const char*> captions[] = {
+        {"Label1", "Favourites"}, {"cmdEditNodes", "Choose"},
+        {"cmdHome", "Home"},      {"Label2", "Pictures"},
+        {"cmdPrevImg", "<"},      {"cmdNextImg", ">"},
+        {"cmdSetImg", "Set"},     {"UGlink", "User Guide"},
+        {"hypUG", "UG"},          {"chkBalloons", "Show Help Balloons"},
+        {"cmdQuit", "Exit"},
+    };
+    for (const auto& [name, caption] : captions) {
+        ASSERT_NE(f->control(name), nullptr) << name;
+        EXPECT_EQ(f->control(name)->property("text").toString().toStdString(), caption) << name;
+    }
+    EXPECT_FALSE(f->control("hypUG")->isVisible());
+    EXPECT_FALSE(f->minMaxButtons());
+}
+
+TEST_F(SelectionTest, TheFlagSwitchesTheBarAndTheTreeFollowsTheProfilesLanguage) {
+    QMainWindow window;
+    auto* area = new QMdiArea;
+    window.setCentralWidget(area);
+    runtime::MenuHost menus;
+    menus.setMainWindow(&window, area);
+    auto* staticBar = new QMenuBar;
+    menus.setBar(staticBar);
+    menus.makeDefaultBar();
+    t.session.menus = &menus;
+    t.session.vars.set("pushowflag", Value(true));
+    t.session.vars.set("oflag", Value(7));
+    t.session.vars.set("eflag", Value(3));
+    t.session.vars.set("pa_altlang", Value(false));
+    TreeMainForm* f = openTree();
+    EXPECT_TRUE(f->control("FLAG")->isVisible());
+    f->flagClick(); // to the other language: the data-driven bar
+    EXPECT_TRUE(f->altlang());
+    EXPECT_NE(qobject_cast<launcher::DataMenuBar*>(menus.bar()), nullptr);
+    EXPECT_EQ(menus.defaultBar(), staticBar);
+    EXPECT_EQ(f->node("1_")->text(0).toStdString(), "Transactions");
+    f->flagClick(); // back to English: the static bar again
+    EXPECT_FALSE(f->altlang());
+    EXPECT_EQ(menus.bar(), staticBar);
+    EXPECT_EQ(f->node("1_")->text(0).toStdString(), "Transactions");
+    t.session.menus = nullptr;
+    delete f;
+}
+
 // --- MAINFRM2 ------------------------------------------------------------------
 
 TEST_F(SelectionTest, TheFavouritesScreenTogglesProgramsAndRefusesHeadings) {
@@ -357,6 +452,46 @@ TEST_F(SelectionTest, TheFavouritesScreenTogglesProgramsAndRefusesHeadings) {
     auto nodes = tablestore::openTable(t.startupFolder() + "nodefile.dbf");
     for (nodes->goTop(); !nodes->eof(); nodes->skip())
         EXPECT_TRUE(nodes->logical("showprognm"));
+}
+
+TEST_F(SelectionTest, TheFavouritesScreensCaptionsAndShortcutMenu) {
+    auto* fav = new FavouritesForm(t.session);
+    fav->start();
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblInfo", "Double click to toggle Favourite Setting - Right click for more options"},
+        {"chkProgNames", "Show Program Names"},
+        {"cmdRename", "Rename"},
+        {"cmdClose", "Close"},
+    };
+    for (const auto& [name, caption] : captions) {
+        ASSERT_NE(fav->control(name), nullptr) << name;
+        EXPECT_EQ(fav->control(name)->property("text").toString().toStdString(), caption) << name;
+    }
+    EXPECT_FALSE(fav->minMaxButtons());
+
+    std::vector<std::string> seen;
+    int pick = 1;
+    fav->setMenuChooser([&](QMenu& menu, const QPoint&) -> QAction* {
+        seen.clear();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu.actions()) {
+            seen.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+            if (a->data().toInt() == pick)
+                chosen = a;
+        }
+        return chosen;
+    });
+    fav->rowMenu(-1, {}); // no row: no menu
+    fav->rowMenu(7, {});  // beyond the list: no menu
+    EXPECT_TRUE(seen.empty());
+    fav->rowMenu(2, {}); // bar 1 on Standing Orders: it becomes a favourite
+    EXPECT_EQ(seen, (std::vector<std::string>{"Toggle the Favourite setting", "-", "&Rename"}));
+    EXPECT_EQ(fav->list()->item(2)->text().toStdString(), "***Favourite*** Standing Orders");
+    pick = 3;
+    t.dialogs.expect(kRenameText, style::kQuestion, "Warning");
+    fav->rowMenu(2, {});
+    EXPECT_EQ(t.dialogs.shown().size(), 1u);
+    delete fav;
 }
 
 // --- pictures -----------------------------------------------------------------
@@ -445,6 +580,19 @@ TEST_F(SelectionTest, SettingTheStartUpPicture) {
     t.dialogs.expect("This picture has been set as the Start up picture", style::kInformation,
                      "Information");
     list.changeImage("SETDEFA", picname);
+    EXPECT_EQ(profileStartupPicture(t.session), pics + "b.jpg");
+
+    // A path the profile cannot hold is refused, not stored cut short.
+    const std::string deep = pics + std::string(200, 'd') + "/";
+    std::filesystem::create_directories(deep);
+    writeJpeg(deep + "long.jpg");
+    StartupPictures longList(t.session);
+    std::string longName = deep + "long.jpg";
+    longList.build(longName);
+    t.dialogs.expect(
+        "Unable to apply this change. The path of this picture is longer than 200 characters",
+        style::kQuestion, "Warning");
+    longList.changeImage("SETDEFA", longName);
     EXPECT_EQ(profileStartupPicture(t.session), pics + "b.jpg");
 
     t.session.vars.set("puusercd", Value(9));

@@ -1,6 +1,7 @@
 // Two or more launchers on one start-up folder write favourites at once:
 // none may lose another's change, and the headings end up in line.
 #include "SelectionTestSupport.h"
+#include "launcher/FavouriteNodes.h"
 #include "support/TestSession.h"
 #include "tablestore/Table.h"
 
@@ -72,6 +73,24 @@ TEST(SelectionSharing, EightLaunchersSwitchingFavouritesLoseNothing) {
     checkHeading();
     EXPECT_EQ(headings, kHeadings);
     EXPECT_EQ(programs, expected);
+}
+
+TEST(SelectionSharing, TheClosingPassWaitsForAWriteInProgress) {
+    TestSession t;
+    writeNodefile(t.startupFolder(), {{"1_", "0_", "Transactions", "", "", false},
+                                      {"2_", "1_", "Manage Transactions", "", "BS421", false}});
+    QProcess holder;
+    holder.start(COFFERLY_FAVOURITES_WRITER,
+                 {QString::fromStdString(t.startupFolder()), "hold", "2_", "400"});
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    ASSERT_EQ(holder.readLine().trimmed().toStdString(), "locked");
+    // The other launcher is writing: the pass reads its program only after it.
+    launcher::alignHeadingFavourites(t.session);
+    ASSERT_TRUE(holder.waitForFinished(20000));
+    EXPECT_EQ(holder.exitCode(), 0);
+    auto table = tablestore::openTable(t.startupFolder() + "nodefile.dbf");
+    table->goTop();
+    EXPECT_TRUE(table->logical("favourite")) << "the heading follows the program written meanwhile";
 }
 
 } // namespace

@@ -108,7 +108,10 @@ void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& 
 
     try {
         // The demo profile's start-up picture is the first of the pictures.
-        const std::string picture = o.demo ? writeDemoPictures(o.startupFolder) : std::string();
+        std::string picture = o.demo ? writeDemoPictures(o.startupFolder) : std::string();
+        if (picture.size() > kStartupPictureWidth)
+            picture.clear(); // cut short it would name no file; the screen's own picture
+
         writeStartupFolder(
             {o.startupFolder, o.dataFolder, today, hoursAndMinutes(clock.now()), picture});
         writeDataFolder(o.dataFolder, data);

@@ -4,12 +4,15 @@
 // folder, so that the tree-view screen's picture buttons have something to
 // browse. The demo profile's `screnimage` names the first.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace cofferly::setup {
 
 inline constexpr const char* kPicturesSubfolder = "pictures/";
+// Width of userpref's `screnimage`: a longer path is not stored.
+inline constexpr std::size_t kStartupPictureWidth = 200;
 
 // The file names written, in the order written.
 std::vector<std::string> demoPictureFiles();

@@ -369,6 +369,11 @@ void Form::hookSubWindow() {
         if (w && w == m_hookedSub)
             focusGained();
     });
+    // The workspace may have made the sub-window active before the screen
+    // was first shown (while a message box of its Init was up, say): that
+    // activation is the screen's first.
+    if (sub->mdiArea()->activeSubWindow() == sub)
+        focusGained();
 }
 
 void Form::closeEvent(QCloseEvent* e) {

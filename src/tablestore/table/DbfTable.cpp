@@ -460,9 +460,19 @@ void DbfTable::unlockRecord(std::uint32_t recno) {
 }
 
 bool DbfTable::lockTable() {
+    return takeTableLock(0);
+}
+
+bool DbfTable::lockTableWaiting() {
+    return takeTableLock(m_lockTimeoutMs);
+}
+
+bool DbfTable::takeTableLock(int waitMs) {
     if (m_exclusive || m_tableLocked)
         return true;
-    if (!m_file.tryLock(kTableLockStart, kTableLockLength, true))
+    const bool took = waitMs > 0 ? m_file.lockWait(kTableLockStart, kTableLockLength, true, waitMs)
+                                 : m_file.tryLock(kTableLockStart, kTableLockLength, true);
+    if (!took)
         return false;
     freshCount(); // then trusted while the lock lasts
     m_tableLocked = true;

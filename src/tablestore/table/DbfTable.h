@@ -67,6 +67,7 @@ public:
     bool lockRecord(std::uint32_t recno = 0) override;
     void unlockRecord(std::uint32_t recno = 0) override;
     bool lockTable() override;
+    bool lockTableWaiting() override;
     void unlockAll() override;
 
     // --- for the maintenance tool
@@ -119,6 +120,7 @@ private:
 
     std::uint64_t recordLockOffset(std::uint32_t recno) const;
     std::uint64_t headerLockOffset() const;
+    bool takeTableLock(int waitMs);
     std::shared_ptr<void> holdHeader(std::string_view operation);
     void loadOrders();
     // The header's count, cut to the records the file holds in full; kept

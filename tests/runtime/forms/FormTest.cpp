@@ -89,9 +89,9 @@ TEST_F(FormTest, OpenedInTheMainWindowsAreaAndActivatedThere) {
     QPointer<Form> home = openScreen(new PlainForm(t.session, "XH217S01"));
     ASSERT_TRUE(home);
     ASSERT_NE(qobject_cast<QMdiSubWindow*>(home->parentWidget()), nullptr);
+    EXPECT_TRUE(home->formlogged()) << "the workspace activates a screen as it opens";
     QPointer<Form> child = openScreen(new PlainForm(t.session, "BS403S02"));
-    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(home->parentWidget()));
-    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
+    EXPECT_EQ(area->activeSubWindow(), child->parentWidget());
     EXPECT_TRUE(home->formlogged());
     EXPECT_TRUE(child->formlogged());
     EXPECT_EQ(registry.count(), 3);

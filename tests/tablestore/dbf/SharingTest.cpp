@@ -120,6 +120,41 @@ TEST(Sharing, RefusedLocksAnswerFalseAndBlockWriters) {
     EXPECT_EQ(b->recCount(), 3u);
 }
 
+TEST(Sharing, AWaitingTableLockWaitsForTheHolderUpToTheLockTimeout) {
+    TempDir dir;
+    const std::string path = makeKeyed(dir);
+    auto a = shared(path);
+    auto b = shared(path, 100);
+    a->appendBlank();
+    ASSERT_TRUE(a->lockRecord(1));
+    // Held longer than b waits: refused.
+    EXPECT_FALSE(b->lockTableWaiting());
+    a->unlockAll();
+
+    // Released by another process while b waits: b gets it.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    auto c = shared(path, 5000);
+    pid_t holder = spawn([&] {
+        auto h = shared(path);
+        if (!h->lockTable())
+            std::_Exit(1);
+        char go = 1;
+        if (write(ready[1], &go, 1) != 1)
+            std::_Exit(1);
+        usleep(300 * 1000);
+        h->unlockAll();
+    });
+    char got = 0;
+    ASSERT_EQ(read(ready[0], &got, 1), 1);
+    EXPECT_FALSE(c->lockTable()); // one attempt: the holder still has it
+    EXPECT_TRUE(c->lockTableWaiting());
+    c->unlockAll();
+    EXPECT_EQ(waitFor(holder), 0);
+    close(ready[0]);
+    close(ready[1]);
+}
+
 TEST(Sharing, TwoProcessesAppendTenThousandEach) {
     TempDir dir;
     const std::string path = makeKeyed(dir);

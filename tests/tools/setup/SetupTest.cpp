@@ -19,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -376,6 +377,24 @@ TEST_F(InstalledStartupTest, FlagsArePicturesOfTheTwoLanguages) {
     EXPECT_EQ(english.pixel(2, 18), qRgb(206, 17, 36));
 }
 
+TEST_F(InstalledStartupTest, TheDemoProfileStartsWithOneOfItsOwnJpegPictures) {
+    const auto userpref = readTable(startup(), "userpref");
+    ASSERT_EQ(userpref.size(), 1u);
+    const std::string picture = userpref[0].str("screnimage");
+    EXPECT_EQ(picture, startup() + "pictures/dawn.jpg");
+    std::set<std::string> sizes;
+    for (const char* file : {"dawn.jpg", "noon.jpg", "dusk.jpg"}) {
+        const std::string path = startup() + "pictures/" + file;
+        const std::string bytes = fileText(path);
+        ASSERT_GE(bytes.size(), 3u) << path;
+        EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF")) << "a JPEG file: " << path;
+        QImage img;
+        ASSERT_TRUE(img.load(QString::fromStdString(path), "JPG")) << path;
+        sizes.insert(std::to_string(img.width()) + "x" + std::to_string(img.height()));
+    }
+    EXPECT_EQ(sizes, std::set<std::string>{"800x500"});
+}
+
 // ---------------------------------------------------------------- refusing and forcing
 
 TEST(InstallerTest, RefusesAnExistingInstallationUnlessForced) {
@@ -432,6 +451,8 @@ TEST(InstallerTest, EmptyDataFolderHoldsOnlyTheSupervisorAndTheCurrencies) {
     o.demo = false;
     std::ostringstream out;
     install(o, FixedClock(kToday), out);
+    EXPECT_FALSE(std::filesystem::exists(o.startupFolder + "pictures")) << "pictures: demo only";
+    EXPECT_EQ(readTable(o.startupFolder, "userpref")[0].str("screnimage"), "");
     for (const std::string& name : dataTableNames()) {
         const auto rows = readTable(o.dataFolder, name);
         if (name == "wsecfile") {
