@@ -159,6 +159,10 @@ void ClassicScreen::buildControls() {
     m_flag->setObjectName("FLAG");
     m_flag->setFixedSize(40, 26);
     m_flag->setScaledContents(true);
+    // The flag and the guide link take the focus too: Space or Enter on
+    // them does what a click does, and a frame shows where the focus is.
+    m_flag->setFocusPolicy(Qt::StrongFocus);
+    m_flag->installEventFilter(this);
 
     m_dbname = infoBox(this, "dbname");
     m_username = infoBox(this, "username");
@@ -171,7 +175,10 @@ void ClassicScreen::buildControls() {
     m_ugLink = new runtime::ClickLabel("User Guide", this);
     m_ugLink->setObjectName("UGlink");
     m_ugLink->setCursor(Qt::PointingHandCursor);
-    m_ugLink->setStyleSheet("color: #1a4fa0; text-decoration: underline;");
+    m_ugLink->setStyleSheet("QLabel { color: #1a4fa0; text-decoration: underline; }"
+                            "QLabel:focus { border: 1px dotted #1a4fa0; }");
+    m_ugLink->setFocusPolicy(Qt::StrongFocus);
+    m_ugLink->installEventFilter(this);
     m_hypUG = new QLabel("UG", this);
     m_hypUG->setObjectName("hypUG");
     m_hypUG->hide();
@@ -182,7 +189,9 @@ void ClassicScreen::buildControls() {
     m_quit->installEventFilter(this);
     tabOrder.push_back(m_balloons);
     tabOrder.push_back(m_progNames);
+    tabOrder.push_back(m_ugLink);
     tabOrder.push_back(m_quit);
+    tabOrder.push_back(m_flag);
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -334,6 +343,19 @@ bool ClassicScreen::eventFilter(QObject* watched, QEvent* e) {
         if (shadePicture()->isVisible())
             focusGained();
         return true;
+    }
+    if (watched == m_flag && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        m_flag->setFrameStyle(e->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
+                                                           : QFrame::NoFrame);
+    if (e->type() == QEvent::KeyPress && (watched == m_flag || watched == m_ugLink)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_flag)
+                entry("flag.Click", [this] { flagClick(); });
+            else
+                emit m_ugLink->clicked();
+            return true;
+        }
     }
     // Arrow keys move between the buttons as Tab and Shift+Tab do.
     if (e->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {

@@ -532,6 +532,36 @@ TEST_F(ClassicScreenTest, ButtonsAreReachedWithTabAndArrowsAndEnterStartsTheFocu
         EXPECT_EQ(s->control(box)->focusPolicy(), Qt::NoFocus) << box;
 }
 
+TEST_F(ClassicScreenTest, TheGuideLinkAndTheFlagAnswerTheKeyboard) {
+    Variables& v = t->session.vars;
+    v.set("pushowflag", Value(true));
+    v.set("oflag", Value(7));
+    v.set("eflag", Value(3));
+    ClassicScreen* s = open();
+    QApplication::setActiveWindow(window.get());
+    QWidget* names = s->control("chkProgNames");
+    names->setFocus();
+    ASSERT_TRUE(names->hasFocus());
+    QTest::keyClick(names, Qt::Key_Tab);
+    QWidget* link = s->control("UGlink");
+    ASSERT_TRUE(link->hasFocus());
+    // Enter opens the guide page of "UGINFORM01" (the test folder lists none).
+    t->dialogs.expectContaining("UGINFORM01");
+    QTest::keyClick(link, Qt::Key_Return);
+    t->dialogs.verifyDone();
+    QTest::keyClick(link, Qt::Key_Tab);
+    ASSERT_TRUE(s->control("cmdQuit")->hasFocus());
+    QTest::keyClick(s->control("cmdQuit"), Qt::Key_Tab);
+    QWidget* flag = s->control("FLAG");
+    ASSERT_TRUE(flag->hasFocus());
+    QTest::keyClick(flag, Qt::Key_Space);
+    EXPECT_TRUE(s->altlang());
+    EXPECT_EQ(text(s, "LBLFORMHEAD5"), "Arbeitsprogramme");
+    QTest::keyClick(flag, Qt::Key_Return);
+    EXPECT_FALSE(s->altlang());
+    EXPECT_EQ(text(s, "LBLFORMHEAD5"), "Action Programs");
+}
+
 TEST_F(ClassicScreenTest, AClickOnTheShadedScreenAsksAboutPendingChangesOnce) {
     // A real click on the screen while the module is in front: the press
     // activates the screen and lands on the shade; the user is asked once.

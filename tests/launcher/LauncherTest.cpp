@@ -99,10 +99,12 @@ TEST_F(LauncherTest, StartsIntoTheSelectionScreenTheHomeModuleAndTheStaticBar) {
     l.menuBar()->pad("Reports")->trigger();
     EXPECT_EQ(l.session().vars.text("callcode"), "BS-Reports");
     EXPECT_EQ(subWindows(l), (std::vector<std::string>{"MAINFORM", "XH217S01", "BS000S01"}));
-    // Over the maximized selection screen the other screens keep their own
-    // size; the help message screen has neither minimise nor maximise.
+    // The selection screen fills the workspace behind the others without
+    // being maximized, so the other screens keep their own size; the help
+    // message screen has neither minimise nor maximise.
     const QList<QMdiSubWindow*> subs = l.window().workspace()->subWindowList();
-    EXPECT_TRUE(subs[0]->isMaximized());
+    EXPECT_FALSE(subs[0]->isMaximized());
+    EXPECT_EQ(subs[0]->geometry(), l.window().workspace()->viewport()->rect());
     EXPECT_FALSE(subs[1]->isMaximized());
     EXPECT_FALSE(subs[2]->isMaximized());
     EXPECT_FALSE(subs[2]->windowFlags() & Qt::WindowMinimizeButtonHint);

@@ -3,6 +3,7 @@
 #include "ModuleFiles.h"
 #include "SelectionTestSupport.h"
 #include "StartupFixture.h"
+#include "launcher/DataMenuBar.h"
 #include "launcher/FavouriteNodes.h"
 #include "launcher/Favourites.h"
 #include "launcher/SelectionActions.h"
@@ -400,7 +401,6 @@ TEST_F(SelectionTest, TheFlagSwitchesTheBarAndTheTreeFollowsTheProfilesLanguage)
     auto* staticBar = new QMenuBar;
     menus.setBar(staticBar);
     menus.makeDefaultBar();
-    menus.setBar(new QMenuBar); // another bar is up
     t.session.menus = &menus;
     t.session.vars.set("pushowflag", Value(true));
     t.session.vars.set("oflag", Value(7));
@@ -408,8 +408,10 @@ TEST_F(SelectionTest, TheFlagSwitchesTheBarAndTheTreeFollowsTheProfilesLanguage)
     t.session.vars.set("pa_altlang", Value(false));
     TreeMainForm* f = openTree();
     EXPECT_TRUE(f->control("FLAG")->isVisible());
-    f->flagClick(); // to the other language
+    f->flagClick(); // to the other language: the data-driven bar
     EXPECT_TRUE(f->altlang());
+    EXPECT_NE(qobject_cast<launcher::DataMenuBar*>(menus.bar()), nullptr);
+    EXPECT_EQ(menus.defaultBar(), staticBar);
     EXPECT_EQ(f->node("1_")->text(0).toStdString(), "Transactions");
     f->flagClick(); // back to English: the static bar again
     EXPECT_FALSE(f->altlang());
