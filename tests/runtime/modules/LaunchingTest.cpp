@@ -317,6 +317,11 @@ TEST(MainWindowPlace, SavedAndRestoredThreeTimesLandsOnTheSameFramePosition) {
         EXPECT_EQ(menus.mainGeometry(), first) << "run " << run;
         EXPECT_EQ(window.frameGeometry().topLeft(), first.topLeft());
     }
+    // A frame dragged above the top of the screen is recorded at top 0.
+    window.move(40, -50);
+    QCoreApplication::processEvents();
+    ASSERT_LT(window.frameGeometry().top(), 0);
+    EXPECT_EQ(menus.mainGeometry(), QRect(40, 0, 800, 560));
 }
 
 } // namespace
