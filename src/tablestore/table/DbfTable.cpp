@@ -2,6 +2,7 @@
 
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
+#include "tablestore/io/LockBytes.h"
 #include "tablestore/table/CdxOrder.h"
 
 #include <algorithm>
@@ -15,11 +16,11 @@ namespace cofferly::tablestore {
 
 namespace {
 
-constexpr std::uint64_t kNewerHeaderLock = 0x7FFFFFFE;
-constexpr std::uint64_t kOlderHeaderLock = 0x40000000;
-constexpr std::uint64_t kTableLockStart = 0x40000000;
-constexpr std::uint64_t kTableLockLength = 0x3FFFFFFF;
-constexpr std::uint64_t kPresenceLock = 0x7FFFFFFF;
+constexpr std::uint64_t kNewerHeaderLock = locks::kNewerHeader;
+constexpr std::uint64_t kOlderHeaderLock = locks::kOlderHeader;
+constexpr std::uint64_t kTableLockStart = locks::kTableStart;
+constexpr std::uint64_t kTableLockLength = locks::kTableLength;
+constexpr std::uint64_t kPresenceLock = locks::kPresence;
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -30,6 +31,41 @@ std::string lower(std::string s) {
 // A releaser for shared_ptr<void> holds.
 template <typename F> std::shared_ptr<void> releaser(void* self, F f) {
     return std::shared_ptr<void>(self, [f](void*) { f(); });
+}
+
+std::string packCopy(const std::string& path) {
+    return path + ".pack";
+}
+
+// What an interrupted pack left (see DbfTable::pack). Called with the
+// table's presence lock held, so no pack is running. Returns the index file
+// to open: the finished pack's new index when it could not be renamed into
+// place (a read-only folder), otherwise `cdxPath`.
+std::string finishInterruptedPack(const std::string& path, const std::string& cdxPath) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string tableCopy = packCopy(path);
+    const std::string indexCopy = cdxPath.empty() ? std::string() : packCopy(cdxPath);
+    if (fs::exists(tableCopy, ec)) {
+        // Not committed: the old table and its index stand. The index copy
+        // goes first, so that a copy of the index never outlives the table
+        // copy that says it is unfinished.
+        if (!indexCopy.empty())
+            fs::remove(indexCopy, ec);
+        if (!ec)
+            fs::remove(tableCopy, ec);
+        return cdxPath; // a failed removal (read-only folder) harms nobody
+    }
+    if (indexCopy.empty() || !fs::exists(indexCopy, ec))
+        return cdxPath;
+    // Committed: the table is the new one; its index was synced before the
+    // commit and only waits to take its name.
+    try {
+        PosixFile::replaceFile(indexCopy, cdxPath);
+    } catch (const Failure&) {
+        return indexCopy;
+    }
+    return cdxPath;
 }
 
 } // namespace
@@ -135,6 +171,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
         std::string cdxPath = siblingFile(path, "cdx");
         if (cdxPath.empty())
             fail(err::kNoStructuralIndex, path, "open");
+        cdxPath = finishInterruptedPack(path, cdxPath);
         t->m_cdx =
             cdx::CdxIndex::open(cdxPath, t->m_layout.defs, readOnly, t->m_layout.codePageMark);
         t->loadOrders();
@@ -355,6 +392,9 @@ std::uint32_t
 DbfTable::storeAppend(std::string& rec,
                       const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) {
     checkWritable("append");
+    if (m_cdx)
+        m_cdx->checkWritable(); // a tag that cannot take the keys refuses before the record is
+                                // written
     auto header = holdHeader("append");
     // Rule 1: the count (and the counters) as they are now, under the lock.
     // (A file cut short holds fewer records than its header says: the next
@@ -406,7 +446,15 @@ DbfTable::storeAppend(std::string& rec,
     bytes::putLe32(hdr + 3, recno);
     m_file.writeAt(1, hdr, sizeof hdr);
     m_layout.recordCount = recno;
-    indexUpdate(recno, rec);
+    try {
+        indexUpdate(recno, rec);
+    } catch (const Failure& f) {
+        // The record is in the table (rule 1: record and count before the
+        // tags); say so, with what reindex is for.
+        throw Failure(f.number(), f.message() + "; record " + std::to_string(recno) +
+                                      " was appended but its index keys may be incomplete "
+                                      "(verify tells, reindex repairs)");
+    }
     return recno;
 }
 
@@ -494,6 +542,42 @@ void DbfTable::forEachRecord(const cdx::RecordVisitor& visit) const {
 }
 
 std::vector<std::string> DbfTable::verify() {
+    // Under the table lock (which covers every header and record lock) and
+    // the index lock, no writer of this scheme is half-way through a change:
+    // what the reads find out of step is damage, never a write in progress.
+    if (m_exclusive || m_tableLocked)
+        return verifyLocked();
+    if (!m_file.lockWait(kTableLockStart, kTableLockLength, true, m_lockTimeoutMs))
+        fail(err::kFileInUse, m_path, "verify", "the table is in use by another");
+    m_tableLocked = true;
+    forgetRecord();
+    const auto release = [this] {
+        m_tableLocked = false;
+        m_file.unlock(kTableLockStart, kTableLockLength);
+        // The unlock freed every byte of the range, record locks this
+        // handle held before included: they are taken again (nobody else
+        // can have them in between: the table lock kept them ours).
+        for (std::uint32_t r : m_lockedRecords)
+            m_file.tryLock(recordLockOffset(r), 1, true);
+        if (m_headerHeld)
+            m_file.tryLock(headerLockOffset(), 1, true);
+    };
+    try {
+        freshCount();
+        std::vector<std::string> problems;
+        {
+            auto index = holdIndex();
+            problems = verifyLocked();
+        }
+        release();
+        return problems;
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+std::vector<std::string> DbfTable::verifyLocked() {
     std::vector<std::string> problems;
     const std::uint32_t n = headerCount();
     const std::uint64_t size = m_file.size();
@@ -611,20 +695,37 @@ void DbfTable::repairTable() {
 }
 
 std::uint32_t DbfTable::pack() {
+    namespace fs = std::filesystem;
     checkWritable("pack");
     if (!m_exclusive)
         fail(err::kFileInUse, m_path, "pack", "the table must be open exclusively");
+    if (m_cdx)
+        m_cdx->checkWritable(); // every tag must be buildable before anything changes
     repairTable();
     const std::uint32_t n = liveCount();
-    const std::string tmp = m_path + ".pack";
-    std::filesystem::remove(tmp);
+    const std::string tableCopy = packCopy(m_path);
+    const std::string indexCopy = m_cdx ? packCopy(m_cdx->path()) : std::string();
+    // Leftovers of an earlier pack (open already finished a committed one).
+    std::error_code ec;
+    if (!indexCopy.empty())
+        fs::remove(indexCopy, ec);
+    fs::remove(tableCopy, ec);
+
     PosixFile out;
-    if (int e = out.create(tmp); e != 0)
-        failIo(true, tmp, "pack", e);
+    if (int e = out.create(tableCopy); e != 0)
+        failIo(true, tableCopy, "pack", e);
     std::string header(m_layout.headerLength, '\0');
     m_file.readAt(0, header.data(), header.size());
     std::uint32_t kept = 0;
     std::string rec;
+    const auto discard = [&] {
+        // The index copy first (see finishInterruptedPack).
+        std::error_code ignored;
+        if (!indexCopy.empty())
+            fs::remove(indexCopy, ignored);
+        out.close();
+        fs::remove(tableCopy, ignored);
+    };
     try {
         std::uint64_t at = m_layout.headerLength;
         for (std::uint32_t r = 1; r <= n; ++r) {
@@ -640,24 +741,43 @@ std::uint32_t DbfTable::pack() {
         bytes::putLe32(reinterpret_cast<unsigned char*>(header.data()) + 4, kept);
         out.writeAt(0, header.data(), header.size());
         out.sync();
+        out.faultPoint("pack: table copy written");
+        if (m_cdx) {
+            // The new index, from the new file's records.
+            const cdx::RecordSource records = [&](const cdx::RecordVisitor& visit) {
+                std::string r(m_layout.recordLength, '\0');
+                for (std::uint32_t i = 1; i <= kept; ++i) {
+                    if (out.readAt(recordOffset(i), r.data(), r.size()) < r.size())
+                        reportCorruption(err::kNotATable, tableCopy, "record cut short");
+                    RawRecordView view(m_layout, r, i, *m_cp, memoReader(), m_path);
+                    visit(view);
+                }
+            };
+            auto index = cdx::CdxIndex::create(indexCopy, m_layout.defs, m_cdx->tags(),
+                                               m_layout.codePageMark);
+            index->rebuild(records);
+            index->sync();
+            out.faultPoint("pack: index copy written");
+        }
+        // The new file takes the old one's name; this handle moves to it,
+        // holding it exclusively from before the rename, so no other handle
+        // gets in.
+        if (!out.tryLock(kPresenceLock, 1, true))
+            fail(err::kFileInUse, tableCopy, "pack");
+        PosixFile::replaceFile(tableCopy, m_path); // the commit
     } catch (...) {
-        out.close();
-        std::filesystem::remove(tmp);
+        discard();
         throw;
     }
-    // The new file takes the old one's name; this handle moves to it, holding
-    // it exclusively from before the rename, so no other handle gets in.
-    if (!out.tryLock(kPresenceLock, 1, true))
-        fail(err::kFileInUse, tmp, "pack");
-    std::error_code ec;
-    std::filesystem::rename(tmp, m_path, ec);
-    if (ec)
-        failIo(true, m_path, "pack", ec.value());
+    out.faultPoint("pack: table in place");
     m_file = std::move(out);
     useMapping(m_mapWanted);
     m_layout.recordCount = kept;
-    if (m_cdx)
-        m_cdx->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
+    if (m_cdx) {
+        PosixFile::replaceFile(indexCopy, m_cdx->path());
+        m_file.faultPoint("pack: index in place");
+        m_cdx->reopen();
+    }
     resetPosition();
     goTop();
     return n - kept;

@@ -82,11 +82,17 @@ public:
     // the end, autoincrement counters behind the highest value) and rebuilds
     // the structural index from the records. Takes the table lock.
     void reindex();
-    // Removes the marked records for good (exclusive use only): writes the
-    // live records to a new file, syncs it, puts it in place of the old one
-    // and rebuilds the index. Memo values stay where they are. Record
-    // numbers change, so every other handle must be closed (exclusive use
-    // guarantees it). Returns the number of records removed.
+    // Removes the marked records for good (exclusive use only). Memo values
+    // stay where they are. Record numbers change, so every other handle
+    // must be closed (exclusive use guarantees it). Returns the number of
+    // records removed.
+    //
+    // Crash safety: the new table goes to "T.dbf.pack" and its index to
+    // "T.cdx.pack", both synced; renaming "T.dbf.pack" over the table is
+    // the commit, renaming the index follows. Wherever a pack stops, the
+    // next open or pack finds either the old table with its index (and
+    // removes the leftovers: the index copy first, then the table copy) or
+    // the new table with "T.cdx.pack" beside it (and puts that in place).
     std::uint32_t pack();
     // Milliseconds that waits for the header and index locks may take.
     void setLockTimeout(int ms) { m_lockTimeoutMs = ms; }
@@ -140,6 +146,8 @@ private:
     // Looks at the file's size again (mapping widened when it grew).
     std::uint64_t lookAtSize() const;
     void repairTable();
+    // Verify's reads, with no writer between them.
+    std::vector<std::string> verifyLocked();
     std::uint64_t recordOffset(std::uint32_t recno) const {
         return m_layout.headerLength +
                static_cast<std::uint64_t>(recno - 1) * m_layout.recordLength;
