@@ -293,14 +293,6 @@ bool decodeHeader(const std::uint8_t* h, IndexHeader& out, std::string& error) {
         out.collation.push_back(static_cast<char>(h[i]));
     int forPos = bytes::le16(h + 504), forLen = bytes::le16(h + 506);
     int keyPos = bytes::le16(h + 508), keyLen = bytes::le16(h + 510);
-    if (out.keyLength <= 0 || out.keyLength > 240) {
-        error = "key length " + std::to_string(out.keyLength) + " is out of range";
-        return false;
-    }
-    if (out.root % kPageSize != 0 || out.root < kHeaderSize) {
-        error = "root offset " + std::to_string(out.root) + " is invalid";
-        return false;
-    }
     auto poolText = [&](int pos, int len, std::string& s) {
         s.clear();
         if (len <= 1)
@@ -311,8 +303,17 @@ bool decodeHeader(const std::uint8_t* h, IndexHeader& out, std::string& error) {
         s.assign(b, strnlen(b, static_cast<std::size_t>(len)));
         return true;
     };
+    // The expressions first: a caller keeps them even when the rest is damaged.
     if (!poolText(keyPos, keyLen, out.keyExpr) || !poolText(forPos, forLen, out.forExpr)) {
         error = "expression pool offsets are out of range";
+        return false;
+    }
+    if (out.keyLength <= 0 || out.keyLength > 240) {
+        error = "key length " + std::to_string(out.keyLength) + " is out of range";
+        return false;
+    }
+    if (out.root % kPageSize != 0 || out.root < kHeaderSize) {
+        error = "root offset " + std::to_string(out.root) + " is invalid";
         return false;
     }
     return true;
