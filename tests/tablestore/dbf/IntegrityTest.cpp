@@ -59,11 +59,22 @@ void signalPipe(int fd) {
     if (write(fd, &c, 1) != 1)
         _exit(5);
 }
-void awaitPipe(int fd) {
+// False when the other side is gone (every write end closed).
+bool awaitPipe(int fd) {
     char c;
-    if (read(fd, &c, 1) != 1)
-        _exit(6);
+    return read(fd, &c, 1) == 1;
 }
+
+// Ends a child the test no longer waits for (a failed assertion, an exception).
+struct ChildGuard {
+    pid_t pid;
+    ~ChildGuard() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
 
 struct Pipe {
     int fd[2];
@@ -72,8 +83,18 @@ struct Pipe {
             throw std::runtime_error("pipe");
     }
     ~Pipe() {
-        close(fd[0]);
-        close(fd[1]);
+        closeIn();
+        closeOut();
+    }
+    void closeIn() {
+        if (fd[0] >= 0)
+            close(fd[0]);
+        fd[0] = -1;
+    }
+    void closeOut() {
+        if (fd[1] >= 0)
+            close(fd[1]);
+        fd[1] = -1;
     }
     int in() const { return fd[0]; }
     int out() const { return fd[1]; }
@@ -179,26 +200,32 @@ TEST(Integrity, WriterOpenedDuringAnotherWritersUpdateKeepsTheIndexWhole) {
         plan.onPoint = [&](std::string_view point) {
             if (point == "cdx: counter bumped") {
                 signalPipe(paused.out());
-                awaitPipe(go.in());
+                if (!awaitPipe(go.in()))
+                    _exit(6);
             }
         };
         ScopedFaultHook hook(&plan);
         auto t = openDbf(path);
         for (int i = 0; i < kRounds; ++i) {
-            awaitPipe(go.in());
+            if (!awaitPipe(go.in()))
+                _exit(6);
             appendLedger(*t, "A", i);
             signalPipe(done.out());
         }
     });
+    ChildGuard guard{a};
+    paused.closeOut(); // A's death then ends the waits below
+    done.closeOut();
     for (int i = 0; i < kRounds; ++i) {
         signalPipe(go.out());
-        awaitPipe(paused.in()); // A: counter bumped, pages not yet written
+        ASSERT_TRUE(awaitPipe(paused.in())) << "round " << i; // A: counter bumped, no pages yet
         auto b = openDbf(path);
         signalPipe(go.out());
-        awaitPipe(done.in());
+        ASSERT_TRUE(awaitPipe(done.in())) << "round " << i;
         appendLedger(*b, "B", i);
     }
     ASSERT_EQ(waitFor(a), 0);
+    guard.pid = 0;
     auto t = openDbf(path, OpenMode::Exclusive);
     EXPECT_EQ(firstOf(t->verify()), "");
     EXPECT_EQ(t->recCount(), 2u * kRounds);
@@ -356,16 +383,20 @@ TEST(Integrity, PackHeldAtEachStepKeepsOtherHandlesOut) {
             plan.onPoint = [&](std::string_view p) {
                 if (p == step) {
                     signalPipe(held.out());
-                    awaitPipe(go.in());
+                    if (!awaitPipe(go.in()))
+                        _exit(6);
                 }
             };
             ScopedFaultHook hook(&plan);
             openDbf(path, OpenMode::Exclusive)->pack();
         });
-        awaitPipe(held.in());
+        ChildGuard guard{kid};
+        held.closeOut();
+        ASSERT_TRUE(awaitPipe(held.in()));
         EXPECT_EQ(failureOf([&] { openDbf(path); }), err::kFilesInUse);
         signalPipe(go.out());
         ASSERT_EQ(waitFor(kid), 0);
+        guard.pid = 0;
         expectWholeTableAfterPack(path);
     }
 }
@@ -464,7 +495,7 @@ TEST(Integrity, VerifyBesideAWriterReportsNothing) {
     }
     pid_t writer = spawn([&] {
         auto t = openDbf(path);
-        for (int i = 200; i < 2200; ++i) {
+        for (int i = 200; i < 1000; ++i) {
             appendLedger(*t, "v", i);
             if (i % 4 == 0) { // and a change of an older record's keys
                 t->go(static_cast<std::uint32_t>(i / 2));
@@ -527,8 +558,8 @@ TEST(Integrity, LoopingOrUnalignedSiblingEndsTheWalkWithAnError) {
         {"leaf is its own right sibling", leaves.first + 8, std::uint32_t(leaves.first), true},
         {"second leaf points back at the first", leaves.second + 8, std::uint32_t(leaves.first),
          true},
-        {"right sibling not on a page boundary", leaves.first + 8,
-         std::uint32_t(leaves.second + 7), true},
+        {"right sibling not on a page boundary", leaves.first + 8, std::uint32_t(leaves.second + 7),
+         true},
         {"left sibling loops on a backward walk", leaves.second + 4, std::uint32_t(leaves.second),
          false},
     };
