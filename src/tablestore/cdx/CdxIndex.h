@@ -9,7 +9,11 @@
 //     counter and drops every page, the directory and the tag headers when it
 //     moved. The table calls refresh() after taking a lock; seek/first/last
 //     and every update also call it. While this handle holds the index lock
-//     one check after taking it covers the whole operation. An update that
+//     one check after taking it covers the whole operation. A state read
+//     without the lock (at open, or pages read by an unlocked walk) is not
+//     checked but read anew when the lock is taken: a writer bumps the
+//     counter before its pages (rule 2), so a state read in the middle of
+//     an update carries the counter of the finished update. An update that
 //     fails half-way drops the whole cache. Cached nodes are shared with the
 //     cursors reading them and copied before a change (copy on write).
 //  2. Every update call (insert/remove/replace) bumps the change counter
@@ -154,7 +158,11 @@ struct TagInfo {
 class CdxIndex {
 public:
     // Opens an existing .cdx. A structure that cannot be read throws Failure
-    // kIndexProblem naming the file. `codePageMark` is the table's.
+    // 114 naming the file (after a second look under the index lock, in case
+    // another process was writing). A tag whose header is damaged (root or
+    // key length out of range) does not stop the open: using it fails with
+    // 114, rebuild() builds it from its expressions. `codePageMark` is the
+    // table's.
     static std::unique_ptr<CdxIndex> open(const std::string& path,
                                           const std::vector<FieldDef>& fields,
                                           bool readOnly = false, int codePageMark = 0x03);
