@@ -508,6 +508,13 @@ TEST(Integrity, VerifyBesideAWriterReportsNothing) {
     for (int status = 0; waitpid(writer, &status, WNOHANG) == 0; ++runs) {
         auto problems = t->verify();
         ASSERT_EQ(firstOf(problems), "") << "run " << runs;
+        // A handle opened in the middle of an update reads its tags whole.
+        auto fresh = openDbf(path, OpenMode::ReadOnly);
+        fresh->setOrder("text");
+        int steps = 0;
+        for (fresh->goTop(); !fresh->eof() && steps < 100; fresh->skip())
+            ++steps;
+        EXPECT_EQ(steps, 100);
     }
     EXPECT_GT(runs, 5);
     EXPECT_EQ(firstOf(t->verify()), "");
