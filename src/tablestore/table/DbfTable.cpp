@@ -39,14 +39,18 @@ std::string packCopy(const std::string& path) {
 
 // What an interrupted pack left (see DbfTable::pack). Called with the
 // table's presence lock held, so no pack is running. Returns the index file
-// to open: the finished pack's new index when it could not be renamed into
-// place (a read-only folder), otherwise `cdxPath`.
-std::string finishInterruptedPack(const std::string& path, const std::string& cdxPath) {
+// to open: the finished pack's new index when it is not put in place (a
+// read-only handle changes no file; a read-only folder refuses), otherwise
+// `cdxPath`.
+std::string finishInterruptedPack(const std::string& path, const std::string& cdxPath,
+                                  bool mayWrite) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const std::string tableCopy = packCopy(path);
     const std::string indexCopy = cdxPath.empty() ? std::string() : packCopy(cdxPath);
     if (fs::exists(tableCopy, ec)) {
+        if (!mayWrite)
+            return cdxPath; // the copies harm nobody until a writer removes them
         // Not committed: the old table and its index stand. The index copy
         // goes first, so that a copy of the index never outlives the table
         // copy that says it is unfinished.
@@ -60,6 +64,8 @@ std::string finishInterruptedPack(const std::string& path, const std::string& cd
         return cdxPath;
     // Committed: the table is the new one; its index was synced before the
     // commit and only waits to take its name.
+    if (!mayWrite)
+        return indexCopy;
     try {
         PosixFile::replaceFile(indexCopy, cdxPath);
     } catch (const Failure&) {
@@ -171,7 +177,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
         std::string cdxPath = siblingFile(path, "cdx");
         if (cdxPath.empty())
             fail(err::kNoStructuralIndex, path, "open");
-        cdxPath = finishInterruptedPack(path, cdxPath);
+        cdxPath = finishInterruptedPack(path, cdxPath, !readOnly);
         t->m_cdx =
             cdx::CdxIndex::open(cdxPath, t->m_layout.defs, readOnly, t->m_layout.codePageMark);
         t->loadOrders();
@@ -392,9 +398,9 @@ std::uint32_t
 DbfTable::storeAppend(std::string& rec,
                       const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) {
     checkWritable("append");
+    // A tag that cannot take the keys refuses before the record is written.
     if (m_cdx)
-        m_cdx->checkWritable(); // a tag that cannot take the keys refuses before the record is
-                                // written
+        m_cdx->checkWritable();
     auto header = holdHeader("append");
     // Rule 1: the count (and the counters) as they are now, under the lock.
     // (A file cut short holds fewer records than its header says: the next
@@ -553,14 +559,25 @@ std::vector<std::string> DbfTable::verify() {
     forgetRecord();
     const auto release = [this] {
         m_tableLocked = false;
-        m_file.unlock(kTableLockStart, kTableLockLength);
-        // The unlock freed every byte of the range, record locks this
-        // handle held before included: they are taken again (nobody else
-        // can have them in between: the table lock kept them ours).
+        // The bytes of record (and header) locks this handle held before
+        // stay locked: only the gaps between them are released.
+        std::vector<std::uint64_t> held;
         for (std::uint32_t r : m_lockedRecords)
-            m_file.tryLock(recordLockOffset(r), 1, true);
+            held.push_back(recordLockOffset(r));
         if (m_headerHeld)
-            m_file.tryLock(headerLockOffset(), 1, true);
+            held.push_back(headerLockOffset());
+        std::sort(held.begin(), held.end());
+        std::uint64_t from = kTableLockStart;
+        const std::uint64_t end = kTableLockStart + kTableLockLength;
+        for (std::uint64_t b : held) {
+            if (b < from || b >= end)
+                continue;
+            if (b > from)
+                m_file.unlock(from, b - from);
+            from = b + 1;
+        }
+        if (from < end)
+            m_file.unlock(from, end - from);
     };
     try {
         freshCount();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <set>
 #include <sys/wait.h>
@@ -493,9 +494,13 @@ TEST(Integrity, VerifyBesideAWriterReportsNothing) {
         for (int i = 0; i < 200; ++i)
             appendLedger(*t, "v", i);
     }
+    Pipe stop;
     pid_t writer = spawn([&] {
+        stop.closeOut();
+        fcntl(stop.in(), F_SETFL, O_NONBLOCK);
         auto t = openDbf(path);
-        for (int i = 200; i < 1000; ++i) {
+        char c;
+        for (int i = 200; read(stop.in(), &c, 1) < 0; ++i) { // until the pipe closes
             appendLedger(*t, "v", i);
             if (i % 4 == 0) { // and a change of an older record's keys
                 t->go(static_cast<std::uint32_t>(i / 2));
@@ -503,11 +508,15 @@ TEST(Integrity, VerifyBesideAWriterReportsNothing) {
             }
         }
     });
+    ChildGuard guard{writer};
+    stop.closeIn();
     auto t = openDbf(path);
-    int runs = 0;
-    for (int status = 0; waitpid(writer, &status, WNOHANG) == 0; ++runs) {
+    std::uint32_t firstCount = 0;
+    for (int run = 0; run < 60; ++run) {
         auto problems = t->verify();
-        ASSERT_EQ(firstOf(problems), "") << "run " << runs;
+        ASSERT_EQ(firstOf(problems), "") << "run " << run;
+        if (run == 0)
+            firstCount = t->recCount();
         // A handle opened in the middle of an update reads its tags whole.
         auto fresh = openDbf(path, OpenMode::ReadOnly);
         fresh->setOrder("text");
@@ -516,7 +525,10 @@ TEST(Integrity, VerifyBesideAWriterReportsNothing) {
             ++steps;
         EXPECT_EQ(steps, 100);
     }
-    EXPECT_GT(runs, 5);
+    EXPECT_GT(t->recCount(), firstCount); // the writer wrote between the runs
+    stop.closeOut();
+    ASSERT_EQ(waitFor(writer), 0);
+    guard.pid = 0;
     EXPECT_EQ(firstOf(t->verify()), "");
 }
 
