@@ -494,7 +494,7 @@ TEST(Integrity, VerifyBesideAWriterReportsNothing) {
         for (int i = 0; i < 200; ++i)
             appendLedger(*t, "v", i);
     }
-    Pipe stop;
+    Pipe stop, started;
     pid_t writer = spawn([&] {
         stop.closeOut();
         fcntl(stop.in(), F_SETFL, O_NONBLOCK);
@@ -502,6 +502,8 @@ TEST(Integrity, VerifyBesideAWriterReportsNothing) {
         char c;
         for (int i = 200; read(stop.in(), &c, 1) < 0; ++i) { // until the pipe closes
             appendLedger(*t, "v", i);
+            if (i == 200)
+                signalPipe(started.out());
             if (i % 4 == 0) { // and a change of an older record's keys
                 t->go(static_cast<std::uint32_t>(i / 2));
                 t->replace("text", textFor("u", i));
@@ -510,6 +512,8 @@ TEST(Integrity, VerifyBesideAWriterReportsNothing) {
     });
     ChildGuard guard{writer};
     stop.closeIn();
+    started.closeOut();
+    ASSERT_TRUE(awaitPipe(started.in()));
     auto t = openDbf(path);
     std::uint32_t firstCount = 0;
     for (int run = 0; run < 60; ++run) {
@@ -524,6 +528,7 @@ TEST(Integrity, VerifyBesideAWriterReportsNothing) {
         for (fresh->goTop(); !fresh->eof() && steps < 100; fresh->skip())
             ++steps;
         EXPECT_EQ(steps, 100);
+        usleep(1000); // room for the writer, whose lock waits back off
     }
     EXPECT_GT(t->recCount(), firstCount); // the writer wrote between the runs
     stop.closeOut();
