@@ -2,16 +2,19 @@
 // DbfTable: a DBF table on disk with its FPT memo file and structural CDX,
 // shared with other handles and processes through byte-range locks.
 //
-// Lock bytes (1 byte each unless a length is given; OFD locks, see PosixFile):
+// Lock bytes (1 byte each unless a length is given; OFD locks, see PosixFile;
+// the offsets are defined once, in io/LockBytes.h):
 //
-// | lock          | scheme with structural CDX (flag 0x01) | scheme without        |
-// |---------------|----------------------------------------|-----------------------|
-// | header/append | .dbf 0x7FFFFFFE                        | .dbf 0x40000000       |
-// | record n      | .dbf 0x7FFFFFFE - n                    | .dbf 0x40000000 + hdrLen + (n-1) x
-// recLen | | whole table   | .dbf 0x40000000, length 0x3FFFFFFF (covers both schemes' bytes) | |
-// index         | .cdx 0x7FFFFFFE                        | -                     | | memo append |
-// .fpt 0x40000000 while the .fpt is below 1 GiB                  | | open handle   | .dbf
-// 0x7FFFFFFF: shared read lock per shared handle, write lock for an exclusive one |
+// clang-format off
+// | lock          | scheme with structural CDX (flag 0x01) | scheme without                           |
+// |---------------|----------------------------------------|------------------------------------------|
+// | header/append | .dbf 0x7FFFFFFE                        | .dbf 0x40000000                          |
+// | record n      | .dbf 0x7FFFFFFE - n                    | .dbf 0x40000000 + hdrLen + (n-1) x recLen |
+// | whole table   | .dbf 0x40000000, length 0x3FFFFFFF (covers both schemes' bytes)                   |
+// | index         | .cdx 0x7FFFFFFE                        | -                                        |
+// | memo append   | .fpt 0x40000000 while the .fpt is below 1 GiB                                     |
+// | open handle   | .dbf 0x7FFFFFFF: shared read lock per shared handle, write lock for an exclusive one |
+// clang-format on
 //
 // Locking order (a lock is only ever requested while holding locks above it):
 // 1. record lock (explicit, or taken for the duration of one change)
@@ -23,6 +26,9 @@
 // 1. Append: under the header lock re-read the header, write the record and
 //    the 0x1A marker at hdrLen + N x recLen, then the header (count, date,
 //    autoincrement counters), then every tag under the index lock; release.
+//    A tag that cannot be updated refuses before the record is written; an
+//    index update that fails after it says that the record was appended and
+//    its keys may be incomplete.
 //    A crash before the count is written leaves the old count (the bytes
 //    after it are overwritten by the next append); a crash after it leaves
 //    an index that `dbftool verify` reports and `dbftool reindex` repairs.
@@ -32,6 +38,8 @@
 // 3. Nothing read from the file is trusted across operations unless a lock
 //    of ours (or exclusive use) guarantees it: the count and the record are
 //    re-read every time.
+// 4. verify() reads under the table lock and the index lock: no writer is
+//    half-way through a change while it looks, so what it reports is there.
 //
 // Reading: records and the header count are read through a read-only shared
 // mapping of the .dbf (PosixFile::map), which is the kernel's page cache and
