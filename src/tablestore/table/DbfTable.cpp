@@ -173,11 +173,10 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
             fail(err::kMemoInvalid, path, "open", "memo file is missing");
         t->m_memo.open(fpt, access);
     }
+    const std::string cdxPath = finishInterruptedPack(path, siblingFile(path, "cdx"), !readOnly);
     if (t->m_layout.hasStructuralIndex()) {
-        std::string cdxPath = siblingFile(path, "cdx");
         if (cdxPath.empty())
             fail(err::kNoStructuralIndex, path, "open");
-        cdxPath = finishInterruptedPack(path, cdxPath, !readOnly);
         t->m_cdx =
             cdx::CdxIndex::open(cdxPath, t->m_layout.defs, readOnly, t->m_layout.codePageMark);
         t->loadOrders();

@@ -402,6 +402,19 @@ TEST(Integrity, PackHeldAtEachStepKeepsOtherHandlesOut) {
     }
 }
 
+TEST(Integrity, CopyOfAnUnfinishedPackGoesAtTheNextOpen) {
+    TempDir dir;
+    const std::string path = dir.file("plain.dbf");
+    createTable(path, {fieldDef("n", FieldType::Numeric, 4)})
+        ->appendFrom({{"n", Decimal::fromInt(7)}});
+    writeAll(path + ".pack", "half a table");
+    openDbf(path, OpenMode::ReadOnly).reset();
+    EXPECT_TRUE(fs::exists(path + ".pack")); // a read-only handle changes no file
+    auto t = openDbf(path);
+    EXPECT_FALSE(fs::exists(path + ".pack"));
+    EXPECT_EQ(t->recCount(), 1u);
+}
+
 // Reindex killed at every step (an unfinished append at the end for it to
 // cut): the table opens, a second reindex completes, every record is found.
 TEST(Integrity, ReindexKilledAtEveryStepIsCompletedByTheNext) {
