@@ -173,7 +173,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
             fail(err::kMemoInvalid, path, "open", "memo file is missing");
         t->m_memo.open(fpt, access);
     }
-    const std::string cdxPath = finishInterruptedPack(path, siblingFile(path, "cdx"), !readOnly);
+    const std::string cdxPath = finishInterruptedPack(
+        path, t->m_layout.hasStructuralIndex() ? siblingFile(path, "cdx") : std::string(),
+        !readOnly);
     if (t->m_layout.hasStructuralIndex()) {
         if (cdxPath.empty())
             fail(err::kNoStructuralIndex, path, "open");
