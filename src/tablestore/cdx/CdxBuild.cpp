@@ -15,6 +15,9 @@ namespace cofferly::tablestore::cdx {
 
 namespace {
 
+// How long a key count waits for the index lock before it walks without it.
+constexpr int kCountLockWaitMs = 10000;
+
 std::string padName(const std::string& name) {
     std::string r;
     for (char c : name)
@@ -252,9 +255,20 @@ void CdxIndex::rebuild(const RecordSource& records) {
 
 std::uint64_t CdxIndex::keyCount(int tag) {
     auto c = cursor(tag);
+    // The walk under the index lock: a writer beside it can neither change
+    // the count half-way nor show a half-done page.
+    const bool took = !m_locked && lock(kCountLockWaitMs);
     std::uint64_t n = 0;
-    for (bool ok = c->first(); ok; ok = c->next())
-        ++n;
+    try {
+        for (bool ok = c->first(); ok; ok = c->next())
+            ++n;
+    } catch (...) {
+        if (took)
+            unlock();
+        throw;
+    }
+    if (took)
+        unlock();
     return n;
 }
 

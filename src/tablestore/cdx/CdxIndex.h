@@ -226,7 +226,8 @@ public:
     // Returns one text per problem; empty = sound.
     std::vector<std::string> verify(const RecordSource& records);
 
-    // Number of entries in a tag (walks the leaves).
+    // Number of entries in a tag (walks the leaves, under the index lock
+    // when it can be had).
     std::uint64_t keyCount(int tag);
 
     // Throws (before anything is written) when some tag cannot take an
