@@ -42,6 +42,9 @@ namespace cofferly::home {
 class AccountOverview;
 
 inline constexpr const char* kProgVersion = "6";
+// The screen's size before it was ever saved, pixels.
+inline constexpr int kDesignWidth = 760;
+inline constexpr int kDesignHeight = 470;
 inline constexpr const char* kNotAvailableTitle = "Information";
 // The box shown where the bank account form would open.
 std::string accountFormNotAvailableText();
