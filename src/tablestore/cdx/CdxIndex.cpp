@@ -455,8 +455,10 @@ void CdxIndex::sync() {
     m_file.sync();
 }
 
-void CdxIndex::reopen() {
+void CdxIndex::reopen(const std::string& from) {
     unlock();
+    if (!from.empty())
+        m_path = from;
     if (int e = m_file.open(m_path, m_readOnly ? PosixFile::Access::ReadOnly
                                                : PosixFile::Access::ReadWrite);
         e != 0)

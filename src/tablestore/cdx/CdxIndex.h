@@ -237,8 +237,9 @@ public:
     // Writes the index's pages to the disk (fdatasync).
     void sync();
     // Opens the file that now has this index's name (pack put a new one in
-    // place) and reads it; cursors find their places again.
-    void reopen();
+    // place), or the file `from` when given (which then names this index),
+    // and reads it; cursors find their places again.
+    void reopen(const std::string& from = {});
 
 private:
     friend class CdxCursor;

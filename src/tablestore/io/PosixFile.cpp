@@ -142,10 +142,21 @@ void PosixFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
 }
 
 void PosixFile::replaceFile(const std::string& from, const std::string& to) {
+    renameFile(from, to);
+    syncFolderOf(to);
+}
+
+void PosixFile::renameFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         failIo(true, to, "rename", errno);
-    const std::filesystem::path parent = std::filesystem::path(to).parent_path();
+}
+
+void PosixFile::syncFolderOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const std::string folder = parent.empty() ? std::filesystem::path(".") : parent;
+    if (g_faultHookForNewFiles) [[unlikely]]
+        if (int e = g_faultHookForNewFiles->beforeSync(folder); e != 0)
+            failIo(true, folder, "sync folder", e);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         failIo(true, folder, "sync folder", errno);

@@ -51,8 +51,13 @@ public:
     }
 
     // Renames `from` to `to` (replacing it) and syncs the folder, so the
-    // new name survives a crash; throws 1105.
+    // new name survives a crash; throws 1105. The two steps apart, for a
+    // caller that must know whether the rename happened when the sync
+    // fails: renameFile changes nothing when it throws, syncFolderOf syncs
+    // the folder holding `path` (a sync for the fault hook).
     static void replaceFile(const std::string& from, const std::string& to);
+    static void renameFile(const std::string& from, const std::string& to);
+    static void syncFolderOf(const std::string& path);
 
     // One attempt at a byte-range lock; false when another holder has it.
     bool tryLock(std::uint64_t off, std::uint64_t len, bool exclusive);

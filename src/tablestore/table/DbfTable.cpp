@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -72,7 +73,9 @@ std::string finishInterruptedPack(const std::string& path, const std::string& cd
     try {
         PosixFile::replaceFile(indexCopy, cdxPath);
     } catch (const Failure&) {
-        return indexCopy;
+        // A failed rename leaves the copy to be read; a failed folder sync
+        // after it, the index in place.
+        return fs::exists(indexCopy, ec) ? indexCopy : cdxPath;
     }
     return cdxPath;
 }
@@ -783,6 +786,8 @@ std::uint32_t DbfTable::pack() {
     m_file.readAt(0, header.data(), header.size());
     std::uint32_t kept = 0;
     std::string rec;
+    bool committed = false;
+    std::exception_ptr failure; // after the commit: reported once this handle is on the new files
     const auto discard = [&] {
         // The index copy first (see finishInterruptedPack).
         std::error_code ignored;
@@ -829,22 +834,40 @@ std::uint32_t DbfTable::pack() {
         // gets in.
         if (!out.tryLock(kPresenceLock, 1, true))
             fail(err::kFileInUse, tableCopy, "pack");
-        PosixFile::replaceFile(tableCopy, m_path); // the commit
+        PosixFile::renameFile(tableCopy, m_path); // the commit
+        committed = true;
+        PosixFile::syncFolderOf(m_path);
     } catch (...) {
-        discard();
-        throw;
+        if (!committed) {
+            discard();
+            throw;
+        }
+        // The new table stands (its name may not be on the disk yet): this
+        // handle still moves to it and its index, then reports the failure.
+        failure = std::current_exception();
     }
     out.faultPoint("pack: table in place");
     m_file = std::move(out);
     useMapping(m_mapWanted);
     m_layout.recordCount = kept;
     if (m_cdx) {
-        PosixFile::replaceFile(indexCopy, m_cdx->path());
+        try {
+            PosixFile::replaceFile(indexCopy, m_cdx->path());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
         m_file.faultPoint("pack: index in place");
-        m_cdx->reopen();
+        // Never the old index beside the new table: when the rename failed,
+        // this handle reads and writes the copy, which the next open puts
+        // in place.
+        std::error_code ignored;
+        m_cdx->reopen(fs::exists(indexCopy, ignored) ? indexCopy : std::string());
     }
     resetPosition();
     goTop();
+    if (failure)
+        std::rethrow_exception(failure);
     return n - kept;
 }
 

@@ -309,6 +309,8 @@ std::string makePackTable(const TempDir& dir) {
 
 // After a pack stopped anywhere and the next open: no leftovers, and
 // either the old table or the new one, each with an index that matches it.
+// The steps include the folder syncs after each rename: one that fails
+// after the table's rename leaves the new table, never with the old index.
 void expectWholeTableAfterPack(const std::string& path) {
     auto t = openDbf(path);
     EXPECT_FALSE(fs::exists(path + ".pack"));
@@ -574,6 +576,11 @@ void putLe32At(std::string& b, std::size_t off, std::uint32_t v) {
 }
 
 TEST(Integrity, LoopingOrUnalignedSiblingEndsTheWalkWithAnError) {
+    // A walk without end fails the run here instead of at the test timeout.
+    alarm(60);
+    struct Disarm {
+        ~Disarm() { alarm(0); }
+    } disarm;
     TempDir dir;
     const std::string path = makeLedger(dir);
     {
