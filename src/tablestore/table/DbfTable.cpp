@@ -46,10 +46,18 @@ std::string packCopy(const std::string& path) {
 // to open: the finished pack's new index when it is not put in place (a
 // read-only handle changes no file; a read-only folder refuses), otherwise
 // `cdxPath`.
+std::string reindexCopy(const std::string& cdxPath) {
+    return cdxPath + ".reindex";
+}
+
 std::string finishInterruptedPack(const std::string& path, const std::string& cdxPath,
                                   bool mayWrite) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    // An unfinished reindex's copy: the rename that would commit it never
+    // happened, so the index in place is the old one, whole.
+    if (mayWrite && !cdxPath.empty())
+        fs::remove(reindexCopy(cdxPath), ec);
     const std::string tableCopy = packCopy(path);
     const std::string indexCopy = cdxPath.empty() ? std::string() : packCopy(cdxPath);
     if (fs::exists(tableCopy, ec)) {
@@ -871,6 +879,26 @@ std::uint32_t DbfTable::pack() {
     return n - kept;
 }
 
+void DbfTable::rebuildIndexBeside() {
+    namespace fs = std::filesystem;
+    const std::string copy = reindexCopy(m_cdx->path());
+    std::error_code ec;
+    fs::remove(copy, ec);
+    try {
+        auto index =
+            cdx::CdxIndex::create(copy, m_layout.defs, m_cdx->tags(), m_layout.codePageMark);
+        index->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
+        index->sync();
+        m_file.faultPoint("reindex: index copy written");
+        PosixFile::renameFile(copy, m_cdx->path()); // the commit
+    } catch (...) {
+        fs::remove(copy, ec);
+        throw;
+    }
+    m_cdx->reopen();
+    PosixFile::syncFolderOf(m_cdx->path());
+}
+
 std::uint32_t DbfTable::reindex() {
     checkWritable("reindex");
     const bool took = !m_exclusive && !m_tableLocked;
@@ -882,7 +910,10 @@ std::uint32_t DbfTable::reindex() {
         repairTable();
         if (m_cdx) {
             auto hold = holdIndex();
-            m_cdx->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
+            if (m_exclusive)
+                rebuildIndexBeside();
+            else // other handles keep the file open: it is rewritten where it is
+                m_cdx->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
         }
     } catch (...) {
         if (took)

@@ -98,7 +98,11 @@ public:
     // the end, autoincrement counters behind the highest value) and rebuilds
     // the structural index from the records. Takes the table lock. A file
     // cut short loses the records past its end (the header count is set to
-    // what it holds): returns how many were dropped.
+    // what it holds): returns how many were dropped. With exclusive use the
+    // new index is written to "T.cdx.reindex", synced and renamed over the
+    // old one, so a reindex stopped anywhere leaves one whole index (open
+    // removes the copy); beside other handles, which keep the file open, it
+    // is rewritten in place.
     std::uint32_t reindex();
     // Removes the marked records for good (exclusive use only). Memo values
     // stay where they are. Record numbers change, so every other handle
@@ -165,6 +169,8 @@ private:
     // Looks at the file's size again (mapping widened when it grew).
     std::uint64_t lookAtSize() const;
     void repairTable();
+    // reindex with exclusive use: the new index built beside, then renamed.
+    void rebuildIndexBeside();
     // Verify's reads, with no writer between them.
     std::vector<std::string> verifyLocked();
     std::uint64_t recordOffset(std::uint32_t recno) const {

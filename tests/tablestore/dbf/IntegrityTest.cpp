@@ -417,39 +417,49 @@ TEST(Integrity, CopyOfAnUnfinishedPackGoesAtTheNextOpen) {
     EXPECT_EQ(t->recCount(), 1u);
 }
 
-// Reindex killed at every step (an unfinished append at the end for it to
-// cut): the table opens, a second reindex completes, every record is found.
+// Reindex killed, failed or its write cut short at every step (an
+// unfinished append at the end for it to cut): the table opens with the old
+// index or the new one, each whole (a write cut short in place would lose a
+// tag's expression), a second reindex completes, every record is found.
 TEST(Integrity, ReindexKilledAtEveryStepIsCompletedByTheNext) {
-    bool finished = false;
-    for (int at = 1; !finished && at < 100; ++at) {
-        SCOPED_TRACE("event " + std::to_string(at));
-        TempDir dir;
-        const std::string path = makeLedger(dir);
-        {
-            auto t = openDbf(path);
-            for (int i = 0; i < 300; ++i)
-                appendLedger(*t, "r", i);
+    for (auto act : {FaultPlan::Act::Kill, FaultPlan::Act::Fail, FaultPlan::Act::Short}) {
+        bool finished = false;
+        for (int at = 1; !finished && at < 100; ++at) {
+            SCOPED_TRACE("act " + std::to_string(static_cast<int>(act)) + " at event " +
+                         std::to_string(at));
+            TempDir dir;
+            const std::string path = makeLedger(dir);
+            {
+                auto t = openDbf(path);
+                for (int i = 0; i < 300; ++i)
+                    appendLedger(*t, "r", i);
+            }
+            {
+                std::string bytes = readAll(path);
+                bytes.insert(bytes.size() - 1,
+                             std::string(30, 'z')); // half a record, never counted
+                writeAll(path, bytes);
+            }
+            pid_t kid = spawn([&] {
+                FaultPlan plan(act, at);
+                ScopedFaultHook hook(&plan);
+                openDbf(path, OpenMode::Exclusive)->reindex();
+            });
+            const int code = waitFor(kid);
+            ASSERT_TRUE(code == 0 || code == (act == FaultPlan::Act::Kill ? 128 + SIGKILL : 3))
+                << code;
+            finished = code == 0;
+            auto t = openDbf(path, OpenMode::Exclusive);
+            EXPECT_FALSE(
+                fs::exists(fs::path(path).replace_extension(".cdx").string() + ".reindex"));
+            expectEveryRecordOnceInEveryTag(*t); // the old index or the new one, whole
+            t->reindex();
+            EXPECT_EQ(firstOf(t->verify()), "");
+            ASSERT_EQ(t->recCount(), 300u);
+            expectEveryRecordOnceInEveryTag(*t);
         }
-        {
-            std::string bytes = readAll(path);
-            bytes.insert(bytes.size() - 1, std::string(30, 'z')); // half a record, never counted
-            writeAll(path, bytes);
-        }
-        pid_t kid = spawn([&] {
-            FaultPlan plan(FaultPlan::Act::Kill, at);
-            ScopedFaultHook hook(&plan);
-            openDbf(path, OpenMode::Exclusive)->reindex();
-        });
-        const int code = waitFor(kid);
-        ASSERT_TRUE(code == 0 || code == 128 + SIGKILL) << code;
-        finished = code == 0;
-        auto t = openDbf(path, OpenMode::Exclusive);
-        t->reindex();
-        EXPECT_EQ(firstOf(t->verify()), "");
-        ASSERT_EQ(t->recCount(), 300u);
-        expectEveryRecordOnceInEveryTag(*t);
+        EXPECT_TRUE(finished);
     }
-    EXPECT_TRUE(finished);
 }
 
 // Eight writers, each killed at a different write of its own: the table
