@@ -525,6 +525,10 @@ void DbfTable::flush() {
 // --- locks ---------------------------------------------------------------------
 
 bool DbfTable::lockRecord(std::uint32_t recno) {
+    return lockRecordWait(recno, 0);
+}
+
+bool DbfTable::lockRecordWait(std::uint32_t recno, int timeoutMs) {
     if (recno == 0) {
         if (eof())
             return false;
@@ -534,7 +538,8 @@ bool DbfTable::lockRecord(std::uint32_t recno) {
         return false;
     if (m_lockedRecords.count(recno))
         return true;
-    if (!m_exclusive && !m_tableLocked && !m_file.tryLock(recordLockOffset(recno), 1, true))
+    if (!m_exclusive && !m_tableLocked &&
+        !m_file.lockWait(recordLockOffset(recno), 1, true, timeoutMs))
         return false;
     m_lockedRecords.insert(recno);
     forgetRecord(); // re-read under the lock

@@ -77,6 +77,7 @@ public:
     std::uint32_t recCount() override { return liveCount(); }
     void flush() override;
     bool lockRecord(std::uint32_t recno = 0) override;
+    bool lockRecordWait(std::uint32_t recno, int timeoutMs) override;
     void unlockRecord(std::uint32_t recno = 0) override;
     bool lockTable() override;
     bool lockTableWait(int timeoutMs) override;
