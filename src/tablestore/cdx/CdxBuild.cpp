@@ -202,12 +202,9 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::string& path,
     return ix;
 }
 
-void CdxIndex::rebuild(const RecordSource& records) {
-    if (m_readOnly)
-        fail(err::kReadOnly, m_path, "reindex");
-    refresh();
-    for (auto& tp : m_tags) {
-        Tag& t = *tp;
+void CdxIndex::checkRebuildable() const {
+    for (const auto& tp : m_tags) {
+        const Tag& t = *tp;
         if (!t.keyExpr)
             throw Failure(err::kIndexMismatch, "Tag " + t.info.def.name + " (\"" +
                                                    t.info.def.keyExpr +
@@ -216,6 +213,16 @@ void CdxIndex::rebuild(const RecordSource& records) {
             throw Failure(err::kIndexMismatch, "Tag " + t.info.def.name + " uses collation " +
                                                    t.info.collation +
                                                    "; only MACHINE can be rebuilt");
+    }
+}
+
+void CdxIndex::rebuild(const RecordSource& records) {
+    if (m_readOnly)
+        fail(err::kReadOnly, m_path, "reindex");
+    refresh();
+    checkRebuildable();
+    for (auto& tp : m_tags) {
+        Tag& t = *tp;
         // Rebuilt keys follow the expression against the table: its width and
         // NULL option, not what a stale header said.
         std::unique_ptr<KeyExpression> fresh =

@@ -221,6 +221,9 @@ public:
     // Rebuilds every tag from its stored expression over all records
     // (reindex); the file is rewritten compactly.
     void rebuild(const RecordSource& records);
+    // Throws (114) when some tag cannot be built from its expressions here:
+    // an expression this code cannot compile, a collation other than MACHINE.
+    void checkRebuildable() const;
     // Checks structure, order and that every record's key is present exactly
     // once in each tag (subject to FOR; unique tags once per distinct key).
     // Returns one text per problem; empty = sound.

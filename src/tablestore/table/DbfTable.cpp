@@ -886,6 +886,7 @@ std::uint32_t DbfTable::pack() {
 
 void DbfTable::rebuildIndexBeside() {
     namespace fs = std::filesystem;
+    m_cdx->checkRebuildable(); // a tag built anew must keep its collation
     const std::string copy = reindexCopy(m_cdx->path());
     std::error_code ec;
     fs::remove(copy, ec);

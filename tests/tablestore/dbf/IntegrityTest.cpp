@@ -702,5 +702,27 @@ TEST(Integrity, DamagedTagHeaderStillOpensAndReindexRebuildsIt) {
     }
 }
 
+// A tag of another collation cannot be built here: reindex refuses it and
+// leaves the index as it was, instead of building the tag in machine order.
+TEST(Integrity, ReindexRefusesATagOfAnotherCollation) {
+    TempDir dir;
+    const std::string path = makeLedger(dir);
+    {
+        auto t = openDbf(path);
+        for (int i = 0; i < 20; ++i)
+            appendLedger(*t, "c", i);
+    }
+    const std::string cdx = fs::path(path).replace_extension(".cdx").string();
+    std::string bytes = readAll(cdx);
+    bytes.replace(0x600 + 494, 7, "GENERAL"); // the first tag's collation name
+    writeAll(cdx, bytes);
+    auto t = openDbf(path, OpenMode::Exclusive);
+    std::string msg;
+    EXPECT_EQ(failureOf([&] { t->reindex(); }, &msg), err::kIndexMismatch);
+    EXPECT_NE(msg.find("only MACHINE can be rebuilt"), std::string::npos) << msg;
+    EXPECT_EQ(readAll(cdx), bytes);
+    EXPECT_FALSE(fs::exists(cdx + ".reindex"));
+}
+
 } // namespace
 } // namespace cofferly::tablestore::test
