@@ -117,6 +117,8 @@ public:
     // next open or pack finds either the old table with its index (and
     // removes the leftovers: the index copy first, then the table copy) or
     // the new table with "T.cdx.pack" beside it (and puts that in place).
+    // A failure after the commit (a folder sync, the index's rename) still
+    // moves this handle to the new table and its index, then throws.
     std::uint32_t pack();
     // Milliseconds that waits for the header and index locks may take.
     void setLockTimeout(int ms) { m_lockTimeoutMs = ms; }
