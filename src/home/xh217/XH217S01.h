@@ -11,9 +11,9 @@
 // The list and its column header use a fixed-pitch font: the model builds
 // its lines by character position.
 //
-// The bank account form BS403S02 is a screen of this module that is not
-// built yet: "Add an Account", "Edit Account" and "Edit this item" run every
-// check of theirs and then say so in a box instead of opening it.
+// "Add an Account", "Edit Account" and "Edit this item" open the bank
+// account form BS403S02 of this module over the shaded screen
+// (XH217S01Accounts.cpp); gotFocus() rebuilds the list when it has closed.
 
 #include "runtime/forms/Form.h"
 #include "tablestore/Table.h"
@@ -42,9 +42,6 @@ namespace cofferly::home {
 class AccountOverview;
 
 inline constexpr const char* kProgVersion = "6";
-inline constexpr const char* kNotAvailableTitle = "Information";
-// The box shown where the bank account form would open.
-std::string accountFormNotAvailableText();
 
 class XH217S01 : public runtime::Form {
     Q_OBJECT
@@ -94,6 +91,7 @@ private:
     void recolour();
     void applyFixedPitch();
     void rebuildAfterChild();
+    void openAccountForm(bool adding, bool canWrite);
     void timerTick();
     bool chosenAccount(int row);
     cofferly::tablestore::Table* changeableAccount();
