@@ -25,8 +25,8 @@ std::string lastActiveInactiveText() {
 }
 
 std::string lastActiveDeleteText() {
-    return joinLines({"This is the last ACTIVE bank.", "It cannot be deleted", "", "Your options:",
-                      "1.  Add another Bank. You can then delete this Bank",
+    return joinLines({"This is the last ACTIVE bank.", "It cannot be deleted", "",
+                      "Your options:", "1.  Add another Bank. You can then delete this Bank",
                       "2.  Rename this bank"});
 }
 
@@ -45,7 +45,8 @@ std::string deleteQuestionText(bool hasTransactions, long long standingOrders) {
     }
     std::string text = "Do you wish to delete this record?";
     if (standingOrders != 0)
-        text += "\n\n" + count + " Standing Orders are linked to this Bank Profile and will be deleted";
+        text +=
+            "\n\n" + count + " Standing Orders are linked to this Bank Profile and will be deleted";
     return text;
 }
 

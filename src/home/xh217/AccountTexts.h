@@ -17,8 +17,8 @@ inline constexpr const char* kNoDeleteRight = "You do not have permissions to de
 inline constexpr const char* kLastStatementNotFound =
     "Warning...Last statement not found in BANKSTAT file";
 
-std::string lastActiveInactiveText();  // "This is the last ACTIVE bank." ... INACTIVE
-std::string lastActiveDeleteText();    // ... "It cannot be deleted" and the options
+std::string lastActiveInactiveText(); // "This is the last ACTIVE bank." ... INACTIVE
+std::string lastActiveDeleteText();   // ... "It cannot be deleted" and the options
 std::string deleteQuestionText(bool hasTransactions, long long standingOrders);
 std::string deletedText();
 std::string permissionsWhenAddingText();

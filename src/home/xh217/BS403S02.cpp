@@ -73,12 +73,11 @@ std::optional<Decimal> readNumber(const QString& raw, const NumberRule& r) {
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return Decimal();
-    const QString pattern = QStringLiteral("^%1[0-9]{0,%2}%3$")
-                                .arg(r.sign ? QStringLiteral("[-+]?") : QString())
-                                .arg(r.digits)
-                                .arg(r.decimals > 0
-                                         ? QStringLiteral("(\\.[0-9]{0,%1})?").arg(r.decimals)
-                                         : QString());
+    const QString pattern =
+        QStringLiteral("^%1[0-9]{0,%2}%3$")
+            .arg(r.sign ? QStringLiteral("[-+]?") : QString())
+            .arg(r.digits)
+            .arg(r.decimals > 0 ? QStringLiteral("(\\.[0-9]{0,%1})?").arg(r.decimals) : QString());
     if (!QRegularExpression(pattern).match(text).hasMatch() ||
         !text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
         return std::nullopt;
@@ -217,7 +216,7 @@ void BS403S02::openChanging() {
     m_modemsg->setText(qs(kChangingMsg));
     m_lblLaststatno->setText(QStringLiteral("Last Statement"));
     m_safe->setDate(e.keepsafedt);
-    m_complete->setText(!m_state.complete ? QString()
+    m_complete->setText(!m_state.complete   ? QString()
                         : *m_state.complete ? QStringLiteral("Reconciled")
                                             : QStringLiteral("Not Reconciled"));
     for (QWidget* w : {static_cast<QWidget*>(m_text["Laststatno"]),

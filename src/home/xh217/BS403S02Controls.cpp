@@ -89,8 +89,8 @@ void BS403S02::buildControls() {
     }
     m_text["Sortcode"]->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,6}")), m_text["Sortcode"]));
-    for (const char* n : {"Laststatno", "Openingbal", "PayDay", "StatDays", "days2clear",
-                          "OvrDrftLmt"}) {
+    for (const char* n :
+         {"Laststatno", "Openingbal", "PayDay", "StatDays", "days2clear", "OvrDrftLmt"}) {
         m_text[n]->setAlignment(Qt::AlignRight);
         m_text[n]->installEventFilter(this);
     }
@@ -227,12 +227,31 @@ void BS403S02::buildControls() {
         setTabOrder(prev, m_text[n]);
         prev = m_text[n];
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             m_accType, m_currencies, m_usd, m_gbp, m_eur, m_text["Sortcode"],
-             m_text["Laststatno"], m_text["Openingbal"], m_minus, m_text["PayDay"],
-             m_text["StatDays"], m_text["days2clear"], m_text["OvrDrftLmt"], m_active,
-             m_safe->dateBox(), m_clearSafe, m_keepsafe, m_useRef, m_add, m_change, m_delete,
-             m_setPriv, m_help, m_cancel, m_balloons}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_accType,
+                                                      m_currencies,
+                                                      m_usd,
+                                                      m_gbp,
+                                                      m_eur,
+                                                      m_text["Sortcode"],
+                                                      m_text["Laststatno"],
+                                                      m_text["Openingbal"],
+                                                      m_minus,
+                                                      m_text["PayDay"],
+                                                      m_text["StatDays"],
+                                                      m_text["days2clear"],
+                                                      m_text["OvrDrftLmt"],
+                                                      m_active,
+                                                      m_safe->dateBox(),
+                                                      m_clearSafe,
+                                                      m_keepsafe,
+                                                      m_useRef,
+                                                      m_add,
+                                                      m_change,
+                                                      m_delete,
+                                                      m_setPriv,
+                                                      m_help,
+                                                      m_cancel,
+                                                      m_balloons}) {
         setTabOrder(prev, w);
         prev = w;
     }
@@ -265,12 +284,15 @@ void BS403S02::wireControls() {
     runtime::wireGuideLabel(*this, m_ugLink, "UG403S0211");
 
     // Text help and user-guide pages of the fields.
-    const std::pair<QWidget*, const char*> help[] = {
-        {m_text["Laststatno"], "BS403S0201"}, {m_text["Openingbal"], "BS403S0201"},
-        {m_text["days2clear"], "BS403S0202"}, {m_safe->dateBox(), "BS403S0203"},
-        {m_setPriv, "BS403S0204"},            {m_text["PayDay"], "BS403S0205"},
-        {m_text["StatDays"], "BS403S0206"},   {m_active, "BS403S0207"},
-        {m_keepsafe, "BS403S0210"}};
+    const std::pair<QWidget*, const char*> help[] = {{m_text["Laststatno"], "BS403S0201"},
+                                                     {m_text["Openingbal"], "BS403S0201"},
+                                                     {m_text["days2clear"], "BS403S0202"},
+                                                     {m_safe->dateBox(), "BS403S0203"},
+                                                     {m_setPriv, "BS403S0204"},
+                                                     {m_text["PayDay"], "BS403S0205"},
+                                                     {m_text["StatDays"], "BS403S0206"},
+                                                     {m_active, "BS403S0207"},
+                                                     {m_keepsafe, "BS403S0210"}};
     for (const auto& [w, code] : help)
         runtime::wireTextHelp(*this, w, code);
 

@@ -170,6 +170,7 @@ void readAccount(Session& s, AccountEntry& e, AccountFormState& st) {
         const std::vector<std::uint32_t> all = recordsFrom(bankstat, account, mine);
         if (all.size() == 1) {
             bankstat.go(all.front());
+            e.laststatno = bankstat.number("statno");
             found = true;
         }
     }
@@ -348,8 +349,8 @@ Outcome AccountWriter::save(const AccountEntry& e, const AccountFormState& st) {
         return out;
     }
     if (recordValues(banks) != st.original &&
-        s.dialogs().messageBox(changedElsewhereText(), kYesNoNoDefault,
-                               "Confirmation required") != platform::answer::kYes)
+        s.dialogs().messageBox(changedElsewhereText(), kYesNoNoDefault, "Confirmation required") !=
+            platform::answer::kYes)
         return out;
     const Decimal bankno = banks.number("bankno");
     const std::string account = tablestore::str(bankno);
@@ -388,8 +389,8 @@ Outcome AccountWriter::save(const AccountEntry& e, const AccountFormState& st) {
     std::vector<std::uint32_t> refs;
     const bool months = s.tables.isOpen("wfMonths");
     bankstat.setOrder("BxSno");
-    for (std::uint32_t r :
-         recordsFrom(bankstat, account, [&](const Table& t) { return t.number("bankno") == bankno; })) {
+    for (std::uint32_t r : recordsFrom(
+             bankstat, account, [&](const Table& t) { return t.number("bankno") == bankno; })) {
         bankstat.go(r);
         if (months && bankstat.number("statno") > Decimal() && !bankstat.date("statdt").isEmpty() &&
             trim(bankstat.text("statref")).empty())

@@ -65,7 +65,7 @@ struct AccountFormState {
     bool adding = true;
     bool canWrite = true;
     std::uint32_t oBKrecno = 0;
-    std::uint32_t oBSrecno = 0; // the last statement, 0 when not found
+    std::uint32_t oBSrecno = 0;    // the last statement, 0 when not found
     bool statementEditable = true; // statement number, opening balance and "+/-"
     std::optional<bool> complete;  // the last statement's `complete`, empty when not found
     std::vector<tablestore::FieldValue> original; // the banks record as read on opening
