@@ -66,20 +66,22 @@ void inUse(Session& s) {
     box(s, runtime::recordInUseText(), kExclamation, runtime::kRecordInUseTitle);
 }
 
-// The checks that Add and Save Changes share: name and currency.
-bool nameAndCurrency(Session& s, const AccountEntry& e, Outcome& out) {
-    if (trim(e.bank_desc).empty()) {
-        box(s, "Bank Name required", kQuestion, kWarning);
-        out.focus = "Bank_desc";
-        return false;
-    }
+// The checks that Add and Save Changes share: a name, and a currency.
+bool nameGiven(Session& s, const AccountEntry& e, Outcome& out) {
+    if (!trim(e.bank_desc).empty())
+        return true;
+    box(s, "Bank Name required", kQuestion, kWarning);
+    out.focus = "Bank_desc";
+    return false;
+}
+
+bool currencyChosen(Session& s, const AccountEntry& e, Outcome& out) {
     // "None defined" carries the placeholder and names no currency.
-    if (e.moneycode.empty() || e.moneycode == textVar(s, "initchar")) {
-        box(s, "Currency required", kQuestion, kWarning);
-        out.focus = "MCDSx";
-        return false;
-    }
-    return true;
+    if (!e.moneycode.empty() && e.moneycode != textVar(s, "initchar"))
+        return true;
+    box(s, "Currency required", kQuestion, kWarning);
+    out.focus = "MCDSx";
+    return false;
 }
 
 std::string accTypeCode(const AccountEntry& e) {
@@ -204,16 +206,13 @@ void AccountWriter::willWrite() {
 Outcome AccountWriter::add(AccountEntry& e) {
     Session& s = m_session;
     Outcome out;
-    if (trim(e.bank_desc).empty()) {
-        box(s, "Bank Name required", kQuestion, kWarning);
-        out.focus = "Bank_desc";
+    if (!nameGiven(s, e, out))
         return out;
-    }
     if (e.laststatno < Decimal::fromInt(1)) {
         e.laststatno = Decimal::fromInt(1);
         box(s, "Statement Number has been set to 1", kQuestion, "Information");
     }
-    if (!nameAndCurrency(s, e, out))
+    if (!currencyChosen(s, e, out))
         return out;
     const Decimal statdays = orDefault(e.statdays, 30);
     const Decimal payday = orDefault(e.payday, 1);
@@ -330,7 +329,7 @@ Outcome AccountWriter::save(const AccountEntry& e, const AccountFormState& st) {
         box(s, lastActiveInactiveText(), kQuestion, kWarning);
         return out;
     }
-    if (!nameAndCurrency(s, e, out))
+    if (!nameGiven(s, e, out) || !currencyChosen(s, e, out))
         return out;
     const Decimal statdays = orDefault(e.statdays, 30);
     const Decimal payday = orDefault(e.payday, 1);
