@@ -17,6 +17,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -89,6 +91,20 @@ std::optional<Decimal> readNumber(const QString& raw, const NumberRule& r) {
     return Decimal::parse(plain.toStdString());
 }
 
+// Puts `screen` in front again (and so gives it the focus), once the
+// event loop has finished closing the screen in front of it.
+void bringToFront(runtime::Form* screen) {
+    QTimer::singleShot(0, screen, [target = QPointer<runtime::Form>(screen)] {
+        if (!target)
+            return;
+        QWidget* frame = target->frame();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        frame->raise();
+        frame->activateWindow();
+    });
+}
+
 QString numberText(const Decimal& d, int decimals) {
     return qs(d.toString(decimals));
 }
@@ -109,6 +125,9 @@ BS403S02::BS403S02(Session& session, bool adding, bool canWrite, QWidget* parent
     m_state.canWrite = canWrite;
     setMinMaxButtons(false);
     setWindowTitle(qs(kAccountFormCaption));
+    if (session.vars.has("objthisform") &&
+        session.vars.get("objthisform").kind() == Value::Kind::Object)
+        m_opener = qobject_cast<runtime::Form*>(session.vars.get("objthisform").object());
     buildControls();
     wireControls();
 }
@@ -270,6 +289,8 @@ void BS403S02::gotFocus() {
 
 void BS403S02::destroyForm() {
     Form::destroyForm();
+    if (m_opener)
+        bringToFront(m_opener);
 }
 
 // ---------------------------------------------------------------- reading
@@ -331,6 +352,9 @@ void BS403S02::add() {
         AccountEntry e;
         if (!readEntry(e))
             return;
+        // A number below 1 becomes 1 in the field before the box says so.
+        if (e.laststatno < Decimal::fromInt(1) && !trim(e.bank_desc).empty())
+            m_text["Laststatno"]->setText(QStringLiteral("1"));
         const Outcome out = m_writer.add(e);
         m_text["Laststatno"]->setText(numberText(e.laststatno, 0));
         if (!out.done) {
@@ -385,7 +409,8 @@ void BS403S02::setPermissions() {
         setOffdoing("SETPRIV");
         s.tables.select("banks");
         s.tables.table("banks").go(m_state.oBKrecno);
-        runtime::openScreen(new BS403S04(s, m_state.canWrite));
+        if (runtime::Form* perms = runtime::openScreen(new BS403S04(s, m_state.canWrite)))
+            connect(perms, &QObject::destroyed, this, [this] { bringToFront(this); });
     });
 }
 

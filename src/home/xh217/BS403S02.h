@@ -10,6 +10,8 @@
 
 #include <map>
 #include <memory>
+
+#include <QPointer>
 #include <string>
 
 class QCheckBox;
@@ -89,6 +91,9 @@ private:
     AccountWriter& m_writer;
     std::vector<struct CurrencyRow>& m_currencyRows;
     int m_datepickerNo = 0;
+    // The screen that opened this form (the home screen): it is brought to
+    // the front again when this form closes, so it learns of the change.
+    QPointer<runtime::Form> m_opener;
     bool m_filling = false;
 
     QLabel* m_modemsg = nullptr;

@@ -268,7 +268,14 @@ void BS403S02::wireControls() {
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeForm(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, m_cancel, &QPushButton::click);
+    connect(escape, &QShortcut::activated, this, [this] {
+        // Escape in the drop-down calendar closes the calendar only.
+        if (controls::calcalendar* open = m_safe->calendar()) {
+            open->close();
+            return;
+        }
+        m_cancel->click();
+    });
     connect(m_usd, &QPushButton::clicked, this, [this] { chooseCurrency("USD"); });
     connect(m_gbp, &QPushButton::clicked, this, [this] { chooseCurrency("GBP"); });
     connect(m_eur, &QPushButton::clicked, this, [this] { chooseCurrency("EUR"); });

@@ -5,6 +5,8 @@
 
 #include "AccountForm.h"
 
+#include "controls/Calendar.h"
+#include "controls/DatePicker.h"
 #include "home/xh217/BS403S04.h"
 #include "home/xh217/BankAccount.h"
 #include "platform/Dialogs.h"
@@ -588,6 +590,28 @@ TEST_F(AccountFormTest, TheCyEditionHidesCurrenciesAndProtection) {
     home::BS403S02& f = addForm();
     for (const char* name : {"lblMCDSx", "MCDSx", "cmdUSD", "cmdGBP", "cmdEURO", "chkkeepsafe"})
         EXPECT_TRUE(child<QWidget>(f, name)->isHidden()) << name;
+}
+
+} // namespace
+} // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+TEST_F(AccountFormTest, EscapeInTheCalendarClosesTheCalendarOnly) {
+    t.session.vars.set("pukeepsafe", Value(true));
+    home::BS403S02& f = editForm(1);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* picker = f.findChild<controls::caldatepicker*>(QStringLiteral("KeepSafeDT"));
+    ASSERT_TRUE(picker);
+    picker->openCalendar();
+    ASSERT_TRUE(picker->calendar());
+    QTest::keyClick(picker->calendar(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(picker->calendar());
+    EXPECT_EQ(accountForm(), &f) << "the form stays open";
 }
 
 } // namespace

@@ -260,3 +260,25 @@ TEST_F(AccountFormTest, ClosingTheHomeScreenClosesItsTables) {
 
 } // namespace
 } // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+TEST_F(AccountFormTest, ClosingTheFormBringsTheHomeScreenBack) {
+    home::XH217S01& h = open();
+    h.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h));
+    h.addAnAccount();
+    home::BS403S02* f = accountForm();
+    ASSERT_TRUE(f);
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_EQ(h.offdoing(), "ADDACC");
+    f->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    // The home screen is activated again by itself and so forgets the add.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.offdoing().empty(); }, 3000));
+}
+
+} // namespace
+} // namespace cofferly::testing
