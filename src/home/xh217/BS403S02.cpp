@@ -281,6 +281,8 @@ void BS403S02::showSafeDateControls(bool on) {
 
 void BS403S02::gotFocus() {
     Form::gotFocus();
+    if (!offdoing().empty())
+        windowShade(false); // back from the permissions or a help screen
     // A date picked in a drop-down calendar while the protection date
     // picker was the last one under the mouse.
     if (m_datepickerNo == 1)

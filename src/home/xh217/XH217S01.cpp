@@ -161,6 +161,10 @@ void XH217S01::gotFocus() {
     const std::string doing = offdoing();
     if (doing.empty())
         return;
+    // Back from a child screen: the shade goes even when the registry was
+    // cut back meanwhile (the selection screen had the focus) and this
+    // screen registered itself anew.
+    windowShade(false);
     if (logicalVar(s, "getoutprog")) {
         closeForm();
         return;

@@ -282,3 +282,63 @@ TEST_F(AccountFormTest, ClosingTheFormBringsTheHomeScreenBack) {
 
 } // namespace
 } // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+TEST_F(AccountFormTest, BackFromThePermissionsScreenTheShadesAreGone) {
+    t.session.vars.set("windowshade", Value(true));
+    t.session.vars.set("pwon", Value(true));
+    home::XH217S01& h = open();
+    h.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h));
+    h.selectRow(rowOf(1));
+    h.editAccount();
+    home::BS403S02* f = accountForm();
+    ASSERT_TRUE(f);
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->setPermissions();
+    QWidget* perms = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("BS403S04"))
+            perms = w;
+    ASSERT_TRUE(perms);
+    perms->show();
+    perms->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(perms));
+    EXPECT_TRUE(f->shadePicture()->isVisibleTo(f));
+    perms->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->shadePicture()->isVisibleTo(f); }, 3000))
+        << "the account form is in front again, unshaded";
+    EXPECT_EQ(accountForm(), f);
+    f->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.shadePicture()->isVisibleTo(&h); }, 3000))
+        << "the home screen is in front again, unshaded";
+    EXPECT_EQ(h.offdoing(), "");
+}
+
+} // namespace
+} // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+TEST_F(AccountFormTest, TheShadeGoesEvenWhenTheRegistryWasCutBackMeanwhile) {
+    t.session.vars.set("windowshade", Value(true));
+    home::XH217S01& h = open();
+    h.focusGained();
+    h.selectRow(rowOf(1));
+    h.editAccount();
+    ASSERT_TRUE(h.shadePicture()->isVisibleTo(&h));
+    // The selection screen had the focus: the registry holds it alone, and
+    // the home screen registers itself again when it gets the focus back.
+    h.setFormlogged(false);
+    accountForm()->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    h.focusGained();
+    EXPECT_FALSE(h.shadePicture()->isVisibleTo(&h));
+}
+
+} // namespace
+} // namespace cofferly::testing
