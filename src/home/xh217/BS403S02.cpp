@@ -8,6 +8,7 @@
 #include "home/xh217/BS403S04.h"
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
+#include "runtime/captions/Captions.h"
 #include "runtime/forms/ClickLabel.h"
 #include "runtime/forms/TableUse.h"
 #include "runtime/help/BS000S01.h"
@@ -176,6 +177,7 @@ void BS403S02::init() {
         openAdding();
     else
         openChanging();
+    showModeTexts();
 
     // 5. the protected-date feature
     const bool keepsafe = logicalVar(s, "pukeepsafe");
@@ -195,7 +197,6 @@ void BS403S02::init() {
 }
 
 void BS403S02::openAdding() {
-    m_modemsg->setText(qs(kAddingMsg));
     m_add->setEnabled(true);
     m_delete->setEnabled(false);
     m_change->setEnabled(false);
@@ -205,7 +206,6 @@ void BS403S02::openAdding() {
     zero.active = true;
     zero.laststatno = Decimal();
     showEntry(zero);
-    m_lblLaststatno->setText(QStringLiteral("Begin with Statement"));
     m_active->setChecked(true);
     m_active->setEnabled(false);
     m_useRef->setChecked(false);
@@ -232,8 +232,6 @@ void BS403S02::openChanging() {
     AccountEntry e;
     readAccount(s, e, m_state);
     showEntry(e);
-    m_modemsg->setText(qs(kChangingMsg));
-    m_lblLaststatno->setText(QStringLiteral("Last Statement"));
     m_safe->setDate(e.keepsafedt);
     m_complete->setText(!m_state.complete   ? QString()
                         : *m_state.complete ? QStringLiteral("Reconciled")
@@ -293,6 +291,33 @@ void BS403S02::destroyForm() {
     Form::destroyForm();
     if (m_opener)
         bringToFront(m_opener);
+}
+
+void BS403S02::languageSwitched() {
+    showModeTexts();
+}
+
+std::string BS403S02::shown(const char* control, const std::string& english) {
+    if (!altlang())
+        return english;
+    // The captions table holds the other language's text for one of the
+    // texts a control can show; the others stay as they are.
+    runtime::TableUse captions(session(), "captions", "fcdxlna");
+    if (!captions->seek(runtime::captionKey(kName, kName, control)))
+        return english;
+    const std::string other = trim(captions->text("ocaption"));
+    return trim(captions->text("ecaption")) == english && !other.empty() ? other : english;
+}
+
+void BS403S02::showModeTexts() {
+    m_modemsg->setText(qs(shown("modemsg", m_state.adding ? kAddingMsg : kChangingMsg)));
+    m_lblLaststatno->setText(
+        qs(shown("lblLaststatno", m_state.adding ? "Begin with Statement" : "Last Statement")));
+    if (m_state.adding || !m_state.complete)
+        m_complete->clear();
+    else
+        m_complete->setText(
+            qs(shown("cComplete", *m_state.complete ? "Reconciled" : "Not Reconciled")));
 }
 
 // ---------------------------------------------------------------- reading

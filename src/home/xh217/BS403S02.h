@@ -71,6 +71,7 @@ protected:
     void gotFocus() override;
     void destroyForm() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void languageSwitched() override;
 
 private:
     void buildControls();
@@ -81,6 +82,10 @@ private:
     void showEntry(const AccountEntry& e);
     void showSafeDateControls(bool on);
     void focusControl(const std::string& name);
+    // The texts that depend on the mode (the captions table marks them as
+    // set by the screen), in the language shown.
+    void showModeTexts();
+    std::string shown(const char* control, const std::string& english);
 
     // The rules' state lives beside the widgets (held by pointer: the
     // meta-object compiler reads this header and the rules' headers are not

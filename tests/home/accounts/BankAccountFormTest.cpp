@@ -616,3 +616,43 @@ TEST_F(AccountFormTest, EscapeInTheCalendarClosesTheCalendarOnly) {
 
 } // namespace
 } // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+TEST_F(AccountFormTest, TheModeTextsFollowTheLanguage) {
+    {
+        auto captions = tablestore::openTable(t.startupFolder() + "captions.dbf");
+        const auto row = [&](const char* control, const char* english, const char* other,
+                             bool canvary) {
+            captions->appendFrom({{"formcd", std::string("BS403S02")},
+                                  {"dadname", std::string("BS403S02")},
+                                  {"labelname", std::string(control)},
+                                  {"ecaption", std::string(english)},
+                                  {"ocaption", std::string(other)},
+                                  {"canvary", canvary}});
+        };
+        row("MODEMSG", "Adding a NEW Bank Profile", "Ein NEUES Bankprofil anlegen", true);
+        row("LBLLASTSTATNO", "Begin with Statement", "Beginnen mit Auszug", true);
+        row("LBLBANK_DESC", "Account Name", "Kontoname", false);
+    }
+    home::BS403S02& f = addForm();
+    f.flagClick();
+    EXPECT_EQ(child<QLabel>(f, "modemsg")->text().toStdString(), "Ein NEUES Bankprofil anlegen");
+    EXPECT_EQ(child<QLabel>(f, "lblLaststatno")->text().toStdString(), "Beginnen mit Auszug");
+    EXPECT_EQ(child<QLabel>(f, "lblBank_desc")->text().toStdString(), "Kontoname");
+    f.flagClick();
+    EXPECT_EQ(child<QLabel>(f, "modemsg")->text().toStdString(), "Adding a NEW Bank Profile");
+    click(f, "cmdCancel");
+    form->focusGained();
+
+    // Changing: the table has no other-language text for it; it stays.
+    home::BS403S02& g = editForm(1);
+    g.flagClick();
+    EXPECT_EQ(child<QLabel>(g, "modemsg")->text().toStdString(),
+              "Changing an EXISTING Bank Profile");
+    EXPECT_EQ(child<QLabel>(g, "lblLaststatno")->text().toStdString(), "Last Statement");
+}
+
+} // namespace
+} // namespace cofferly::testing
