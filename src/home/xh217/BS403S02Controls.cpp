@@ -289,6 +289,19 @@ void BS403S02::wireControls() {
         });
     });
     runtime::wireGuideLabel(*this, m_ugLink, "UG403S0211");
+    m_balloons->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_balloons, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        entry("chkBalloons.RightClick", [this, at] {
+            using runtime::MenuEntry;
+            const int bar = runtime::showShortcutMenu(session(), *this,
+                                                      {MenuEntry::item("User Guide-Online", 'U'),
+                                                       MenuEntry::line(),
+                                                       MenuEntry::item("User Guide-Local", 'U')},
+                                                      m_balloons->mapToGlobal(at));
+            if (bar == 1 || bar == 3)
+                runtime::showUGpage(session(), "chkBALLOON", bar == 1 ? "R" : "L");
+        });
+    });
 
     // Text help and user-guide pages of the fields.
     const std::pair<QWidget*, const char*> help[] = {{m_text["Laststatno"], "BS403S0201"},

@@ -656,3 +656,27 @@ TEST_F(AccountFormTest, TheModeTextsFollowTheLanguage) {
 
 } // namespace
 } // namespace cofferly::testing
+
+namespace cofferly::testing {
+namespace {
+
+TEST_F(AccountFormTest, AnImpossibleProtectionDateIsRefusedBeforeAnythingIsWritten) {
+    t.session.vars.set("pukeepsafe", Value(true));
+    home::BS403S02& f = editForm(1);
+    auto* picker = f.findChild<controls::caldatepicker*>(QStringLiteral("KeepSafeDT"));
+    ASSERT_TRUE(picker);
+    type("Bank_desc", "Renamed");
+    picker->dateBox()->setText(QStringLiteral("31/02/26"));
+    t.dialogs.expect("The date you have entered is either\na bad date (such as 02/31/2004 or "
+                     "01/00/2004)\nor the format is incorrect (enter dates as mm/dd/yyyy).",
+                     platform::style::kStop, "Invalid Date");
+    f.saveChanges();
+    t.dialogs.verifyDone();
+    EXPECT_EQ(accountForm(), &f);
+    recordOf(1);
+    EXPECT_EQ(banks().trimmed("bank_desc"), "Current");
+    EXPECT_TRUE(banks().date("keepsafedt").isEmpty());
+}
+
+} // namespace
+} // namespace cofferly::testing
