@@ -5,8 +5,9 @@
 // (`Calmonth1`) set up for the date it was created with.
 //
 // Picking a day stores the date into the session value `dSelectedDate` and
-// closes the window; the window deletes itself when it closes. PageUp and
-// PageDown move a month back and forward, as the mover's buttons do.
+// closes the window; the window deletes itself when it closes. From the
+// keyboard: arrows move the day cursor, PageUp and PageDown a month, Enter
+// or Space picks the day, Esc closes without a pick.
 
 // The meta-object compiler cannot read the standard library headers that
 // these pull in; it needs only the names.

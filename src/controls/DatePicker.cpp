@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -60,6 +61,10 @@ caldatepicker::caldatepicker(Session& session, QWidget* parent)
     row->addWidget(m_cdate, 2);
     setFocusProxy(m_txtDate);
     m_txtDate->installEventFilter(this);
+    // Right-clicks on the box and the button go to the picker, so that a
+    // host's help menu on the picker serves all its parts.
+    m_txtDate->setContextMenuPolicy(Qt::NoContextMenu);
+    m_cmdCalendar->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_cmdCalendar, &QToolButton::clicked, this, [this] { openCalendar(); });
     applyEntrySettings();
     refresh();
@@ -121,11 +126,20 @@ void caldatepicker::setReadOnly(bool on) {
         m_calendar->close();
 }
 
-void caldatepicker::userChanged(const Date& d) {
+void caldatepicker::userChanged(const Date& d, bool byKey) {
     const bool differs = d != m_value;
     m_value = d;
     m_txtDate->setText(boxText(d));
     showWeekday();
+    // A shortcut key runs the change handler even when the date stays (T
+    // on today still presses a go-date box's button); dateChanged reports
+    // changes only.
+    if (!differs && !byKey)
+        return;
+    if (isagodatebox && !d.isEmpty())
+        if (QWidget* host = parentWidget())
+            if (auto* go = host->findChild<QAbstractButton*>(QStringLiteral("cmdGoDate")))
+                go->click();
     if (differs)
         emit dateChanged(d);
 }
@@ -154,7 +168,7 @@ bool caldatepicker::pressKey(char key) {
     const auto next = shortcutDate(key, date(), m_session.clock().today());
     if (!next)
         return false;
-    userChanged(*next);
+    userChanged(*next, true);
     m_wasdate = m_value; // reported once, not again when the box is left
     return true;
 }
@@ -177,6 +191,10 @@ void caldatepicker::openCalendar() {
     if (QWidget* host = window(); host && host != this)
         host->installEventFilter(this);
     cal->show();
+}
+
+calcalendar* caldatepicker::calendar() const {
+    return m_calendar.data();
 }
 
 void caldatepicker::positioncalendar(calcalendar* cal) {
@@ -227,6 +245,10 @@ bool caldatepicker::eventFilter(QObject* watched, QEvent* e) {
                 QTimer::singleShot(0, m_txtDate, [box = m_txtDate] { box->setCursorPosition(0); });
             break;
         case QEvent::FocusOut:
+            // The calendar popping up takes the focus for a moment; the
+            // entry is checked when the user really leaves the box.
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
+                break;
             if (!m_inBox && !m_readOnly && !commitEntry())
                 QTimer::singleShot(0, m_txtDate, [box = m_txtDate] { box->setFocus(); });
             break;

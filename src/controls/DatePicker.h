@@ -91,12 +91,16 @@ public:
     // read-only or disabled. The calendar is modeless: the call returns at once.
     void openCalendar();
     // The calendar now open from this picker, null when none.
-    calcalendar* calendar() const { return m_calendar; }
+    calcalendar* calendar() const;
     // Places `cal` (default: the open calendar) under or above the date box.
     void positioncalendar(calcalendar* cal = nullptr);
 
     // Refreshes the date box and the weekday name from the date.
     void refresh();
+
+    // A "go" date box: after each change the user makes to a date that is
+    // not empty, the host's button named `cmdGoDate` (if it has one) is pressed.
+    bool isagodatebox = false;
 
     QLineEdit* dateBox() const { return m_txtDate; }
     QToolButton* dropDownButton() const { return m_cmdCalendar; }
@@ -120,7 +124,7 @@ protected:
 private:
     void showWeekday();
     void applyEntrySettings();
-    void userChanged(const Date& d);
+    void userChanged(const Date& d, bool byKey = false);
     void calendarGone();
 
     Session& m_session;

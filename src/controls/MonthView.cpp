@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,6 +56,11 @@ void calday::paintEvent(QPaintEvent*) {
         f.setBold(true);
     p.setFont(f);
     p.drawText(rect(), Qt::AlignCenter, dayText());
+    const Date d = m_month.engine().dateAt(m_row, m_column);
+    if (!d.isEmpty() && d == m_month.cursorDay() && m_month.hasFocus()) {
+        p.setPen(QPen(textColour(), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 void calday::mousePressEvent(QMouseEvent* e) {
@@ -181,6 +187,7 @@ void calmonth::setup(const Date& date) {
     m_engine.highlightcolor = highlightcolor;
     m_engine.setCurrentdate(date.isEmpty() ? m_session.clock().today() : date);
     m_dateselected = date;
+    m_cursor = m_engine.currentdate();
     m_datesmatch = true;
     m_mover->setcaption();
     m_initisrunning = false;
@@ -221,16 +228,51 @@ void calmonth::refreshGrid() {
             cell->update();
 }
 
+void calmonth::moveCursor(int days, int months) {
+    const Date shown = m_engine.currentdate();
+    Date from = m_cursor;
+    if (from.isEmpty() || from.year() != shown.year() || from.month() != shown.month())
+        from = calengine::monthfirstday(shown); // the mover's buttons left it behind
+    const Date to = from.addMonths(months).addDays(days);
+    if (to.isEmpty())
+        return;
+    m_cursor = to;
+    if (to.year() != shown.year() || to.month() != shown.month()) {
+        m_engine.setCurrentdate(to);
+        m_mover->setcaption();
+    }
+    refreshGrid();
+}
+
 void calmonth::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_PageUp) {
-        m_mover->moveBack();
+    switch (e->key()) {
+    case Qt::Key_PageUp:
+        moveCursor(0, -1);
         return;
-    }
-    if (e->key() == Qt::Key_PageDown) {
-        m_mover->moveForward();
+    case Qt::Key_PageDown:
+        moveCursor(0, 1);
         return;
+    case Qt::Key_Left:
+        moveCursor(-1);
+        return;
+    case Qt::Key_Right:
+        moveCursor(1);
+        return;
+    case Qt::Key_Up:
+        moveCursor(-7);
+        return;
+    case Qt::Key_Down:
+        moveCursor(7);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!m_cursor.isEmpty())
+            setDateselected(m_cursor);
+        return;
+    default:
+        QWidget::keyPressEvent(e);
     }
-    QWidget::keyPressEvent(e);
 }
 
 } // namespace cofferly::controls

@@ -112,6 +112,13 @@ public:
     // Redraws the grid from the month table (after a move).
     void refreshGrid();
 
+    // Keyboard access: the day with the keyboard cursor (drawn framed while
+    // the view has the focus). Arrow keys move it by a day or a week, PageUp
+    // and PageDown by a month (the view follows into other months), Enter or
+    // Space picks it as a click on its cell does.
+    const Date& cursorDay() const { return m_cursor; }
+    void moveCursor(int days, int months = 0);
+
     int highlightcolor = kColourHighlight;
 
 signals:
@@ -126,6 +133,7 @@ private:
     calmonthmover* m_mover = nullptr;
     std::array<std::array<calday*, kWeekdays>, kMonthRows> m_cells{};
     Date m_dateselected;
+    Date m_cursor;
     bool m_datesmatch = false;
     bool m_initisrunning = false;
 };

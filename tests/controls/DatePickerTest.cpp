@@ -8,7 +8,9 @@
 #include "support/TestSession.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -166,6 +168,33 @@ TEST_F(PickerFixture, KeysInTheDateBoxChangeTheDateAndReportIt) {
     EXPECT_EQ(changed.count(), 6);
 }
 
+TEST_F(PickerFixture, AGoDateBoxPressesTheHostsGoButton) {
+    QPushButton go(&host);
+    go.setObjectName("cmdGoDate");
+    QSignalSpy pressed(&go, &QPushButton::clicked);
+    picker->setDate(d(2026, 5, 1));
+    picker->pressKey('+');
+    EXPECT_EQ(pressed.count(), 0); // not a go box yet
+    picker->isagodatebox = true;
+    picker->pressKey('+');
+    EXPECT_EQ(pressed.count(), 1);
+    picker->setDate(d(2026, 5, 13)); // today
+    picker->pressKey('T');           // the same date: every key runs the handler
+    EXPECT_EQ(pressed.count(), 2);
+}
+
+TEST_F(PickerFixture, RightClicksOnTheBoxAndTheButtonReachTheHostsMenuOnThePicker) {
+    picker->setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy asked(picker, &QWidget::customContextMenuRequested);
+    for (QWidget* part : {static_cast<QWidget*>(picker->dateBox()),
+                          static_cast<QWidget*>(picker->dropDownButton())}) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            part->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(part, &e);
+    }
+    EXPECT_EQ(asked.count(), 2);
+}
+
 TEST_F(PickerFixture, ReadOnlyPickerIgnoresKeysAndOpensNoCalendar) {
     picker->setDate(d(2026, 5, 1));
     picker->setReadOnly(true);
@@ -276,6 +305,25 @@ TEST_F(PickerFixture, ClosingWithoutAPickGivesThePickerItsOwnDate) {
     EXPECT_EQ(picker->calendar(), nullptr);
     EXPECT_EQ(picker->date(), d(2026, 3, 15));
     EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(PickerFixture, TheCalendarWorksFromTheKeyboard) {
+    host.show();
+    picker->setDate(d(2026, 3, 31));
+    QTest::keyClick(picker->dateBox(), Qt::Key_Down, Qt::AltModifier);
+    QPointer<calcalendar> cal = picker->calendar();
+    ASSERT_FALSE(cal.isNull());
+    calmonth& m = cal->month();
+    QTest::keyClick(&m, Qt::Key_Right); // 1 April: the view follows
+    EXPECT_EQ(m.mover().caption().toStdString(), "April 2026");
+    QTest::keyClick(&m, Qt::Key_Down);     // 8 April
+    QTest::keyClick(&m, Qt::Key_PageDown); // 8 May
+    QTest::keyClick(&m, Qt::Key_Left);     // 7 May
+    EXPECT_EQ(m.cursorDay(), d(2026, 5, 7));
+    QTest::keyClick(&m, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(cal.isNull());
+    EXPECT_EQ(picker->date(), d(2026, 5, 7));
 }
 
 TEST_F(PickerFixture, HostHandOverPutsTheDateIntoThePicker) {

@@ -27,18 +27,24 @@ std::string rightsText(bool hasRecord, bool isOwner, bool read, bool write, bool
                        bool transfers) {
     if (!hasRecord)
         return isOwner ? "-OWN-Full Permissions" : "** Full Permissions";
+    // Read opens with its own hyphen and each later letter closes with one,
+    // so read and write read "-r-w-"; without read the text starts at the
+    // first letter present ("t-").
     std::string letters;
-    for (auto [on, letter] : {std::pair{read, 'r'}, std::pair{write, 'w'}, std::pair{override, 'o'},
-                              std::pair{transfers, 't'}}) {
-        if (on)
-            letters += std::string(1, letter) + "-";
-    }
+    if (read)
+        letters += "-r-";
+    if (write)
+        letters += "w-";
+    if (override)
+        letters += "o-";
+    if (transfers)
+        letters += "t-";
     const bool none = letters.empty();
     std::string text;
     if (isOwner)
-        text = none ? "-own-" : "-own-" + letters;
-    else if (!none)
-        text = "-" + letters;
+        text = none ? "-own-" : "-own" + letters;
+    else
+        text = letters;
     if (none)
         text += "No Permissions";
     return text;
@@ -223,6 +229,17 @@ void AccountPermissions::changeOwner(bool ticked) {
     }
 }
 
+bool AccountPermissions::mayChange(const Decimal& usercd) {
+    // Write right on the account lets a user set the rights of the others;
+    // it must not let him raise his own (override), nor narrow those of the
+    // owner or the supervisor, whose full rights the checks rely on.
+    const Decimal supervisor = Decimal::fromInt(1);
+    const Decimal me = m_session.vars.number("dbusercd");
+    if (me == supervisor)
+        return true;
+    return usercd != me && usercd != supervisor && !isOwner(usercd);
+}
+
 void AccountPermissions::refused() {
     m_session.dialogs().messageBox(runtime::recordInUseText(), style::kExclamation,
                                    runtime::kRecordInUseTitle);
@@ -237,6 +254,11 @@ void AccountPermissions::save() {
     }
     if (!m_editing) {
         m_session.dialogs().messageBox("Select a User", style::kExclamation, kHint);
+        return;
+    }
+    if (!mayChange(m_ousercd)) {
+        m_session.dialogs().messageBox(kProtectedUserText, style::kQuestion, kWarning);
+        fill();
         return;
     }
     if (m_ownerBoxShown) {
@@ -264,16 +286,15 @@ void AccountPermissions::saveOwner() {
         refused();
         return;
     }
-    // Owner first: see the header for why this order.
+    // The rights record first: see the header for why this order.
+    rights.setOrder("BxUCD");
+    const std::string key = rightsKey(m_ousercd);
+    while (rights.seek(key))
+        rights.deleteRecord(); // full rights need no record
+    rights.flush();
     banks.go(m_bkRecno);
     banks.replace("usercd", FieldValue(m_ousercd));
     banks.flush();
-    rights.setOrder("BxUCD");
-    const std::string key = rightsKey(m_ousercd);
-    while (rights.seek(key)) {
-        rights.deleteRecord(); // full rights need no record
-    }
-    rights.flush();
 }
 
 void AccountPermissions::saveRights() {
@@ -302,10 +323,7 @@ void AccountPermissions::saveRights() {
         if (m_oRecno == 0) {
             // Added by another session since the list was filled: the
             // stored record stands, and the list shows it.
-            m_session.dialogs().messageBox(
-                "The permissions of this user were changed by another user.\n\n"
-                "Your change has not been saved; the list shows the stored permissions.",
-                style::kExclamation, kWarning);
+            m_session.dialogs().messageBox(kChangedMeanwhileText, style::kExclamation, kWarning);
             return;
         }
         writeFlags();

@@ -12,9 +12,10 @@
 // writes nothing when one is refused; the user is told and the list shows
 // the stored state again. Records are found by their key at the moment of
 // saving, not by the record number remembered when the list was filled.
-// An owner change writes `banks.usercd` before it deletes the new owner's
-// rights record: an interruption between the two leaves him owner with his
-// old, narrower rights, and saving the same change again completes it.
+// An owner change deletes the new owner's rights record before it writes
+// `banks.usercd`: an interruption between the two leaves him with the full
+// rights he was being given anyway, the old owner still the owner, and
+// choosing him, ticking "Owner" and saving again completes the change.
 //
 // Messages go through the session's Dialogs with the texts below.
 
@@ -51,8 +52,9 @@ struct PermissionBoxes {
 };
 
 // The rights part of a row's text (after the name and a space): for a user
-// with a record the flags present as "-r-w-o-t-" (in that order, each letter
-// between hyphens), "-own" in front for the owner ("-own-" when no flag is
+// with a record the flags present in the order read, write, override,
+// transfers as "-r-", "w-", "o-", "t-" ("-r-w-o-t-" for all four, "t-" for
+// transfers alone), "-own" in front for the owner ("-own-" when no flag is
 // present) and "No Permissions" appended when none is; without a record
 // "-OWN-Full Permissions" for the owner and "** Full Permissions" for others.
 std::string rightsText(bool hasRecord, bool isOwner, bool read, bool write, bool override,
@@ -60,6 +62,13 @@ std::string rightsText(bool hasRecord, bool isOwner, bool read, bool write, bool
 
 // The screen's texts (lines joined with "\n").
 std::string ownerDeniedText();
+// Only the supervisor changes his own rights, the owner's or the supervisor's.
+inline constexpr const char* kProtectedUserText =
+    "Only the Supervisor can change your own permissions,\n"
+    "or those of the account owner or of the Supervisor";
+inline constexpr const char* kChangedMeanwhileText =
+    "The permissions of this user were changed by another user.\n\n"
+    "Your change has not been saved; the list shows the stored permissions.";
 inline constexpr const char* kNoUsersRow = "All users have full permissions";
 inline constexpr const char* kOwnerNotAssigned = "Owner has not been assigned";
 inline constexpr const char* kOwnerNotFound = "ERROR:- Not found in WSECFILE";
@@ -108,6 +117,7 @@ public:
 
 private:
     bool isOwner(const Decimal& usercd);
+    bool mayChange(const Decimal& usercd);
     Decimal currentOwner();
     std::string rightsKey(const Decimal& usercd) const;
     void saveOwner();

@@ -10,6 +10,7 @@
 #include "tablestore/Table.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -83,9 +84,11 @@ void BS403S04::buildControls() {
     m_owner = readOnlyBox(this, QStringLiteral("accOwner"));
     m_users = new QListWidget(this);
     m_users->setObjectName(QStringLiteral("USRSx"));
+    m_users->setMinimumWidth(160);
     m_hintLabel =
         new QLabel(QStringLiteral("<=== Click on a name (left) to set Permissions"), this);
     m_hintLabel->setObjectName(QStringLiteral("Label1"));
+    m_hintLabel->setWordWrap(true); // the screen must fit small screens in both languages
     m_userName = readOnlyBox(this, QStringLiteral("UserNm"));
     m_read = check(this, QStringLiteral("chkRead"), QStringLiteral("Read (-r-)"));
     m_write = check(this, QStringLiteral("chkWrite"), QStringLiteral("Write (-w-)"));
@@ -197,6 +200,18 @@ void BS403S04::wireControls() {
     runtime::wireBalloon(*this, m_override, "BL403S0401", "TR");
     runtime::wireBalloon(*this, m_transfers, "BL403S0402", "TR");
     runtime::wireBalloon(*this, m_ownerBox, "BL403S0405", "TR");
+    // Installed after the balloons' wiring, so it sees the events first: the
+    // boxes' balloons show only while the boxes are enabled.
+    for (QCheckBox* c : {m_read, m_write, m_override, m_transfers, m_ownerBox})
+        c->installEventFilter(this);
+}
+
+bool BS403S04::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Enter)
+        for (QCheckBox* c : {m_read, m_write, m_override, m_transfers, m_ownerBox})
+            if (watched == c && !c->isEnabled())
+                return true;
+    return Form::eventFilter(watched, e);
 }
 
 // ---------------------------------------------------------------- pattern
@@ -230,7 +245,10 @@ void BS403S04::init() {
     showList();
     restorePosition();
     initBalloonSwitch();
+    // Filling the list laid the shade over the disabled boxes; the screen
+    // opens without it.
     windowShade(false);
+    editShade(false);
     applyFonts();
     applyFixedPitch();
     initFlag();
@@ -244,11 +262,9 @@ void BS403S04::init() {
 
 void BS403S04::gotFocus() {
     Form::gotFocus();
-    // Back from a help screen: what the screen was doing is forgotten.
-    if (m_editShade->isVisible() && m_logic && m_logic->editing())
-        editShade(false);
-    else if (m_logic && !m_logic->editing())
-        editShade(true);
+    // Back from a help screen or another window: the shade goes, and what
+    // the screen was doing is forgotten. The boxes stay as they are.
+    editShade(false);
     setOffdoing({});
 }
 
@@ -328,6 +344,8 @@ void BS403S04::chooseRow(int row) {
     entry("USRSx.Click", [this, row] {
         if (!m_logic || m_filling)
             return;
+        if (row >= 1 && row <= m_users->count() && m_users->currentRow() != row - 1)
+            m_users->setCurrentRow(row - 1);
         m_logic->choose(row);
         showBoxes();
     });

@@ -59,6 +59,7 @@ protected:
     void init() override;
     void gotFocus() override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void buildControls();
