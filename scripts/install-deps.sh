@@ -12,7 +12,7 @@ PKGS=(
   xvfb xauth x11-apps imagemagick
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   libgumbo-dev
-  xdotool
+  xdotool openbox
 )
 missing=()
 for p in "${PKGS[@]}"; do

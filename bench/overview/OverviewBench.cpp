@@ -20,6 +20,8 @@
 #include "runtime/Session.h"
 #include "tablestore/Table.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -309,8 +311,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Problems/anchored", problems, f.anchored)
         ->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The forecast against SQLite's same balances, and each overview pass
+    // against one plain scan of trans (the passes read trans once).
+    return runWithRatios(argc, argv,
+                         {{"forecast_anchored", "Forecast/anchored", "SqliteForecast/anchored"},
+                          {"forecast_plain", "Forecast/plain", "SqliteForecast/plain"},
+                          {"forecast_plain_vs_scan", "Forecast/plain", "FullScan/plain"},
+                          {"problems_plain_vs_scan", "Problems/plain", "FullScan/plain"}});
 }

@@ -5,6 +5,8 @@
 
 #include "tablestore/Table.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -159,4 +161,10 @@ BENCHMARK(BM_SqliteScanOrdered)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return cofferly::bench::runWithRatios(
+        argc, argv,
+        {{"append_two_tags", "BM_DbfAppendTwoTags/20000", "BM_SqliteInsertTwoIndexes/20000"},
+         {"seek_last_statement", "BM_DbfSeekLastStatement", "BM_SqliteSelectLastStatement"},
+         {"walk_tag_order", "BM_DbfWalkTagOrder", "BM_SqliteScanOrdered"}});
+}

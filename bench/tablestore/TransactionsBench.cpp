@@ -13,6 +13,8 @@
 #include "tablestore/Table.h"
 #include "tablestore/cdx/CdxIndex.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -448,4 +450,12 @@ BENCHMARK(BM_Sqlite_Append100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Dbf_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite_Open)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return cofferly::bench::runWithRatios(
+        argc, argv,
+        {{"full_scan_sum", "BM_Dbf_FullScanSum", "BM_Sqlite_FullScanSum"},
+         {"random_seeks", "BM_Dbf_RandomSeeks", "BM_Sqlite_RandomSeeks"},
+         {"account_sum", "BM_Dbf_AccountSum", "BM_Sqlite_AccountSum"},
+         {"append_100k", "BM_Dbf_Append100k/iterations:1", "BM_Sqlite_Append100k/iterations:1"},
+         {"open_1m", "BM_Dbf_Open/1", "BM_Sqlite_Open"}});
+}

@@ -27,6 +27,20 @@ void noteTransferCategory(Session& session, const std::string& code, const Decim
         session.vars.set("xfrbrokno", Value(catno));
 }
 
+// Leaves `rows` in the session's array `name`, one row each, the columns as
+// `columns` gives them, for the lists bound to the array by name.
+template <typename Row, typename Columns>
+void publishArray(Session& session, const char* name, const std::vector<Row>& rows, int columnCount,
+                  Columns columns) {
+    auto array = std::make_shared<Array>(static_cast<int>(rows.size()), columnCount);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<Value> values = columns(rows[i]);
+        for (int c = 0; c < columnCount; ++c)
+            array->at(static_cast<int>(i) + 1, c + 1) = values[static_cast<std::size_t>(c)];
+    }
+    session.vars.set(name, Value(array));
+}
+
 } // namespace
 
 std::vector<CategoryChoice> fillCATS(Session& session) {
@@ -60,6 +74,10 @@ std::vector<CategoryChoice> fillCATS(Session& session) {
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return a.code < b.code; });
+    publishArray(session, "cats", rows, 3, [](const CategoryChoice& r) {
+        return std::vector<Value>{Value(r.code), Value(r.catno),
+                                  Value(Decimal::fromInt(static_cast<long long>(r.recnum)))};
+    });
     return rows;
 }
 
@@ -81,18 +99,17 @@ std::vector<CategoryPathChoice> fillCDS(Session& session) {
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return a.path < b.path; });
+    publishArray(session, "cds", rows, 4, [](const CategoryPathChoice& r) {
+        return std::vector<Value>{Value(r.path), Value(r.catno), Value(r.selected), Value(r.key)};
+    });
     return rows;
 }
 
 std::vector<TransactionTypeChoice> fillTTYP(Session& session) {
     std::vector<TransactionTypeChoice> rows = {{"Debit", "D"}, {"Credit", "C"}};
-    auto ttyp = std::make_shared<Array>(static_cast<int>(rows.size()), 2);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int row = static_cast<int>(i) + 1;
-        ttyp->at(row, 1) = Value(rows[i].text);
-        ttyp->at(row, 2) = Value(rows[i].code);
-    }
-    session.vars.set("ttyp", Value(ttyp));
+    publishArray(session, "ttyp", rows, 2, [](const TransactionTypeChoice& r) {
+        return std::vector<Value>{Value(r.text), Value(r.code)};
+    });
     return rows;
 }
 

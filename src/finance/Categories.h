@@ -39,11 +39,13 @@ inline constexpr const char* kBrokenTransferCode = "BROKEN XFR";
 
 // The active top-level categories of `catstru`/`catcodes`, sorted by code;
 // sets `defxcatno`/`defxcatcd` (the main category, any level) and
-// `xfercatno`/`xfrbrokno` when those categories are among the rows.
+// `xfercatno`/`xfrbrokno` when those categories are among the rows. The rows
+// are also left in the session's array `cats` (code, catno, record number).
 std::vector<CategoryChoice> fillCATS(Session& session);
 
 // Every row of `catlookup` in its current order, sorted by path; sets
-// `xfercatno`/`xfrbrokno` when those categories are among the rows.
+// `xfercatno`/`xfrbrokno` when those categories are among the rows. The rows
+// are also left in the session's array `cds` (path, catno, selected, path).
 std::vector<CategoryPathChoice> fillCDS(Session& session);
 
 // ("Debit", "D") and ("Credit", "C"), also left in the session's array

@@ -107,13 +107,17 @@ std::string converterAddress(Session& session, const std::string& mc1, const std
 
 Decimal convertMoney(Session& session, const std::string& mc1, const std::string& mc2,
                      int timeoutMs) {
-    const std::string address = converterAddress(session, mc1, mc2);
-    platform::WebPage page;
-    const bool configured = !setting(session, kConverterAddressVar, "").empty();
-    if (configured)
-        page = session.webFetcher().fetch(address, timeoutMs);
+    // Without an address there is nothing to ask, and nothing for support
+    // to mend: the box names the setting that the user has to fill in.
+    if (setting(session, kConverterAddressVar, "").empty()) {
+        session.dialogs().messageBox(std::string(kNoConverterText), platform::style::kQuestion,
+                                     "Warning");
+        return Decimal();
+    }
+    const platform::WebPage page =
+        session.webFetcher().fetch(converterAddress(session, mc1, mc2), timeoutMs);
 
-    if (configured && page.error == "timed out") {
+    if (page.error == "timed out") {
         session.dialogs().notice("Press any key to continue...");
         session.dialogs().messageBox(
             "Failed on Timeout waiting for a response\n\nTry again\n\n"

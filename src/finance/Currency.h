@@ -2,8 +2,10 @@
 // Currency conversion through a public converter page.
 //
 // Settings (session variables, created with their defaults when missing):
-//   puconvaddr  scheme and host of the converter ("" until configured; with
-//               no address every conversion fails as a page without a rate)
+//   puconvaddr  scheme and host of the converter, from the field of that
+//               name in the start-up folder's syspaths ("" until the user
+//               fills it in; with no address nothing is fetched and the box
+//               kNoConverterText says which setting is missing)
 //   supportcontact  the support contact that failure messages quote (shared
 //               with the error traps, same default)
 
@@ -20,6 +22,10 @@ inline constexpr const char* kConverterAddressVar = "puconvaddr";
 inline constexpr const char* kSupportContactVar = "supportcontact";
 inline constexpr const char* kConverterPath = "/finance/converter";
 inline constexpr int kConverterTimeoutMs = 30000;
+inline constexpr const char* kNoConverterText =
+    "Currency conversion is not set up.\n\n"
+    "Enter the address of a currency converter in the setting puconvaddr\n"
+    "(the table syspaths in the start-up folder).";
 
 // Why a page text gave no rate.
 enum class RateFailure { None, NoEquals, NoPoint };

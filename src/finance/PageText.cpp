@@ -106,6 +106,26 @@ bool isHtmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+// Inline style without blanks, lower case: "display:none" in any spelling.
+bool styleHides(const char* style) {
+    std::string compact;
+    for (const char* p = style; *p; ++p)
+        if (!isHtmlSpace(*p))
+            compact.push_back(*p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p);
+    return compact.find("display:none") != std::string::npos ||
+           compact.find("visibility:hidden") != std::string::npos;
+}
+
+// What a browser does not display: the `hidden` attribute and inline styles
+// that hide the element. Style sheets are not applied (a page's own classes
+// stay shown), which is as far as a text reader can follow a browser.
+bool isHidden(const GumboElement& el) {
+    if (gumbo_get_attribute(&el.attributes, "hidden"))
+        return true;
+    const GumboAttribute* style = gumbo_get_attribute(&el.attributes, "style");
+    return style && styleHides(style->value);
+}
+
 // Collects the rendered text: collapsed blanks, line breaks at blocks.
 class TextCollector {
 public:
@@ -159,7 +179,7 @@ void walk(const GumboNode* node, TextCollector& out, bool preformatted) {
         return;
     }
     const GumboElement& el = node->v.element;
-    if (isSkipped(el.tag))
+    if (isSkipped(el.tag) || isHidden(el))
         return;
     if (el.tag == GUMBO_TAG_BR) {
         out.lineBreak();

@@ -52,12 +52,17 @@ std::vector<TableDefinition> dataFolderTables() {
         t.push_back(std::move(d));
     }
 
-    // expelts: accounting group codes are 10 wide (as in accgrps).
+    // expelts: accounting group codes are 10 wide (as in accgrps). `amount`
+    // is the part of the transaction's amount on that category, so that a
+    // transaction split over several categories sums exactly; tables
+    // written without it are still valid (one line per transaction).
     {
-        TableDefinition d = Table(
-            "expelts", F, {N("transno", 10), N("bankno", 6), N("catno", 6), C("accgrpcd", 10)},
-            {Tag("TRxELT", "STR(transno)"), Tag("bankxcheq", "STR(bankno)")});
+        TableDefinition d = Table("expelts", F,
+                                  {N("transno", 10), N("bankno", 6), N("catno", 6),
+                                   C("accgrpcd", 10), N("amount", 12, 2)},
+                                  {Tag("TRxELT", "STR(transno)"), Tag("bankxcheq", "STR(bankno)")});
         d.keyPrefixTags = {"TRxELT", "bankxcheq"};
+        d.optionalFields = {"amount"};
         t.push_back(std::move(d));
     }
 

@@ -34,9 +34,16 @@ std::vector<TableDefinition> startupFolderTables() {
 
     // syspaths: one record. Other modules may add fields (dktpath,
     // autodrive); the launcher copies whatever fields the record has.
-    t.push_back(Table("syspaths", F,
-                      {C("fipath", 200), N("startdbno", 4), C("ugrempath", 200),
-                       C("uglocpath", 200), C("prglogpath", 200)}));
+    // puconvaddr is the currency converter's scheme and host, a setting of
+    // this system's own that older tables lack.
+    {
+        TableDefinition d =
+            Table("syspaths", F,
+                  {C("fipath", 200), N("startdbno", 4), C("ugrempath", 200), C("uglocpath", 200),
+                   C("prglogpath", 200), C("puconvaddr", 200)});
+        d.optionalFields = {"puconvaddr"};
+        t.push_back(std::move(d));
+    }
 
     // dblist: lastusedti is "HH:MM".
     t.push_back(Table("dblist", F,

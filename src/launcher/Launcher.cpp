@@ -1,9 +1,11 @@
 #include "launcher/Launcher.h"
 
+#include "launcher/Backdrop.h"
+#include "launcher/ClassicScreen.h"
 #include "launcher/FailureScreen.h"
 #include "launcher/ProfileScreen.h"
-#include "launcher/SelectionPlaceholder.h"
 #include "launcher/StaticMenuBar.h"
+#include "launcher/TreeMainForm.h"
 #include "runtime/help/BS000S01.h"
 #include "runtime/modules/Launching.h"
 
@@ -96,13 +98,27 @@ void Launcher::putUpMenuBar() {
 }
 
 void Launcher::openSelectionScreen(bool classic) {
-    auto* screen = new SelectionPlaceholder(m_session, classic);
+    if (!classic) {
+        openTreeScreen();
+        return;
+    }
+    auto* screen = new ClassicScreen(m_session);
+    runtime::guard(m_session, "DO FORM MUSCREN4", "MENU", [&] { screen->start(); });
+    // It fills the workspace and stays behind the module screens.
+    makeBackdrop(qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, false)));
+    // Its first activation, whether or not the window system reports one.
+    screen->focusGained();
+}
+
+void Launcher::openTreeScreen() {
+    auto* screen = new TreeMainForm(m_session);
     screen->setAttribute(Qt::WA_DeleteOnClose);
-    runtime::guard(m_session, classic ? "DO FORM MUSCREN4" : "DO FORM MAINFORM", "MENU",
-                   [&] { screen->start(); });
-    m_menus.showScreen(screen, true);
-    // Its first activation, whether or not the window system reports one
-    // (later activations do nothing).
+    runtime::guard(m_session, "DO FORM MAINFORM", "MENU", [&] { screen->start(); });
+    // Maximized in the main window, without title bar or buttons.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, true))) {
+        sub->setWindowFlags(Qt::FramelessWindowHint);
+        sub->showMaximized();
+    }
     screen->focusGained();
 }
 
@@ -123,10 +139,8 @@ void Launcher::chooseProfile() {
 }
 
 void Launcher::openHelpMessage() {
-    auto* screen = new runtime::HelpMessageScreen(m_session);
-    screen->setAttribute(Qt::WA_DeleteOnClose);
-    screen->start();
-    m_menus.showScreen(screen);
+    // A sub-window of its own, without minimise and maximise buttons.
+    runtime::openScreen(new runtime::HelpMessageScreen(m_session));
 }
 
 } // namespace cofferly::launcher

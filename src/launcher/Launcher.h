@@ -58,6 +58,7 @@ public:
 private:
     void putUpMenuBar();
     void openSelectionScreen(bool classic);
+    void openTreeScreen();
     void openFailureScreen(double osVersion);
     void chooseProfile();
     void openHelpMessage();

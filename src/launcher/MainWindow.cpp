@@ -17,6 +17,9 @@ MainWindow::MainWindow(Session& session, runtime::MenuHost& menus, QWidget* pare
     setObjectName("mainWindow");
     m_workspace->setObjectName("workspace");
     m_workspace->setBackground(QBrush(QColor(0x4a, 0x6f, 0x8f)));
+    // The program-selection screen fills the workspace; the screens opened
+    // over it keep their own size and place, as saved.
+    m_workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_workspace);
     statusBar()->setObjectName("statusBar");
     // Closable, minimizable, maximizable and movable; starts normal.

@@ -334,6 +334,7 @@ void StartupSequence::readLanguage() {
             tablestore::Table& l = m_session.tables.open("language");
             l.setOrder("altlangno");
         })) {
+        m_session.tables.close("language"); // opened, but its tag missing
         m_session.vars.set("olangname", Value("ERROR"));
         return;
     }

@@ -1,20 +1,17 @@
 #include "launcher/StaticMenuBar.h"
 
+#include "launcher/MenuCommands.h"
+
 #include "platform/Dialogs.h"
 #include "runtime/ErrorTrap.h"
 #include "runtime/Session.h"
 #include "runtime/modules/Launching.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QShortcutEvent>
 #include <QStandardPaths>
-#include <QTextEdit>
 
 namespace cofferly::launcher {
 
@@ -26,44 +23,6 @@ QString q(const std::string& s) {
 
 QString barName(const PadDef& pad, const BarDef& bar) {
     return q("bar" + pad.name + "_" + std::to_string(bar.number));
-}
-
-QString defaultAskText(const QString& caption, const QString& label) {
-    return QInputDialog::getText(QApplication::activeWindow(), caption, label);
-}
-
-// The control that has the focus, or the line edit inside an editable list.
-QWidget* focusedEditor() {
-    QWidget* w = QApplication::focusWidget();
-    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
-        return combo->lineEdit();
-    return w;
-}
-
-void findIn(QWidget* w, const QString& what) {
-    if (auto* te = qobject_cast<QTextEdit*>(w)) {
-        te->find(what);
-    } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
-        pe->find(what);
-    } else if (auto* le = qobject_cast<QLineEdit*>(w)) {
-        const int from = le->hasSelectedText() ? le->selectionStart() + 1 : 0;
-        const int at = le->text().indexOf(what, from, Qt::CaseInsensitive);
-        if (at >= 0)
-            le->setSelection(at, static_cast<int>(what.size()));
-    }
-}
-
-void replaceIn(QWidget* w, const QString& what, const QString& with) {
-    if (auto* le = qobject_cast<QLineEdit*>(w)) {
-        if (!le->isReadOnly())
-            le->setText(le->text().replace(what, with, Qt::CaseInsensitive));
-    } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
-        if (!pe->isReadOnly())
-            pe->setPlainText(pe->toPlainText().replace(what, with, Qt::CaseInsensitive));
-    } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
-        if (!te->isReadOnly())
-            te->setPlainText(te->toPlainText().replace(what, with, Qt::CaseInsensitive));
-    }
 }
 
 } // namespace
@@ -78,11 +37,11 @@ bool startDesktopProgram(const QStringList& candidates) {
 }
 
 QStringList StaticMenuBar::calculatorCandidates() {
-    return {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"};
+    return launcher::calculatorCandidates();
 }
 
 QStringList StaticMenuBar::calendarCandidates() {
-    return {"gnome-calendar", "korganizer", "evolution", "orage"};
+    return launcher::calendarCandidates();
 }
 
 StaticMenuBar::StaticMenuBar(Session& session, QWidget* parent)
@@ -90,7 +49,7 @@ StaticMenuBar::StaticMenuBar(Session& session, QWidget* parent)
     setObjectName("staticMenuBar");
     setNativeMenuBar(false);
     m_accessories.startProgram = &startDesktopProgram;
-    m_accessories.askText = &defaultAskText;
+    m_accessories.askText = &askTextDefault;
     build();
 }
 
@@ -198,47 +157,7 @@ void StaticMenuBar::runPadAction(const PadDef& pad) {
 }
 
 void StaticMenuBar::editAction(MenuAction action) {
-    QWidget* w = focusedEditor();
-    if (!w)
-        return;
-    const char* slot = nullptr;
-    switch (action) {
-    case MenuAction::Undo:
-        slot = "undo";
-        break;
-    case MenuAction::Cut:
-        slot = "cut";
-        break;
-    case MenuAction::Copy:
-        slot = "copy";
-        break;
-    case MenuAction::Paste:
-        slot = "paste";
-        break;
-    case MenuAction::SelectAll:
-        slot = "selectAll";
-        break;
-    case MenuAction::Find: {
-        const QString what = m_accessories.askText("Find", "Find what:");
-        if (!what.isEmpty())
-            findIn(w, what);
-        return;
-    }
-    case MenuAction::Replace: {
-        const QString what = m_accessories.askText("Replace", "Find what:");
-        if (what.isEmpty())
-            return;
-        replaceIn(w, what, m_accessories.askText("Replace", "Replace with:"));
-        return;
-    }
-    default:
-        return;
-    }
-    // Every text control of the toolkit offers these as slots; a control
-    // without one is left alone.
-    const int index = w->metaObject()->indexOfMethod((std::string(slot) + "()").c_str());
-    if (index >= 0)
-        QMetaObject::invokeMethod(w, slot);
+    runEditCommand(action, m_accessories.askText);
 }
 
 void StaticMenuBar::run(const PadDef& pad, const BarDef& bar) {
@@ -257,15 +176,8 @@ void StaticMenuBar::run(const PadDef& pad, const BarDef& bar) {
                                        kMenuVersionTitle);
         return;
     case MenuAction::Calculator:
-        if (!m_accessories.startProgram(calculatorCandidates()))
-            m_session.dialogs().messageBox("No calculator program was found on this computer",
-                                           platform::style::kExclamation, "Warning");
-        return;
     case MenuAction::Calendar:
-        if (!m_accessories.startProgram(calendarCandidates()))
-            m_session.dialogs().messageBox(
-                "No calendar or diary program was found on this computer",
-                platform::style::kExclamation, "Warning");
+        runAccessory(m_session, bar.action, m_accessories.startProgram);
         return;
     case MenuAction::Reports:
         runPadAction(pad);

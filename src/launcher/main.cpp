@@ -9,12 +9,42 @@
 #include "platform/QtFolderPicker.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtWebFetcher.h"
+#include "platform/StreamDialogs.h"
 #include "platform/SystemClock.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QListWidget>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+
+// Ready: the home screen's account list holds its lines, or no home screen
+// was started (the classic screen). Checked from the event loop, so whatever
+// the screens deferred to it has run too; then the program ends.
+void quitOnceReady(QApplication& app) {
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, &app, [poll] {
+        bool homeUp = false, filled = false;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* list = qobject_cast<QListWidget*>(w);
+                list && list->objectName() == QLatin1String("BKSx")) {
+                homeUp = true;
+                filled = filled || list->count() > 0;
+            }
+        if (filled || !homeUp) {
+            poll->stop();
+            QCoreApplication::quit();
+        }
+    });
+    poll->start(0);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,9 +56,20 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     QCommandLineOption startup("startup", "Use DIR as the start-up folder.", "DIR");
     parser.addOption(startup);
+    QCommandLineOption quitWhenReady(
+        "quit-when-ready",
+        "End as soon as the first screens are up and the home screen's list is filled, "
+        "without the shutdown procedure (for timing the start-up).");
+    parser.addOption(quitWhenReady);
     parser.process(app);
 
-    cofferly::platform::QtDialogs dialogs;
+    // A timed start-up runs unattended: its boxes go to standard error and
+    // answer their default button.
+    cofferly::platform::QtDialogs screenDialogs;
+    cofferly::platform::StreamDialogs streamDialogs(std::cerr);
+    cofferly::platform::Dialogs& dialogs =
+        parser.isSet(quitWhenReady) ? static_cast<cofferly::platform::Dialogs&>(streamDialogs)
+                                    : screenDialogs;
     cofferly::platform::SystemClock clock;
     cofferly::platform::LinuxSystemInfo system;
     cofferly::platform::QtBrowser browser;
@@ -55,5 +96,7 @@ int main(int argc, char** argv) {
     // during a message box) ended its loops; the main wait is not entered.
     if (launcher.menus().quitRequested())
         return 0;
+    if (parser.isSet(quitWhenReady))
+        quitOnceReady(app);
     return app.exec();
 }

@@ -107,11 +107,15 @@ int QtDialogs::messageBox(const std::string& text, int style, const std::string&
     for (const auto& [b, a] : buttons)
         made.emplace_back(box.addButton(b), a);
     const std::size_t def = std::size_t((style & 0xF00) >> 8);
-    box.setDefaultButton(static_cast<QPushButton*>(made[def < made.size() ? def : 0].first));
-    // Escape answers Cancel where the box has it, else the only button.
+    const auto& [defaultButton, defaultAnswer] = made[def < made.size() ? def : 0];
+    box.setDefaultButton(static_cast<QPushButton*>(defaultButton));
+    // Escape answers Cancel where the box has it, else the default button
+    // (No on the "Discard changes?" box), never a button that discards.
+    QAbstractButton* escape = defaultButton;
     for (const auto& [btn, a] : made)
-        if (a == answer::kCancel || made.size() == 1)
-            box.setEscapeButton(btn);
+        if (a == answer::kCancel)
+            escape = btn;
+    box.setEscapeButton(escape);
 
     bool timedOut = false;
     QTimer timer;
@@ -130,11 +134,10 @@ int QtDialogs::messageBox(const std::string& text, int style, const std::string&
     for (const auto& [btn, a] : made)
         if (btn == clicked)
             return a;
-    // Closed without a button (window manager): the escape answer.
-    for (const auto& [btn, a] : made)
-        if (btn == box.escapeButton())
-            return a;
-    return made.front().second;
+    // Ended without a click: closed by the window manager, or exec() returned
+    // at once because the application is ending. Either way the user chose
+    // nothing, so the box answers its default, the choice that keeps data.
+    return defaultAnswer;
 }
 
 void QtDialogs::notice(const std::string& text, int timeoutMs) {

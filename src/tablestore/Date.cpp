@@ -13,21 +13,25 @@ std::int32_t toJulian(int y, int m, int d) {
     return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 
+// Worked in 64 bits: any day number, however far out (a damaged field), gives
+// some calendar date without overflow.
 void fromJulianDay(std::int32_t jd, int& y, int& m, int& d) {
-    int a = jd + 32044;
-    int b = (4 * a + 3) / 146097;
-    int c = a - 146097 * b / 4;
-    int dd = (4 * c + 3) / 1461;
-    int e = c - 1461 * dd / 4;
-    int mm = (5 * e + 2) / 153;
-    d = e - (153 * mm + 2) / 5 + 1;
-    m = mm + 3 - 12 * (mm / 10);
-    y = 100 * b + dd - 4800 + mm / 10;
+    const std::int64_t a = std::int64_t(jd) + 32044;
+    const std::int64_t b = (4 * a + 3) / 146097;
+    const std::int64_t c = a - 146097 * b / 4;
+    const std::int64_t dd = (4 * c + 3) / 1461;
+    const std::int64_t e = c - 1461 * dd / 4;
+    const std::int64_t mm = (5 * e + 2) / 153;
+    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
+    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
+    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
 }
 
 } // namespace
 
-bool Date::isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool Date::isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int Date::daysInMonth(int y, int m) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -40,7 +44,9 @@ bool Date::isValidYmd(int y, int m, int d) {
     return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
 }
 
-Date Date::fromYmd(int y, int m, int d) { return isValidYmd(y, m, d) ? Date(toJulian(y, m, d)) : Date(); }
+Date Date::fromYmd(int y, int m, int d) {
+    return isValidYmd(y, m, d) ? Date(toJulian(y, m, d)) : Date();
+}
 
 Date Date::fromDtos(std::string_view s) {
     if (s.size() < 8)
@@ -75,9 +81,13 @@ int Date::day() const {
     return isEmpty() ? 0 : d;
 }
 
-int Date::dayOfWeek() const { return isEmpty() ? 0 : (m_jd + 1) % 7 + 1; }
+int Date::dayOfWeek() const {
+    return isEmpty() ? 0 : (m_jd + 1) % 7 + 1;
+}
 
-int Date::dayOfYear() const { return isEmpty() ? 0 : m_jd - toJulian(year(), 1, 1) + 1; }
+int Date::dayOfYear() const {
+    return isEmpty() ? 0 : m_jd - toJulian(year(), 1, 1) + 1;
+}
 
 Date Date::addMonths(int n) const {
     if (isEmpty())
@@ -111,7 +121,8 @@ std::string Date::iso() const {
 }
 
 DateTime::DateTime(Date d, int hour, int minute, int second, int millisecond)
-    : m_date(d), m_ms(d.isEmpty() ? 0 : ((hour * 60 + minute) * 60 + second) * 1000 + millisecond) {}
+    : m_date(d), m_ms(d.isEmpty() ? 0 : ((hour * 60 + minute) * 60 + second) * 1000 + millisecond) {
+}
 
 DateTime DateTime::fromParts(Date d, std::int32_t msOfDay) {
     DateTime t;

@@ -13,6 +13,10 @@ namespace cofferly {
 
 class Date {
 public:
+    // Day numbers of 1 January 1 and 31 December 9999, the dates a table holds.
+    static constexpr std::int32_t kFirstJulian = 1721426;
+    static constexpr std::int32_t kLastJulian = 5373484;
+
     constexpr Date() = default;
     static Date fromYmd(int year, int month, int day); // invalid -> empty
     static constexpr Date fromJulian(std::int32_t jd) { return Date(jd); }

@@ -2,69 +2,129 @@
 
 #include "Failure.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace cofferly {
 namespace {
 
-// 128-bit intermediates keep products and rescaled comparisons exact.
-__extension__ typedef __int128 Wide;
+using Units = Decimal::Units;
+__extension__ typedef unsigned __int128 UWide;
 
-constexpr std::int64_t kPow10[] = {1LL,
-                                   10LL,
-                                   100LL,
-                                   1000LL,
-                                   10000LL,
-                                   100000LL,
-                                   1000000LL,
-                                   10000000LL,
-                                   100000000LL,
-                                   1000000000LL,
-                                   10000000000LL,
-                                   100000000000LL,
-                                   1000000000000LL,
-                                   10000000000000LL,
-                                   100000000000000LL,
-                                   1000000000000000LL,
-                                   10000000000000000LL,
-                                   100000000000000000LL,
-                                   1000000000000000000LL};
+constexpr std::array<Units, Decimal::kMaxDigits + 2> makePowers() {
+    std::array<Units, Decimal::kMaxDigits + 2> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}
+constexpr auto kPow10 = makePowers();
+// The largest mantissa magnitude: kMaxDigits nines.
+constexpr Units kMaxUnits = kPow10[Decimal::kMaxDigits] - 1;
 
 [[noreturn]] void overflow() {
     throw Failure(err::kNumericOverflow, "Numeric overflow. Data was lost.");
 }
 
-std::int64_t mulChecked(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
+Units magnitude(Units u) {
+    return u < 0 ? -u : u;
+}
+
+Units checked(Units u) {
+    if (u > kMaxUnits || u < -kMaxUnits)
+        overflow();
+    return u;
+}
+
+Units mulChecked(Units a, Units b) {
+    Units r;
     if (__builtin_mul_overflow(a, b, &r))
         overflow();
-    return r;
+    return checked(r);
 }
 
 // a / 10^n rounded half away from zero.
-std::int64_t divRound(std::int64_t a, int n) {
+Units divRound(Units a, int n) {
     if (n <= 0)
         return a;
-    if (n > 18)
+    if (n > Decimal::kMaxDigits)
         return 0;
-    std::int64_t p = kPow10[n];
-    std::int64_t q = a / p, r = a % p;
-    if (r >= 0 ? r * 2 >= p : -r * 2 >= p)
+    const Units p = kPow10[static_cast<std::size_t>(n)];
+    Units q = a / p, r = a % p;
+    if (magnitude(r) * 2 >= p)
         q += (a < 0 ? -1 : 1);
     return q;
 }
 
 // Brings both operands to the larger scale.
-void align(const Decimal& a, const Decimal& b, std::int64_t& ua, std::int64_t& ub, int& scale) {
+void align(const Decimal& a, const Decimal& b, Units& ua, Units& ub, int& scale) {
     scale = std::max(a.scale(), b.scale());
-    ua = mulChecked(a.units(), kPow10[scale - a.scale()]);
-    ub = mulChecked(b.units(), kPow10[scale - b.scale()]);
+    ua = mulChecked(a.units(), kPow10[static_cast<std::size_t>(scale - a.scale())]);
+    ub = mulChecked(b.units(), kPow10[static_cast<std::size_t>(scale - b.scale())]);
+}
+
+// An unsigned 256-bit product, four 64-bit limbs, least significant first.
+struct Wide256 {
+    std::uint64_t limb[4] = {0, 0, 0, 0};
+
+    static Wide256 product(UWide a, UWide b) {
+        const std::uint64_t a0 = static_cast<std::uint64_t>(a),
+                            a1 = static_cast<std::uint64_t>(a >> 64);
+        const std::uint64_t b0 = static_cast<std::uint64_t>(b),
+                            b1 = static_cast<std::uint64_t>(b >> 64);
+        Wide256 r;
+        auto add = [&](UWide v, int at) {
+            for (int i = at; i < 4 && v != 0; ++i) {
+                const UWide sum = static_cast<UWide>(r.limb[i]) + static_cast<std::uint64_t>(v);
+                r.limb[i] = static_cast<std::uint64_t>(sum);
+                v = (v >> 64) + (sum >> 64);
+            }
+        };
+        add(static_cast<UWide>(a0) * b0, 0);
+        add(static_cast<UWide>(a0) * b1, 1);
+        add(static_cast<UWide>(a1) * b0, 1);
+        add(static_cast<UWide>(a1) * b1, 2);
+        return r;
+    }
+    // Divides by 10 in place; the remainder.
+    unsigned divTen() {
+        UWide rem = 0;
+        for (int i = 3; i >= 0; --i) {
+            const UWide cur = (rem << 64) | limb[i];
+            limb[i] = static_cast<std::uint64_t>(cur / 10);
+            rem = cur % 10;
+        }
+        return static_cast<unsigned>(rem);
+    }
+    bool fits() const {
+        return limb[2] == 0 && limb[3] == 0 && low() <= static_cast<UWide>(kMaxUnits);
+    }
+    UWide low() const { return (static_cast<UWide>(limb[1]) << 64) | limb[0]; }
+};
+
+std::string digitsOf(UWide v) {
+    if (v == 0)
+        return "0";
+    std::string s;
+    while (v != 0) {
+        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+        v /= 10;
+    }
+    return s;
 }
 
 } // namespace
+
+Decimal Decimal::fromUnits(Units units, int scale) {
+    Decimal d;
+    d.m_units = checked(units);
+    d.m_scale = scale;
+    return d;
+}
 
 std::optional<Decimal> Decimal::parse(std::string_view t) {
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
@@ -82,7 +142,7 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
     // Some writers put blanks between the sign and the digits.
     while (i < t.size() && t[i] == ' ')
         ++i;
-    Wide units = 0;
+    Units units = 0;
     int scale = 0, digits = 0;
     bool dot = false, any = false;
     for (; i < t.size(); ++i) {
@@ -91,7 +151,7 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
             any = true;
             if (units == 0 && c == '0' && !dot)
                 continue;
-            if (digits >= 18) {
+            if (digits >= kMaxDigits) {
                 if (dot)
                     continue; // places beyond what we can hold are dropped (truncation)
                 return std::nullopt;
@@ -117,7 +177,7 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
                     --scale;
                 else {
                     units *= 10;
-                    if (units > std::numeric_limits<std::int64_t>::max())
+                    if (units > kMaxUnits)
                         return std::nullopt;
                 }
                 --exp;
@@ -134,12 +194,9 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
             return std::nullopt;
         }
     }
-    if (!any)
+    if (!any || units > kMaxUnits)
         return std::nullopt;
-    if (units > std::numeric_limits<std::int64_t>::max())
-        return std::nullopt;
-    std::int64_t u = static_cast<std::int64_t>(units);
-    return Decimal(neg ? -u : u, scale);
+    return fromUnits(neg ? -units : units, scale);
 }
 
 std::optional<Decimal> Decimal::fromDouble(double v, int maxScale) {
@@ -158,11 +215,28 @@ std::optional<Decimal> Decimal::fromDouble(double v, int maxScale) {
 }
 
 double Decimal::toDouble() const {
-    return static_cast<double>(m_units) / static_cast<double>(kPow10[m_scale]);
+    // Exact division by a power of ten as long as the mantissa fits a double
+    // exactly; the text round trip keeps wider mantissas correctly rounded.
+    if (magnitude(m_units) < (Units(1) << 53))
+        return static_cast<double>(m_units) /
+               static_cast<double>(kPow10[static_cast<std::size_t>(m_scale)]);
+    return std::strtod(toString().c_str(), nullptr);
 }
 
 std::int64_t Decimal::toInt() const {
-    return m_units / kPow10[m_scale];
+    const Units whole = m_units / kPow10[static_cast<std::size_t>(m_scale)];
+    if (whole > std::numeric_limits<std::int64_t>::max() ||
+        whole < std::numeric_limits<std::int64_t>::min())
+        overflow();
+    return static_cast<std::int64_t>(whole);
+}
+
+std::optional<std::int64_t> Decimal::units64(int scale) const {
+    const Units u = rescaled(scale).m_units;
+    if (u > std::numeric_limits<std::int64_t>::max() ||
+        u < std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return static_cast<std::int64_t>(u);
 }
 
 Decimal Decimal::rescaled(int scale) const {
@@ -173,8 +247,9 @@ Decimal Decimal::rescaled(int scale) const {
     if (scale == m_scale)
         return *this;
     if (scale > m_scale)
-        return Decimal(mulChecked(m_units, kPow10[scale - m_scale]), scale);
-    return Decimal(divRound(m_units, m_scale - scale), scale);
+        return fromUnits(mulChecked(m_units, kPow10[static_cast<std::size_t>(scale - m_scale)]),
+                         scale);
+    return fromUnits(divRound(m_units, m_scale - scale), scale);
 }
 
 Decimal Decimal::normalized() const {
@@ -188,13 +263,11 @@ Decimal Decimal::normalized() const {
 
 std::string Decimal::toString(int decimals) const {
     Decimal d = decimals < 0 ? *this : rescaled(decimals);
-    std::uint64_t mag = d.m_units < 0 ? 0ULL - static_cast<std::uint64_t>(d.m_units)
-                                      : static_cast<std::uint64_t>(d.m_units);
-    std::string digits = std::to_string(mag);
+    std::string digits = digitsOf(static_cast<UWide>(magnitude(d.m_units)));
     if (d.m_scale > 0) {
         if (static_cast<int>(digits.size()) <= d.m_scale)
-            digits.insert(0, d.m_scale - digits.size() + 1, '0');
-        digits.insert(digits.size() - d.m_scale, 1, '.');
+            digits.insert(0, static_cast<std::size_t>(d.m_scale) - digits.size() + 1, '0');
+        digits.insert(digits.size() - static_cast<std::size_t>(d.m_scale), 1, '.');
     }
     if (d.m_units < 0)
         digits.insert(0, 1, '-');
@@ -211,28 +284,20 @@ std::string Decimal::toFixed(int width, int decimals) const {
         else
             return std::string(static_cast<std::size_t>(width), '*');
     }
-    return std::string(width - s.size(), ' ') + s;
+    return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
 }
 
 Decimal Decimal::operator-() const {
-    if (m_units == std::numeric_limits<std::int64_t>::min())
-        overflow();
-    return Decimal(-m_units, m_scale);
+    return fromUnits(-m_units, m_scale);
 }
 
 Decimal Decimal::operator+(const Decimal& o) const {
-    if (m_scale == o.m_scale) {
-        std::int64_t r;
-        if (__builtin_add_overflow(m_units, o.m_units, &r))
-            overflow();
-        return Decimal(r, m_scale);
-    }
-    std::int64_t a, b, r;
+    if (m_scale == o.m_scale)
+        return fromUnits(m_units + o.m_units, m_scale); // both within 10^36: no wrap
+    Units a, b;
     int s;
     align(*this, o, a, b, s);
-    if (__builtin_add_overflow(a, b, &r))
-        overflow();
-    return Decimal(r, s);
+    return fromUnits(a + b, s);
 }
 
 Decimal Decimal::operator-(const Decimal& o) const {
@@ -240,21 +305,26 @@ Decimal Decimal::operator-(const Decimal& o) const {
 }
 
 Decimal Decimal::operator*(const Decimal& o) const {
-    Wide p = static_cast<Wide>(m_units) * o.m_units;
+    // The exact product, then cut to kMaxScale places and kMaxDigits digits,
+    // rounded once (half away from zero) on the first digit cut off.
+    const bool negative = (m_units < 0) != (o.m_units < 0);
+    Wide256 p = Wide256::product(static_cast<UWide>(magnitude(m_units)),
+                                 static_cast<UWide>(magnitude(o.m_units)));
     int s = m_scale + o.m_scale;
-    while (s > kMaxScale || p > std::numeric_limits<std::int64_t>::max() ||
-           p < std::numeric_limits<std::int64_t>::min()) {
+    unsigned lastCut = 0;
+    bool cut = false;
+    while (s > kMaxScale || !p.fits()) {
         if (s == 0)
             overflow();
-        Wide q = p / 10, r = p % 10;
-        if (r >= 5)
-            ++q;
-        else if (r <= -5)
-            --q;
-        p = q;
+        lastCut = p.divTen();
+        cut = true;
         --s;
     }
-    return Decimal(static_cast<std::int64_t>(p), s);
+    UWide q = p.low();
+    if (cut && lastCut >= 5)
+        ++q;
+    const Units u = static_cast<Units>(q);
+    return fromUnits(negative ? -u : u, s);
 }
 
 Decimal Decimal::dividedBy(const Decimal& o, int scale) const {
@@ -265,42 +335,53 @@ Decimal Decimal::dividedBy(const Decimal& o, int scale) const {
     if (scale > kMaxScale)
         scale = kMaxScale;
     // (a/10^sa) / (b/10^sb) = a * 10^e / b at `scale` places, e = sb - sa + scale.
-    // Worked on magnitudes; a positive e is done as long division so no
-    // intermediate outgrows 128 bits, a negative one (at most kMaxScale)
-    // scales the divisor, which always fits.
+    // Worked on magnitudes. A positive e is done as long division (the
+    // remainder stays below the divisor, so ten times it fits); a negative
+    // one divides the integer quotient by 10^-e, rounding on the digits cut.
     const bool negative = (m_units < 0) != (o.m_units < 0);
-    Wide num = m_units < 0 ? -static_cast<Wide>(m_units) : static_cast<Wide>(m_units);
-    Wide den = o.m_units < 0 ? -static_cast<Wide>(o.m_units) : static_cast<Wide>(o.m_units);
+    const UWide num = static_cast<UWide>(magnitude(m_units));
+    const UWide den = static_cast<UWide>(magnitude(o.m_units));
     int e = o.m_scale - m_scale + scale;
-    for (; e < 0; ++e)
-        den *= 10;
-    const Wide limit = static_cast<Wide>(std::numeric_limits<std::int64_t>::max());
-    Wide q = num / den, r = num % den;
-    for (; e > 0; --e) {
-        r *= 10;
-        q = q * 10 + r / den;
-        r %= den;
-        if (q > limit)
-            overflow();
+    UWide q = num / den, r = num % den;
+    const UWide limit = static_cast<UWide>(kMaxUnits);
+    if (e < 0) {
+        const UWide p = static_cast<UWide>(kPow10[static_cast<std::size_t>(-e)]);
+        const UWide cutOff = q % p;
+        q /= p;
+        if (cutOff * 2 >= p)
+            ++q;
+    } else {
+        for (; e > 0; --e) {
+            r *= 10;
+            q = q * 10 + r / den;
+            r %= den;
+            if (q > limit)
+                overflow();
+        }
+        if (r * 2 >= den)
+            ++q;
     }
-    if (r * 2 >= den)
-        ++q;
     if (q > limit)
         overflow();
-    const auto units = static_cast<std::int64_t>(q);
-    return Decimal(negative ? -units : units, scale);
+    const auto units = static_cast<Units>(q);
+    return fromUnits(negative ? -units : units, scale);
 }
 
 std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
     if (m_scale == o.m_scale)
         return m_units <=> o.m_units;
-    Wide a = m_units, b = o.m_units;
-    for (int s = m_scale; s < o.m_scale; ++s)
-        a *= 10;
-    for (int s = o.m_scale; s < m_scale; ++s)
-        b *= 10;
-    return a < b ? std::strong_ordering::less
-                 : (a > b ? std::strong_ordering::greater : std::strong_ordering::equal);
+    // Both scaled to the larger scale: at most 36 + 15 digits do not fit 128
+    // bits, so compare whole parts first and then the places.
+    const int s = std::max(m_scale, o.m_scale);
+    const Units pa = kPow10[static_cast<std::size_t>(m_scale)],
+                pb = kPow10[static_cast<std::size_t>(o.m_scale)];
+    const Units wa = m_units / pa, wb = o.m_units / pb;
+    if (wa != wb)
+        return wa < wb ? std::strong_ordering::less : std::strong_ordering::greater;
+    const Units fa = (m_units % pa) * kPow10[static_cast<std::size_t>(s - m_scale)];
+    const Units fb = (o.m_units % pb) * kPow10[static_cast<std::size_t>(s - o.m_scale)];
+    return fa < fb ? std::strong_ordering::less
+                   : (fa > fb ? std::strong_ordering::greater : std::strong_ordering::equal);
 }
 
 } // namespace cofferly

@@ -28,6 +28,9 @@ inline constexpr int kIndexMismatch = 114;
 inline constexpr int kPrinterNotReady = 125;
 inline constexpr int kFileMissing202 = 202;
 inline constexpr int kIoFailure = 1002;
+// The file (or a folder on its path) is there but this user may not read
+// it: not "file does not exist", and not an I/O failure of the medium.
+inline constexpr int kAccessDenied = 1009;
 inline constexpr int kWriteError = 1105;
 inline constexpr int kFilesInUse = 1705;
 inline constexpr int kNoStructuralIndex = 1707;

@@ -132,12 +132,12 @@ public:
     // --- reading the current record (at eof: blank values of each type)
     virtual FieldValue value(int field) const = 0;
     FieldValue value(std::string_view name) const { return value(requireField(name)); }
-    std::string text(std::string_view name) const;      // padded as stored; memo: whole text
-    std::string trimmed(std::string_view name) const;   // blanks on both sides removed
-    Decimal number(std::string_view name) const;        // Null -> 0
-    cofferly::Date date(std::string_view name) const;   // Null -> empty
+    std::string text(std::string_view name) const;    // padded as stored; memo: whole text
+    std::string trimmed(std::string_view name) const; // blanks on both sides removed
+    Decimal number(std::string_view name) const;      // Null -> 0
+    cofferly::Date date(std::string_view name) const; // Null -> empty
     cofferly::DateTime dateTime(std::string_view name) const;
-    bool logical(std::string_view name) const;           // Null -> false
+    bool logical(std::string_view name) const; // Null -> false
     virtual bool deleted() const = 0;
     virtual bool isNull(int field) const = 0;
 
@@ -158,6 +158,9 @@ public:
     virtual bool lockRecord(std::uint32_t recno = 0) = 0; // 0 = current record
     virtual void unlockRecord(std::uint32_t recno = 0) = 0;
     virtual bool lockTable() = 0;
+    // The same, waiting up to `timeoutMs` for another holder to let go (the
+    // store's one back-off); false when it still holds the table then.
+    virtual bool lockTableWait(int timeoutMs) = 0;
     virtual void unlockAll() = 0;
 
     // --- settings: the data session's, unless a caller points elsewhere

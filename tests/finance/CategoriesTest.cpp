@@ -209,6 +209,18 @@ TEST(FillCats, ListsActiveTopLevelCategoriesByCode) {
     EXPECT_EQ(trimmed(t.session.vars.text("defxcatcd")), "Groceries");
     EXPECT_EQ(t.session.vars.number("xfercatno"), Decimal::fromInt(4));
     EXPECT_EQ(t.session.vars.number("xfrbrokno"), Decimal::fromInt(6));
+
+    // The caller's array `cats`: code as stored, catno, record number.
+    const auto& cats = t.session.vars.get("cats").array();
+    ASSERT_TRUE(cats);
+    ASSERT_EQ(cats->rows, 4);
+    ASSERT_EQ(cats->cols, 3);
+    EXPECT_EQ(trimmed(cats->at(2, 1).text()), "Food");
+    EXPECT_EQ(cats->at(2, 1).text().size(), 32u);
+    EXPECT_EQ(cats->at(2, 2).number(), Decimal::fromInt(1));
+    EXPECT_EQ(cats->at(2, 3).number(), Decimal::fromInt(1));
+    EXPECT_EQ(trimmed(cats->at(4, 1).text()), "apple");
+    EXPECT_EQ(cats->at(4, 3).number(), Decimal::fromInt(5));
 }
 
 TEST(FillCats, WithoutCategoriesOnlyThePlaceholder) {
@@ -219,6 +231,12 @@ TEST(FillCats, WithoutCategoriesOnlyThePlaceholder) {
     EXPECT_EQ(rows[0].code, "No categories");
     EXPECT_EQ(rows[0].catno, t.session.vars.number("initno"));
     EXPECT_EQ(t.session.vars.number("defxcatno"), Decimal());
+    const auto& cats = t.session.vars.get("cats").array();
+    ASSERT_TRUE(cats);
+    ASSERT_EQ(cats->rows, 1);
+    EXPECT_EQ(cats->at(1, 1).text(), "No categories");
+    EXPECT_EQ(cats->at(1, 2).number(), t.session.vars.number("initno"));
+    EXPECT_EQ(cats->at(1, 3).number(), Decimal());
 }
 
 TEST(FillCds, ListsEveryCategoryByPath) {
@@ -240,11 +258,27 @@ TEST(FillCds, ListsEveryCategoryByPath) {
     EXPECT_EQ(t.session.vars.number("xfercatno"), Decimal::fromInt(3));
     EXPECT_EQ(t.session.vars.number("xfrbrokno"), Decimal::fromInt(4));
 
+    // The caller's array `cds`: path, catno, selection mark, path.
+    {
+        const auto& cds = t.session.vars.get("cds").array();
+        ASSERT_TRUE(cds);
+        ASSERT_EQ(cds->rows, 4);
+        ASSERT_EQ(cds->cols, 4);
+        EXPECT_EQ(cds->at(3, 1).text(), "FOOD : GROCERIES");
+        EXPECT_EQ(cds->at(3, 2).number(), Decimal::fromInt(2));
+        EXPECT_FALSE(cds->at(3, 3).logical());
+        EXPECT_EQ(cds->at(3, 4).text(), "FOOD : GROCERIES");
+    }
+
     addCategories(t.session, {});
     mkcatlookup(t.session);
     const auto none = fillCDS(t.session);
     ASSERT_EQ(none.size(), 1u);
     EXPECT_EQ(none[0].path, "No Categories have been set up yet");
+    const auto& cds = t.session.vars.get("cds").array();
+    ASSERT_EQ(cds->rows, 1);
+    EXPECT_EQ(cds->at(1, 1).text(), "No Categories have been set up yet");
+    EXPECT_EQ(cds->at(1, 4).text(), "");
 }
 
 TEST(SystemCategories, NewNumbersFollowTheHighestEverUsed) {

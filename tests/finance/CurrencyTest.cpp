@@ -68,6 +68,11 @@ TEST(PageBodyText, TakesTheDisplayedTextOfTheBody) {
         {"character references", "<p>1&nbsp;EUR&#32;&#61; 2.5</p>", "text/html; charset=utf-8",
          "1\xC2\xA0"
          "EUR = 2.5"},
+        {"hidden elements are not shown",
+         "<body><div style=\"display:none\">cache = 9.99</div><p>1 EUR = 0.85 GBP</p>"
+         "<span hidden>x = 7.7</span><i style='Display : None'>y = 6.6</i>"
+         "<b style=\"visibility:hidden\">z = 5.5</b></body>",
+         "text/html", "1 EUR = 0.85 GBP"},
         {"blocks break lines", "<p>one</p><p>two<br>three</p>", "text/html", "one\ntwo\nthree"},
         {"plain text as it is", "x = 1.5\n", "text/plain", "x = 1.5\n"},
         {"a declared code page", std::string("<p>caf\xE9 = 1.5</p>"),
@@ -198,9 +203,10 @@ TEST(ConvertMoney, CodesCannotChangeTheRequest) {
 
 TEST(ConvertMoney, WithoutAConverterAddressNothingIsFetched) {
     TestSession t;
-    t.dialogs.expect("Currency conversion failed on EQL\n\nPlease report this message to "
-                     "Wendleworks support",
-                     kQuestion, "Wartning");
+    t.dialogs.expect("Currency conversion is not set up.\n\n"
+                     "Enter the address of a currency converter in the setting puconvaddr\n"
+                     "(the table syspaths in the start-up folder).",
+                     kQuestion, "Warning");
     EXPECT_EQ(convertMoney(t.session, "USD", "EUR"), Decimal());
     EXPECT_TRUE(t.webFetcher.requests.empty());
 }

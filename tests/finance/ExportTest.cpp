@@ -3,6 +3,7 @@
 #include "finance/Export.h"
 #include "platform/Dialogs.h"
 #include "support/TestSession.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +111,6 @@ TEST(MktabFile, AMissingFileIsReported) {
 }
 
 TEST(MktabFile, OnlyTheFilesOwnWriteAccessDecides) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
     namespace fs = std::filesystem;
     struct Case {
         const char* name;
@@ -125,16 +124,24 @@ TEST(MktabFile, OnlyTheFilesOwnWriteAccessDecides) {
         const std::string folder = t.makeFolder("locked");
         const std::string path = folder + "report.txt";
         writeFile(path, "Name   Amount\n");
+        testing::handToUnprivileged(folder, t.rootFolder());
         if (c.lockFolder)
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         else
             fs::permissions(path, fs::perms::owner_read);
-        if (c.rewritten)
-            t.dialogs.expect(createdMessage(path, 1), kQuestion, "Information");
-        else
-            t.dialogs.expect("Cannot open or create output file", kQuestion, "Warning");
 
-        EXPECT_EQ(mktabFile(t.session, path), c.rewritten ? std::optional<int>(1) : std::nullopt);
+        // Permissions bind only an unprivileged user: the export runs as one.
+        EXPECT_EQ(testing::runUnprivileged([&] {
+                      if (c.rewritten)
+                          t.dialogs.expect(createdMessage(path, 1), kQuestion, "Information");
+                      else
+                          t.dialogs.expect("Cannot open or create output file", kQuestion,
+                                           "Warning");
+                      EXPECT_EQ(mktabFile(t.session, path),
+                                c.rewritten ? std::optional<int>(1) : std::nullopt);
+                      t.dialogs.verifyDone();
+                  }),
+                  0);
 
         fs::permissions(folder, fs::perms::owner_all);
         EXPECT_EQ(readFile(path), c.rewritten ? "Name\tAmount\n" : "Name   Amount\n");

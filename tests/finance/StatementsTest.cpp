@@ -88,6 +88,11 @@ TEST_P(UndoALLOn, MovesEveryTransactionIntoTheFirstStatement) {
     a.statement(5, 8);
     a.stats.go(a.stats.recCount());
     a.stats.deleteRecord();
+    // A marked, reconciled record with the first statement's number: the
+    // pass over every record, marked ones included, opens it too.
+    a.statement(5, 3);
+    a.stats.go(a.stats.recCount());
+    a.stats.deleteRecord();
     a.transaction(1, 5, 7);
     a.transaction(2, 5, 3);
     a.transaction(3, 5, 5);
@@ -106,7 +111,8 @@ TEST_P(UndoALLOn, MovesEveryTransactionIntoTheFirstStatement) {
                                                  {5, true, true},
                                                  {6, true, true},
                                                  {7, true, true},
-                                                 {8, true, true}}));
+                                                 {8, true, true},
+                                                 {3, false, true}}));
     EXPECT_EQ(a.statementsOf(6), (std::vector<S>{{1, true, false}, {2, true, false}}));
     a.banks.go(1);
     EXPECT_EQ(a.banks.number("laststatno"), Decimal::fromInt(3));

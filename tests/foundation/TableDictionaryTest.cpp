@@ -121,7 +121,7 @@ TEST(TableDictionary, EverySharedTableHasItsListedFieldsAndExactlyItsTags) {
         {"accgrps", "accgrpcd taxyrno", "accgrpcd"},
         {"catsxags", "accgrpcd", "TYRxCATNO"},
         {"translog", "viewdtti", ""},
-        {"syspaths", "fipath startdbno ugrempath uglocpath prglogpath", ""},
+        {"syspaths", "fipath startdbno ugrempath uglocpath prglogpath puconvaddr", ""},
         {"dblist", "dbno cdrvletter folderpath trypath lastuseddt lastusedti nowopen", "dbno"},
         {"mydisks", "mydiskname drvletter devicetype vserialno trypath", ""},
         {"parametr",

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <QProcess>
 #include <QStringList>
 
@@ -183,9 +188,30 @@ TEST(ToolErrors, BadCommandLines) {
         EXPECT_EQ(run.exitCode, 2) << (args.empty() ? "" : args.back());
         EXPECT_NE(run.err.find("usage: cofferly-overview"), std::string::npos);
     }
-    const ToolRun missing = runTool({"--data", "/nonexistent-folder-h6", "--today", "2026-06-15"});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("error 1:"), std::string::npos) << missing.err;
+    // Folders that do not exist, protection without a user and presses past
+    // the bound are bad command lines too.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--data", "/nonexistent-folder-h6", "--today", "2026-06-15"},
+          {"--data", "/tmp", "--startup", "/nonexistent-folder-h6"},
+          {"--data", "/tmp", "--pwon"},
+          {"--data", "/tmp", "--shift", "1001"},
+          {"--data", "/tmp", "--shift", "-100000"}}) {
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.exitCode, 2) << args.back() << run.err;
+        EXPECT_NE(run.err.find("usage: cofferly-overview"), std::string::npos);
+    }
+    EXPECT_NE(runTool({"--data", "/nonexistent-folder-h6"}).err.find("does not exist"),
+              std::string::npos);
+    EXPECT_NE(runTool({"--data", "/tmp", "--pwon"}).err.find("--pwon needs --dbuser N"),
+              std::string::npos);
+    // A data folder without the tables is a failure to read, exit 1.
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "overview-empty-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const ToolRun empty = runTool({"--data", folder, "--today", "2026-06-15"});
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("error 1:"), std::string::npos) << empty.err;
 }
 
 class ToolMessages : public ToolData {};
@@ -233,6 +259,29 @@ TEST_F(ToolData, StartupSettingsAndProtection) {
     ASSERT_EQ(everyone.exitCode, 0) << everyone.err;
     ASSERT_EQ(everyone.lines.size(), 5u);
     EXPECT_EQ(everyone.lines[4], " Travel card                -20.00 on Mon 15.06.26");
+}
+
+// A rights record that another program appended without updating the index
+// still hides the account from the user it restricts.
+TEST_F(ToolData, RightsRecordMissingFromTheIndexStillCounts) {
+    data.table("wsecuser").flush();
+    const std::string index = t.dataFolder() + "wsecuser.cdx";
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes(index);
+    data.right(2, 7, false, true, true, true); // user 7 may not see the travel card
+    data.table("wsecuser").flush();
+    std::ofstream(index, std::ios::binary | std::ios::trunc)
+        .write(before.data(), static_cast<std::streamsize>(before.size()));
+
+    const ToolRun run = runTool({"--data", t.dataFolder(), "--today", "2026-06-15", "--view",
+                                 "problems", "--pwon", "--dbuser", "7"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& line : run.lines)
+        EXPECT_EQ(line.find("Travel card"), std::string::npos) << line;
+    EXPECT_EQ(run.lines.size(), 4u);
 }
 
 } // namespace

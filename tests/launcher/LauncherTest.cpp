@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -71,6 +72,14 @@ TEST_F(LauncherTest, StartsIntoTheSelectionScreenTheHomeModuleAndTheStaticBar) {
     EXPECT_EQ(l.window().windowTitle().toStdString(),
               "Cofferly 4 - Software for Personal Finances. (c) Wendleworks");
     EXPECT_FALSE(l.window().isMaximized());
+    // Closable, minimizable, maximizable; the status bar is back after the
+    // screen probe, since the Edit popup's messages show in it.
+    const Qt::WindowFlags flags = l.window().windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    ASSERT_NE(l.window().findChild<QStatusBar*>(), nullptr);
+    EXPECT_FALSE(l.window().findChild<QStatusBar*>()->isHidden());
     EXPECT_GT(l.session().vars.number("scrheight").toInt(), 0);
     EXPECT_GT(l.session().vars.number("scrwidth").toInt(), 0);
     EXPECT_EQ(subWindows(l), (std::vector<std::string>{"MAINFORM", "XH217S01"}));
@@ -90,6 +99,14 @@ TEST_F(LauncherTest, StartsIntoTheSelectionScreenTheHomeModuleAndTheStaticBar) {
     l.menuBar()->pad("Reports")->trigger();
     EXPECT_EQ(l.session().vars.text("callcode"), "BS-Reports");
     EXPECT_EQ(subWindows(l), (std::vector<std::string>{"MAINFORM", "XH217S01", "BS000S01"}));
+    // Over the maximized selection screen the other screens keep their own
+    // size; the help message screen has neither minimise nor maximise.
+    const QList<QMdiSubWindow*> subs = l.window().workspace()->subWindowList();
+    EXPECT_TRUE(subs[0]->isMaximized());
+    EXPECT_FALSE(subs[1]->isMaximized());
+    EXPECT_FALSE(subs[2]->isMaximized());
+    EXPECT_FALSE(subs[2]->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(subs[2]->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST_F(LauncherTest, ClosingTheMainWindowRunsTheShutdownProcedure) {

@@ -7,9 +7,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -159,11 +161,17 @@ TEST_F(ProfileTest, ChoosingShowsTheFontBoxesAndTheLanguageSwitches) {
     EXPECT_EQ(applied, (std::vector<bool>{true, false, false}));
     EXPECT_FALSE(t->session.vars.logical("pushowflag"));
 
-    // Without flag pictures the flag is hidden and nothing switches.
+    // Without either flag picture the flag is hidden and nothing switches.
     t->session.vars.set("oflag", Value(0));
     choice.choose(0);
     EXPECT_FALSE(choice.flagVisible());
     EXPECT_EQ(applied.size(), 3u);
+    t->session.vars.set("oflag", Value(7));
+    t->session.vars.set("eflag", Value(0));
+    choice.choose(1);
+    EXPECT_FALSE(choice.flagVisible());
+    EXPECT_EQ(applied.size(), 3u);
+    t->session.vars.set("eflag", Value(3));
 
     // The flag click does not touch pa_altlang.
     t->session.vars.set("pa_altlang", Value(false));
@@ -214,6 +222,14 @@ TEST_F(ProfileTest, OkLoadsTheProfileAndRemembersIt) {
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(list->currentText(), "Anna");
     EXPECT_EQ(screen.windowTitle(), "Choose Preferences - BS000S07");
+    // Modal, centred, a close box, neither minimize nor maximize.
+    const Qt::WindowFlags flags = screen.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(screen.windowModality(), Qt::ApplicationModal);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((screen.geometry().center() - area.center()).manhattanLength(), 2);
     EXPECT_EQ(screen.findChild<QLabel*>("Label5")->text(), "Cofferly");
     EXPECT_EQ(screen.findChild<QLabel*>("Label1")->text(), "To begin, select your User Profile");
     EXPECT_EQ(screen.findChild<QLabel*>("Label6")->text(), "Font and font sizes");

@@ -107,6 +107,17 @@ void buildStartupFolder(const std::string& dir, const StartupSpec& spec) {
     write(dir, spec, "uglinks", {});
     write(dir, spec, "balloons", {});
     write(dir, spec, "errfile", {});
+    // The program tree: one heading with one favourite program.
+    write(dir, spec, "nodefile",
+          {{{"key", t("1_")},
+            {"parent", t("0_")},
+            {"etext", t("Transactions")},
+            {"favourite", b(true)}},
+           {{"key", t("2_")},
+            {"parent", t("1_")},
+            {"etext", t("Manage Transactions")},
+            {"progname", t("BS421")},
+            {"favourite", b(true)}}});
 }
 
 void buildDataFolder(const std::string& dir) {

@@ -2,6 +2,7 @@
 
 #include "ModuleFiles.h"
 #include "StartupFixture.h"
+#include "foundation/TableDictionary.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleHost.h"
@@ -141,7 +142,22 @@ TEST_F(StartupTest, VersionNumberKeepsWhatIsNotALetter) {
 TEST_F(StartupTest, PerUserFolderWithEveryFileStartsWithoutAWarning) {
     spec.profiles = {makeProfile(4, "Anna")};
     buildStartupFolder(userFolder, spec);
+    // The selection screen names itself while it loads; by the time the
+    // shutdown hook goes in (step 21) the name is "MENU" again and the
+    // start-up trap is gone, before the first module installs its own.
+    hooks.openSelectionScreen = [this](bool classic) {
+        screens.push_back(classic ? "MUSCREN4" : "MAINFORM");
+        t->session.vars.set("progname", Value("MAINFORM"));
+    };
+    std::string prognameAtHook = "?", trapAtHook = "?";
+    hooks.installShutdownHook = [&] {
+        shutdownHook = true;
+        prognameAtHook = text("progname");
+        trapAtHook = t->session.trap.name;
+    };
     EXPECT_EQ(run(), StartupResult::Ready);
+    EXPECT_EQ(prognameAtHook, "MENU");
+    EXPECT_EQ(trapAtHook, "");
     EXPECT_TRUE(sequence->startupFolderFound());
     EXPECT_EQ(text("stpath"), userFolder);
     EXPECT_EQ(t->session.tables.defaultFolder, userFolder);
@@ -176,26 +192,29 @@ TEST_F(StartupTest, FirstSearchMessagesOnACurrentSystem) {
         const char* name;
         std::function<void(StartupTest&)> arrange;
         const char* message;
-        bool folderShown; // the folder last tried ends the warning
+        // The folder last tried, which ends the warning.
+        std::function<std::string(const StartupTest&)> folderShown;
     };
     const Case cases[] = {
         {"no local folder answer",
          [](StartupTest& s) { s.t->system.folders.erase(platform::folder::kLocalAppData); },
-         "Unable to locate LocalAppDATA folder", false},
+         "Unable to locate LocalAppDATA folder", [](const StartupTest&) { return std::string(); }},
         {"local folder missing",
          [](StartupTest& s) {
              s.t->system.folders[platform::folder::kLocalAppData] = s.local + "/gone";
          },
-         "Expected LOCALAPPDATA folder does not exist", true},
+         "Expected LOCALAPPDATA folder does not exist",
+         [](const StartupTest& s) { return s.local + "/gone"; }},
         {"no maker sub-folder", [](StartupTest&) {}, "There are no Cofferly files for this User",
-         true},
+         [](const StartupTest& s) { return s.local + "/Wendleworks/cofferly 4/"; }},
         {"a start-up file missing",
          [](StartupTest& s) {
              StartupSpec partial = s.spec;
              partial.omit = {"formposn"};
              buildStartupFolder(s.userFolder, partial);
          },
-         "Folder exists, but Cofferly files are missing for this User", true},
+         "Folder exists, but Cofferly files are missing for this User",
+         [](const StartupTest& s) { return s.local + "/Wendleworks/cofferly 4/"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +234,7 @@ TEST_F(StartupTest, FirstSearchMessagesOnACurrentSystem) {
         const std::string tail =
             "\n\nMore info\nStart up data files must be copied to this folder (below) for Cofferly "
             "to work for this user profile\n" +
-            (c.folderShown ? sequence->lastTriedFolder() : std::string());
+            c.folderShown(*this);
         EXPECT_EQ(box.substr(box.size() - tail.size()), tail);
         EXPECT_EQ(text("stpath"), "./");
         // ... but neither the language record nor the profile is read.
@@ -277,6 +296,25 @@ TEST_F(StartupTest, AStartupFolderGivenOnTheCommandLine) {
     EXPECT_EQ(run(options), StartupResult::Ready);
     EXPECT_EQ(text("stpath"), demo);
     EXPECT_TRUE(t->dialogs.shown().empty());
+}
+
+// A language table whose index lacks the altlangno tag: the open succeeds and
+// the order fails. The step counts as failed and leaves nothing open.
+TEST_F(StartupTest, LanguageTableWithoutItsTagIsClosedAgain) {
+    StartupSpec s = spec;
+    s.omit = {"language"};
+    buildStartupFolder(userFolder, s);
+    const TableDefinition& def = TableDictionary::standard().require("language");
+    tablestore::createTable(userFolder + "language.dbf", def.fields,
+                            {tablestore::TagDef{"olangname", "olangname"}});
+    bool openAtSelectionScreen = true;
+    hooks.openSelectionScreen = [&](bool) {
+        openAtSelectionScreen = t->session.tables.isOpen("language");
+    };
+    t->dialogs.expectContaining("Error using LANGUAGE file");
+    EXPECT_EQ(run(), StartupResult::Ready);
+    EXPECT_EQ(text("olangname"), "ERROR");
+    EXPECT_FALSE(openAtSelectionScreen);
 }
 
 TEST_F(StartupTest, EachTableThatWillNotOpen) {
@@ -368,6 +406,10 @@ TEST_F(StartupTest, EachTableThatWillNotOpen) {
             s.damaged = {table};
         else
             s.omit = {table};
+        // Without captions there is no language number: a language record
+        // numbered 0 would be found if the language table were tried anyway.
+        if (table == "captions")
+            s.altlangno = 0;
         buildStartupFolder(userFolder, s);
         t->dialogs.expectContaining(std::string("Error using ") + c.trapFile + " file");
         for (const std::string& extra : c.extraBoxes)

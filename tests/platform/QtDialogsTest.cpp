@@ -69,6 +69,38 @@ TEST_F(QtDialogsTest, YesNoBoxDefaultsToNoAndAnswersTheClickedButton) {
               answer::kNo);
 }
 
+// A confirmation that ends without a click keeps the data: Escape, the
+// window manager's close, or the application being asked to end while the
+// box is up, or before it is asked for, all answer the default No.
+TEST_F(QtDialogsTest, YesNoBoxEndedWithoutAClickAnswersItsDefaultNo) {
+    whenBoxShows([](QMessageBox& box) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&box, &esc);
+    });
+    EXPECT_EQ(
+        dialogs.messageBox("Discard changes?", style::kYesNoNoDefault, "Confirmation required"),
+        answer::kNo);
+
+    whenBoxShows([](QMessageBox& box) { box.close(); });
+    EXPECT_EQ(
+        dialogs.messageBox("Discard changes?", style::kYesNoNoDefault, "Confirmation required"),
+        answer::kNo);
+
+    whenBoxShows([](QMessageBox&) { QCoreApplication::exit(0); });
+    EXPECT_EQ(
+        dialogs.messageBox("Discard changes?", style::kYesNoNoDefault, "Confirmation required"),
+        answer::kNo);
+    // The application is still ending: the next box cannot be shown, and
+    // must not answer Yes for the user either.
+    EXPECT_EQ(
+        dialogs.messageBox("Discard changes?", style::kYesNoNoDefault, "Confirmation required"),
+        answer::kNo);
+
+    // Let the ending run its course so later tests get working event loops.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+}
+
 TEST_F(QtDialogsTest, IconAndOkByStyle) {
     const std::pair<int, QMessageBox::Icon> cases[] = {
         {style::kStop, QMessageBox::Critical},

@@ -3,6 +3,11 @@
 #include "Json.h"
 #include "tablestore/table/DbfTable.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -108,7 +113,34 @@ std::string plainValue(const FieldDef& f, const FieldValue& v) {
     return std::get<bool>(v) ? "true" : "false";
 }
 
-int dump(DbfTable& t, const std::vector<std::string>& opts, std::ostream& out) {
+std::string upperName(const std::string& name) {
+    std::string u = name;
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// The tag of that name (any case), or a usage error naming it.
+void requireTag(DbfTable& t, const std::string& tag) {
+    for (const auto& d : t.tags())
+        if (upperName(d.name) == upperName(tag))
+            return;
+    throw Usage{"no tag " + tag + " in " + t.path()};
+}
+
+// A table cut short (its header counts records the file does not hold) is
+// reported: what the file holds was shown, but the output is not the table.
+int reportCut(DbfTable& t, std::ostream& err) {
+    const std::uint32_t missing = t.recordsMissing();
+    if (missing == 0)
+        return 0;
+    err << "dbftool: error " << err::kNotATable << ": " << t.path() << ": the header counts "
+        << t.headerCount() << " records, the file holds " << t.headerCount() - missing
+        << "; the last " << missing << " are missing (reindex drops them)\n";
+    return 3;
+}
+
+int dump(DbfTable& t, const std::vector<std::string>& opts, std::ostream& out, std::ostream& err) {
     bool json = false, deleted = false;
     std::string tag;
     for (std::size_t i = 0; i < opts.size(); ++i) {
@@ -121,9 +153,19 @@ int dump(DbfTable& t, const std::vector<std::string>& opts, std::ostream& out) {
         else
             throw Usage{"unknown dump option " + opts[i]};
     }
+    if (!tag.empty())
+        requireTag(t, tag);
+    const auto& fields = t.fields();
+    // JSON objects name every field once, in upper case, as append reads them.
+    std::vector<std::string> names;
+    for (const auto& f : fields) {
+        names.push_back(upperName(f.name));
+        if (json && std::count(names.begin(), names.end(), names.back()) > 1)
+            throw Failure(err::kNotATable, "field name " + names.back() + " occurs twice in " +
+                                               t.path() + "; --json cannot name both");
+    }
     t.settings().deletedHidden = !deleted;
     t.setOrder(tag);
-    const auto& fields = t.fields();
     for (t.goTop(); !t.eof(); t.skip()) {
         std::string line;
         if (json) {
@@ -131,7 +173,7 @@ int dump(DbfTable& t, const std::vector<std::string>& opts, std::ostream& out) {
                    ",\"deleted\":" + (t.deleted() ? "true" : "false");
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 line += ",";
-                appendString(line, fields[i].name);
+                appendString(line, names[i]);
                 line += ":";
                 jsonValue(line, fields[i], t.value(static_cast<int>(i)));
             }
@@ -143,7 +185,7 @@ int dump(DbfTable& t, const std::vector<std::string>& opts, std::ostream& out) {
         }
         out << line << "\n";
     }
-    return 0;
+    return reportCut(t, err);
 }
 
 int tags(DbfTable& t, std::ostream& out) {
@@ -162,7 +204,19 @@ int tags(DbfTable& t, std::ostream& out) {
     return 0;
 }
 
+// Where a number beyond every value the tag can hold would be: past the
+// last key (positive) or before the first (negative).
+void seekBeyond(DbfTable& t, bool above, std::ostream& out) {
+    if (!above)
+        t.goTop();
+    if (above || t.eof())
+        out << "eof\n";
+    else
+        out << "near " << t.recNo() << "\n";
+}
+
 int seek(DbfTable& t, const std::string& tag, const std::string& key, std::ostream& out) {
+    requireTag(t, tag);
     t.setOrder(tag);
     t.settings().nearSearch = true;
     KeyKind kind = KeyKind::Character;
@@ -172,8 +226,24 @@ int seek(DbfTable& t, const std::string& tag, const std::string& key, std::ostre
     FieldValue v = key;
     if (kind == KeyKind::Numeric || kind == KeyKind::Integer || kind == KeyKind::Currency) {
         auto d = Decimal::parse(key);
-        if (!d)
-            throw Usage{"the tag takes a number: " + key};
+        if (!d) {
+            // A well-formed number too large to hold exactly still has a place.
+            char* end = nullptr;
+            const double x = std::strtod(key.c_str(), &end);
+            if (key.empty() || end != key.c_str() + key.size() || std::isnan(x))
+                throw Usage{"the tag takes a number: " + key};
+            seekBeyond(t, x > 0, out);
+            return 0;
+        }
+        // Integer keys hold 32 bits, currency keys 64 bits at 4 places.
+        const Decimal low =
+            kind == KeyKind::Integer ? Decimal::fromInt(INT32_MIN) : Decimal(INT64_MIN, 4);
+        const Decimal high =
+            kind == KeyKind::Integer ? Decimal::fromInt(INT32_MAX) : Decimal(INT64_MAX, 4);
+        if (kind != KeyKind::Numeric && (*d < low || *d > high)) {
+            seekBeyond(t, *d > high, out);
+            return 0;
+        }
         v = *d;
     } else if (kind == KeyKind::Date || kind == KeyKind::DateTime) {
         std::string digits;
@@ -276,6 +346,11 @@ int create(const std::string& path, const std::vector<std::string>& opts) {
     }
     if (fields.empty())
         throw Usage{"create needs at least one --field"};
+    try {
+        DbfTable::checkDefinition(path, fields, tagDefs);
+    } catch (const Failure& f) {
+        throw Usage{f.message()};
+    }
     createTable(path, fields, tagDefs);
     return 0;
 }
@@ -328,41 +403,79 @@ FieldValue fromJson(const FieldDef& f, const JsonValue& v, const std::string& pa
     }
 }
 
+// Text for a character field must fit and every character must exist in
+// the table's code page: the engine would cut it or write "?" without a word.
+std::string textProblem(const DbfTable& t, const FieldDef& f, const std::string& utf8) {
+    if (f.binary || (f.type != FieldType::Character && f.type != FieldType::Varchar &&
+                     f.type != FieldType::Memo))
+        return {};
+    const std::string stored = t.codePage().fromUtf8(utf8);
+    if (t.codePage().toUtf8(stored) != utf8)
+        return "field " + upperName(f.name) + ": the text holds characters code page " +
+               std::to_string(t.codePage().number()) + " does not have";
+    if (f.type != FieldType::Memo && stored.size() > static_cast<std::size_t>(f.width))
+        return "field " + upperName(f.name) + ": " + std::to_string(stored.size()) +
+               " characters do not fit in " + std::to_string(f.width);
+    return {};
+}
+
+// One record per line. The first line that cannot be written in full stops
+// the run (exit 3) with its number and the reason; every message says how
+// many records the lines before it added, and those stay written.
 int append(DbfTable& t, std::istream& in, std::ostream& err) {
     std::string line;
     int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        std::string why;
-        auto obj = parseObject(line, &why);
-        if (!obj) {
-            err << "line " << lineNo << ": " << why << "\n";
-            return 3;
-        }
-        std::vector<std::pair<std::string, FieldValue>> values;
-        bool markDeleted = false;
-        for (const auto& [name, v] : *obj) {
-            if (name == "recno")
+    std::uint64_t written = 0;
+    auto stop = [&](const std::string& why) {
+        err << "dbftool: line " << lineNo << ": " << why << "\n"
+            << "dbftool: " << written << " records appended before line " << lineNo
+            << ", nothing from it or after it\n";
+        return 3;
+    };
+    try {
+        while (std::getline(in, line)) {
+            ++lineNo;
+            if (line.find_first_not_of(" \t\r") == std::string::npos)
                 continue;
-            if (name == "deleted") {
-                markDeleted = v.kind == JsonValue::Kind::Bool && v.boolean;
-                continue;
+            std::string why;
+            auto obj = parseObject(line, &why);
+            if (!obj)
+                return stop(why);
+            std::vector<std::pair<std::string, FieldValue>> values;
+            bool markDeleted = false;
+            for (const auto& [name, v] : *obj) {
+                if (name == "recno")
+                    continue;
+                if (name == "deleted") {
+                    markDeleted = v.kind == JsonValue::Kind::Bool && v.boolean;
+                    continue;
+                }
+                int i = t.fieldIndex(name);
+                if (i < 0)
+                    return stop("no field " + name);
+                const FieldDef& f = t.fields()[static_cast<std::size_t>(i)];
+                FieldValue value;
+                try {
+                    value = fromJson(f, v, t.path());
+                } catch (const Failure& e) {
+                    return stop(e.message());
+                }
+                if (const auto* text = std::get_if<std::string>(&value))
+                    if (std::string p = textProblem(t, f, *text); !p.empty())
+                        return stop(p);
+                values.emplace_back(name, std::move(value));
             }
-            int i = t.fieldIndex(name);
-            if (i < 0) {
-                err << "line " << lineNo << ": no field " << name << "\n";
-                return 3;
-            }
-            values.emplace_back(name,
-                                fromJson(t.fields()[static_cast<std::size_t>(i)], v, t.path()));
+            t.appendFrom(values);
+            ++written;
+            if (markDeleted)
+                t.deleteRecord();
         }
-        t.appendFrom(values);
-        if (markDeleted)
-            t.deleteRecord();
+        t.flush();
+    } catch (const Failure& f) {
+        // A refused write (a full disk, the file-size limit): the record of
+        // this line may be incomplete; reindex cuts it off.
+        return stop("error " + std::to_string(f.number()) + ": " + f.message());
     }
-    t.flush();
     return 0;
 }
 
@@ -376,6 +489,14 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         const std::string& cmd = args[0];
         const std::string& path = args[1];
         const std::vector<std::string> rest(args.begin() + 2, args.end());
+        // The command line is checked before any file is touched.
+        const bool known = cmd == "create" || cmd == "dump" ||
+                           ((cmd == "info" || cmd == "tags" || cmd == "verify" ||
+                             cmd == "reindex" || cmd == "append" || cmd == "pack") &&
+                            rest.empty()) ||
+                           (cmd == "seek" && rest.size() == 2);
+        if (!known)
+            throw Usage{"unknown command or arguments: " + cmd};
         if (cmd == "create")
             return create(path, rest);
         const bool alone = cmd == "reindex" || cmd == "pack";
@@ -383,27 +504,25 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
                               : cmd == "append" ? OpenMode::Shared
                                                 : OpenMode::ReadOnly;
         auto t = DbfTable::open(path, mode, nullptr, {});
-        if (cmd == "info" && rest.empty())
+        if (cmd == "info")
             return info(*t, out);
         if (cmd == "dump")
-            return dump(*t, rest, out);
-        if (cmd == "tags" && rest.empty())
+            return dump(*t, rest, out, err);
+        if (cmd == "tags")
             return tags(*t, out);
-        if (cmd == "seek" && rest.size() == 2)
+        if (cmd == "seek")
             return seek(*t, rest[0], rest[1], out);
-        if (cmd == "verify" && rest.empty())
+        if (cmd == "verify")
             return verify(*t, out);
-        if (cmd == "reindex" && rest.empty()) {
-            t->reindex();
+        if (cmd == "reindex") {
+            if (const std::uint32_t dropped = t->reindex())
+                out << "dropped " << dropped << " records past the end of the file\n";
             return 0;
         }
-        if (cmd == "append" && rest.empty())
+        if (cmd == "append")
             return append(*t, in, err);
-        if (cmd == "pack" && rest.empty()) {
-            out << "removed " << t->pack() << "\n";
-            return 0;
-        }
-        throw Usage{"unknown command or arguments: " + cmd};
+        out << "removed " << t->pack() << "\n";
+        return 0;
     } catch (const Usage& u) {
         if (!u.why.empty())
             err << "dbftool: " << u.why << "\n";

@@ -105,8 +105,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 o.horizon = int(*h);
             } else if (a == "--shift") {
                 auto s = toInt(*v);
-                if (!s || *s < -100000 || *s > 100000)
-                    return bad(*v);
+                // Each press recalculates every account: presses are bounded
+                // (about eleven years of forecast either way).
+                if (!s || *s < -kMaxShift || *s > kMaxShift)
+                    return bad(*v + " (at most " + std::to_string(kMaxShift) +
+                               " presses either way)");
                 o.shift = int(*s);
             } else if (a == "--edition") {
                 o.edition = *v;
@@ -125,6 +128,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (!o.help && o.dataFolder.empty()) {
         error = "--data DIR is required";
+        return std::nullopt;
+    }
+    if (!o.help && o.pwon && !o.dbuser) {
+        // Protection on without a user would check nobody's rights.
+        error = "--pwon needs --dbuser N";
         return std::nullopt;
     }
     return o;

@@ -22,7 +22,7 @@ struct Options {
     int shift = 0;                      // presses of ">" (negative: "<")
     std::optional<std::string> edition; // --edition CODE (sysissue)
     bool pwon = false;
-    long long dbuser = 1;
+    std::optional<long long> dbuser; // --dbuser N, required with --pwon
     std::optional<std::string> datefmt;
     bool help = false;
 };
@@ -31,5 +31,8 @@ struct Options {
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 
 extern const char* const kUsage;
+
+// The most presses of ">" or "<" that --shift takes.
+inline constexpr int kMaxShift = 1000;
 
 } // namespace cofferly::overview

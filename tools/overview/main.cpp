@@ -2,7 +2,8 @@
 // account list shows - the column header, then every list line - for one
 // view, filter set and forecast position. Message boxes that the
 // calculation shows go to standard error as "BOX style|title|text" with the
-// line breaks of the text written as "\n"; each is answered OK.
+// line breaks of the text written as "\n"; each answers its default button
+// (OK for the one-button boxes the calculation shows).
 
 #include "OverviewOptions.h"
 
@@ -13,8 +14,12 @@
 #include "runtime/Session.h"
 #include "tablestore/Table.h"
 
+#include "platform/StreamDialogs.h"
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,30 +27,6 @@
 namespace {
 
 using namespace cofferly;
-
-class StreamDialogs : public platform::Dialogs {
-public:
-    int messageBox(const std::string& text, int style, const std::string& title,
-                   int timeoutMs) override {
-        std::cerr << "BOX " << style << "|" << title << "|" << escaped(text) << "\n";
-        return platform::answer::kOk;
-    }
-    void notice(const std::string& text, int) override {
-        std::cerr << "NOTICE " << escaped(text) << "\n";
-    }
-
-private:
-    static std::string escaped(const std::string& text) {
-        std::string out;
-        for (char c : text) {
-            if (c == '\n')
-                out += "\\n";
-            else if (c != '\r')
-                out += c;
-        }
-        return out;
-    }
-};
 
 class DayClock : public platform::Clock {
 public:
@@ -71,7 +52,7 @@ void readStartupSettings(Session& session, const std::string& folder) {
 }
 
 int run(const overview::Options& o) {
-    StreamDialogs dialogs;
+    platform::StreamDialogs dialogs(std::cerr);
     platform::SystemClock systemClock;
     DayClock clock(o.today.isEmpty() ? systemClock.today() : o.today);
     PlatformServices services;
@@ -91,7 +72,7 @@ int run(const overview::Options& o) {
         return 2;
     }
     session.vars.set("pwon", Value(o.pwon));
-    session.vars.set("dbusercd", Value(static_cast<std::int64_t>(o.pwon ? o.dbuser : 1)));
+    session.vars.set("dbusercd", Value(static_cast<std::int64_t>(o.pwon ? *o.dbuser : 1)));
 
     // As the home screen loads: deleted records hidden, near search on,
     // partial text comparison.
@@ -135,8 +116,8 @@ int run(const overview::Options& o) {
         }
         view.groupRow = chosen;
     }
-    for (int i = 0; i < (o.shift < 0 ? -o.shift : o.shift); ++i)
-        view.moveForecast(o.shift < 0 ? -1 : 1);
+    if (o.shift != 0)
+        view.moveForecastBy(o.shift);
 
     if (o.view == "details")
         view.chooseView("DETS");
@@ -153,6 +134,7 @@ int run(const overview::Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN); // a write past the size limit is reported, not a signal
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = cofferly::overview::parseOptions(args, error);
@@ -163,6 +145,14 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::cout << cofferly::overview::kUsage;
         return 0;
+    }
+    for (const std::string* folder : {&options->dataFolder, &options->startupFolder}) {
+        std::error_code ec;
+        if (!folder->empty() && !std::filesystem::is_directory(*folder, ec)) {
+            std::cerr << "cofferly-overview: the folder " << *folder << " does not exist\n"
+                      << cofferly::overview::kUsage;
+            return 2;
+        }
     }
     try {
         return run(*options);

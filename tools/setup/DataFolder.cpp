@@ -359,11 +359,17 @@ DataFolderContents DemoBuilder::records() const {
                                    {"amount", money(t.amount)},
                                    {"xtype", text(std::string(1, t.xtype))},
                                    {"lodgno", text("")}});
-        for (int cat : t.cats)
+        // A split's parts in whole cents, the remainder on the first line,
+        // so that the lines sum exactly to the amount.
+        const std::int64_t parts = static_cast<std::int64_t>(t.cats.size());
+        for (std::size_t i = 0; i < t.cats.size(); ++i) {
+            const std::int64_t share = t.amount / parts + (i == 0 ? t.amount % parts : 0);
             tables["expelts"].push_back({{"transno", number(transno)},
                                          {"bankno", number(t.bankno)},
-                                         {"catno", number(cat)},
-                                         {"accgrpcd", text("")}});
+                                         {"catno", number(t.cats[i])},
+                                         {"accgrpcd", text("")},
+                                         {"amount", money(share)}});
+        }
     }
 
     for (const AccountPlan& a : kAccounts) {

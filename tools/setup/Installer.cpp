@@ -2,6 +2,7 @@
 
 #include "DataFolder.h"
 #include "LocalGuide.h"
+#include "Pictures.h"
 #include "StartupFolder.h"
 
 #include "platform/Clock.h"
@@ -41,7 +42,7 @@ std::vector<std::string> checkFolder(const std::string& folder,
     std::error_code ec;
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
         throw SetupError(std::string("the ") + what + " folder " + folder + " is not a folder",
-                         kExitFailed);
+                         kExitUsage);
     std::vector<std::string> existing = tableFilesIn(folder, tables);
     if (!existing.empty() && !force)
         throw SetupError(std::string("the ") + what + " folder " + folder +
@@ -51,20 +52,82 @@ std::vector<std::string> checkFolder(const std::string& folder,
     return existing;
 }
 
-void prepareFolder(const std::string& folder, const std::vector<std::string>& existing,
-                   const char* what) {
-    std::error_code ec;
-    for (const std::string& name : existing) {
-        fs::remove(fs::path(folder) / name, ec);
+// A folder being installed into: the new files are written into a staging
+// folder inside it first (same file system, so each file moves in with one
+// rename), and the old installation is touched only once every new file is
+// written. A failure before that leaves the old files as they were.
+class StagedFolder {
+public:
+    StagedFolder(std::string folder, std::vector<std::string> existing, const char* what)
+        : m_folder(std::move(folder)), m_existing(std::move(existing)), m_what(what) {}
+    ~StagedFolder() { discard(); }
+    StagedFolder(const StagedFolder&) = delete;
+    StagedFolder& operator=(const StagedFolder&) = delete;
+
+    // Creates the folder (when missing) and the staging folder in it: this is
+    // the check that the folder can be written to.
+    void prepare() {
+        std::error_code ec;
+        if (!fs::exists(m_folder, ec)) {
+            fs::create_directories(m_folder, ec);
+            if (ec)
+                throw SetupError(std::string("cannot create the ") + m_what + " folder " +
+                                     m_folder + ": " + ec.message(),
+                                 kExitFailed);
+            m_created = true;
+        }
+        m_staging = (fs::path(m_folder) / ".cofferly-setup-new").string() + "/";
+        fs::remove_all(m_staging, ec); // left by a run that was killed
+        fs::create_directory(m_staging, ec);
         if (ec)
-            throw SetupError("cannot remove " + folder + name + ": " + ec.message(), kExitFailed);
+            throw SetupError(std::string("cannot write to the ") + m_what + " folder " + m_folder +
+                                 ": " + ec.message() + "; nothing was changed",
+                             kExitFailed);
     }
-    fs::create_directories(folder, ec);
-    if (ec)
-        throw SetupError(std::string("cannot create the ") + what + " folder " + folder + ": " +
-                             ec.message(),
-                         kExitFailed);
-}
+    const std::string& staging() const { return m_staging; }
+
+    // Moves every staged file into the folder (sub-folders file by file),
+    // then removes the old table files the new ones did not replace.
+    void commit() {
+        std::set<std::string> written;
+        moveIn(fs::path(m_staging), fs::path(m_folder), written);
+        std::error_code ec;
+        for (const std::string& name : m_existing)
+            if (!written.count(name))
+                fs::remove(fs::path(m_folder) / name, ec);
+        fs::remove_all(m_staging, ec);
+        m_staging.clear();
+        m_created = false;
+    }
+
+private:
+    void moveIn(const fs::path& from, const fs::path& to, std::set<std::string>& written) {
+        for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+            const fs::path target = to / e.path().filename();
+            if (e.is_directory()) {
+                fs::create_directories(target);
+                moveIn(e.path(), target, written);
+                continue;
+            }
+            fs::rename(e.path(), target);
+            if (to == fs::path(m_folder))
+                written.insert(e.path().filename().string());
+        }
+    }
+    void discard() {
+        std::error_code ec;
+        if (!m_staging.empty())
+            fs::remove_all(m_staging, ec);
+        if (m_created)
+            fs::remove(m_folder, ec); // only when still empty
+    }
+
+    std::string m_folder;
+    std::vector<std::string> m_existing;
+    const char* m_what;
+    std::string m_staging;
+    bool m_created = false;
+};
 
 std::string hoursAndMinutes(const DateTime& now) {
     char buf[16]; // room for any int the compiler cannot rule out
@@ -95,22 +158,48 @@ std::vector<std::string> tableFilesIn(const std::string& folder,
 
 void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& out) {
     const Date today = o.today ? *o.today : clock.today();
+    {
+        std::error_code ec;
+        if (!fs::is_directory(o.programsFolder, ec))
+            throw SetupError("the programs folder " + o.programsFolder + " does not exist",
+                             kExitUsage);
+    }
 
     // The data is built before any file is touched, so a failure here
     // leaves both folders as they were.
     const DataFolderContents data = o.demo ? demoDataFolder(today) : emptyDataFolder();
 
-    const auto oldStartup = checkFolder(o.startupFolder, startupTableNames(), o.force, "start-up");
-    const auto oldData = checkFolder(o.dataFolder, dataTableNames(), o.force, "data");
-    prepareFolder(o.startupFolder, oldStartup, "start-up");
-    prepareFolder(o.dataFolder, oldData, "data");
+    // Both folders are checked, and shown to be writable, before either is
+    // written to; the old tables go only once the new ones are complete.
+    StagedFolder startup(o.startupFolder,
+                         checkFolder(o.startupFolder, startupTableNames(), o.force, "start-up"),
+                         "start-up");
+    StagedFolder dataFolder(o.dataFolder,
+                            checkFolder(o.dataFolder, dataTableNames(), o.force, "data"), "data");
+    startup.prepare();
+    dataFolder.prepare();
 
     try {
-        writeStartupFolder({o.startupFolder, o.dataFolder, today, hoursAndMinutes(clock.now())});
-        writeDataFolder(o.dataFolder, data);
-        writeLocalGuide(o.startupFolder);
+        // The demo profile's start-up picture is the first of the pictures,
+        // drawn into the staging folder with the rest and named where it
+        // will lie once moved in.
+        std::string picture;
+        if (o.demo) {
+            writeDemoPictures(startup.staging());
+            picture = o.startupFolder + kPicturesSubfolder + demoPictureFiles().front();
+            if (picture.size() > kStartupPictureWidth)
+                picture.clear(); // cut short it would name no file; the screen's own picture
+        }
+        writeStartupFolder({o.startupFolder, o.dataFolder, today, hoursAndMinutes(clock.now()),
+                            picture, startup.staging()});
+        writeDataFolder(dataFolder.staging(), data);
+        writeLocalGuide(startup.staging());
+        dataFolder.commit();
+        startup.commit();
     } catch (const std::exception& e) {
-        throw SetupError(std::string("writing the installation failed: ") + e.what(), kExitFailed);
+        throw SetupError(std::string("writing the installation failed: ") + e.what() +
+                             "; the folders hold what they held before",
+                         kExitFailed);
     }
 
     auto count = [&](const char* table) {

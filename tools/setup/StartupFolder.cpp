@@ -109,13 +109,14 @@ std::vector<std::string> startupTableNames() {
 }
 
 void writeStartupFolder(const StartupSettings& s) {
-    const std::string& dir = s.startupFolder;
+    const std::string& dir = s.writeFolder.empty() ? s.startupFolder : s.writeFolder;
     writeTable(dir, "syspaths",
                {{{"fipath", text(s.dataFolder)},
                  {"startdbno", number(1)},
                  {"ugrempath", text(kOnlineGuideAddress)},
                  {"uglocpath", text(kLocalGuideFolder)},
-                 {"prglogpath", text(dir + "proglog/")}}});
+                 {"prglogpath", text(s.startupFolder + "proglog/")},
+                 {"puconvaddr", text("")}}});
     // sysissue: any code but "CY" is the edition with currencies.
     writeTable(dir, "parametr",
                {with(sharedSettings(), {{"uskeepsafe", logical(false)},
@@ -127,7 +128,7 @@ void writeStartupFolder(const StartupSettings& s) {
                                         {"username", text("Main Profile")},
                                         {"userword", text("")},
                                         {"lastlogin", logical(true)},
-                                        {"screnimage", text("")},
+                                        {"screnimage", text(s.startupPicture)},
                                         {"uskeepsafe", logical(false)},
                                         {"userguid", text(kUserGuideChoice)},
                                         {"nagger", logical(true)}})});

@@ -17,7 +17,11 @@ struct StartupSettings {
     std::string startupFolder; // ends in "/"
     std::string dataFolder;    // ends in "/"
     Date today;
-    std::string timeOfDay; // "HH:MM", when the data folder was last opened
+    std::string timeOfDay;      // "HH:MM", when the data folder was last opened
+    std::string startupPicture; // the profile's `screnimage` (full path); empty: none
+    // Where the files are written (ends in "/"); empty = startupFolder. The
+    // installer writes into a staging folder and moves the files in after.
+    std::string writeFolder;
 };
 
 // Online guide and support: settings whose values we supply. The ".invalid"

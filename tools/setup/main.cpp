@@ -8,12 +8,15 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Past the file-size limit a write fails and is reported, not a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     using namespace cofferly::setup;
 
     std::vector<std::string> args(argv + 1, argv + argc);

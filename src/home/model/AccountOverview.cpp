@@ -372,9 +372,19 @@ void AccountOverview::findprobs() {
 }
 
 void AccountOverview::moveForecast(int direction) {
-    for (Date& d : dt)
-        d = d.addDays(4 * direction);
-    calcForecast();
+    moveForecastBy(direction);
+}
+
+void AccountOverview::moveForecastBy(int presses) {
+    // Every press recalculates (a row that fails the balance limits keeps
+    // what the press before gave it, and says so); the list, which no
+    // calculation reads, is rebuilt once at the end.
+    const int direction = presses < 0 ? -1 : 1;
+    for (int i = 0; i < (presses < 0 ? -presses : presses); ++i) {
+        for (Date& d : dt)
+            d = d.addDays(4 * direction);
+        calcForecast();
+    }
     fillBKS();
 }
 

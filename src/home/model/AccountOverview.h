@@ -136,6 +136,9 @@ public:
     // ">" (+1) and "<" (-1): every date moves four days, then the forecast
     // is recalculated and the list rebuilt.
     void moveForecast(int direction);
+    // `presses` presses of ">" (negative: of "<") with the result of that
+    // many moveForecast calls.
+    void moveForecastBy(int presses);
     // A click on a view label: sets showmode, recolours, runs the problem
     // pass for "PROBLEMS", refills.
     void chooseView(const std::string& mode);

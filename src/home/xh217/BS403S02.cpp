@@ -92,20 +92,6 @@ std::optional<Decimal> readNumber(const QString& raw, const NumberRule& r) {
     return Decimal::parse(plain.toStdString());
 }
 
-// Puts `screen` in front again (and so gives it the focus), once the
-// event loop has finished closing the screen in front of it.
-void bringToFront(runtime::Form* screen) {
-    QTimer::singleShot(0, screen, [target = QPointer<runtime::Form>(screen)] {
-        if (!target)
-            return;
-        QWidget* frame = target->frame();
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
-        frame->raise();
-        frame->activateWindow();
-    });
-}
-
 QString numberText(const Decimal& d, int decimals) {
     return qs(d.toString(decimals));
 }
@@ -126,9 +112,6 @@ BS403S02::BS403S02(Session& session, bool adding, bool canWrite, QWidget* parent
     m_state.canWrite = canWrite;
     setMinMaxButtons(false);
     setWindowTitle(qs(kAccountFormCaption));
-    if (session.vars.has("objthisform") &&
-        session.vars.get("objthisform").kind() == Value::Kind::Object)
-        m_opener = qobject_cast<runtime::Form*>(session.vars.get("objthisform").object());
     buildControls();
     wireControls();
 }
@@ -287,12 +270,6 @@ void BS403S02::gotFocus() {
         controls::takeSelectedDate(session(), m_safe);
 }
 
-void BS403S02::destroyForm() {
-    Form::destroyForm();
-    if (m_opener)
-        bringToFront(m_opener);
-}
-
 void BS403S02::languageSwitched() {
     showModeTexts();
 }
@@ -436,8 +413,7 @@ void BS403S02::setPermissions() {
         setOffdoing("SETPRIV");
         s.tables.select("banks");
         s.tables.table("banks").go(m_state.oBKrecno);
-        if (runtime::Form* perms = runtime::openScreen(new BS403S04(s, m_state.canWrite)))
-            connect(perms, &QObject::destroyed, this, [this] { bringToFront(this); });
+        runtime::openScreen(new BS403S04(s, m_state.canWrite));
     });
 }
 

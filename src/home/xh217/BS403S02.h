@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 
-#include <QPointer>
 #include <string>
 
 class QCheckBox;
@@ -69,7 +68,6 @@ protected:
     void load() override;
     void init() override;
     void gotFocus() override;
-    void destroyForm() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void languageSwitched() override;
 
@@ -96,9 +94,6 @@ private:
     AccountWriter& m_writer;
     std::vector<struct CurrencyRow>& m_currencyRows;
     int m_datepickerNo = 0;
-    // The screen that opened this form (the home screen): it is brought to
-    // the front again when this form closes, so it learns of the change.
-    QPointer<runtime::Form> m_opener;
     bool m_filling = false;
 
     QLabel* m_modemsg = nullptr;

@@ -39,6 +39,8 @@ constexpr const char* kCaption = "Home screen";
 constexpr const char* kResetPugohome = "RESET-PUGOHOME";
 constexpr int kTimerMs = 1000;
 constexpr int kPanelHeight = 200; // the hint panel's height, pixels
+// A list line's record number in banks (account lines only).
+constexpr int kRecordRole = Qt::UserRole + 1;
 
 bool logicalVar(const Session& s, std::string_view name) {
     if (!s.vars.has(name))
@@ -190,8 +192,9 @@ void XH217S01::destroyForm() {
     Form::destroyForm();
     Session& s = session();
     if (!m_goProgram.empty()) {
-        runtime::installErrcatcher(s, m_goProgram);
+        // The catcher names the module file, as every other start does.
         const std::string file = m_goProgram + ".exe";
+        runtime::installErrcatcher(s, file);
         runtime::guard(s, "DO (progspath + goProgram)", "XH217S01.Destroy", [&] {
             if (s.modules) {
                 s.modules->run(file);
@@ -232,12 +235,23 @@ void XH217S01::refreshChoices() {
 }
 
 void XH217S01::refresh() {
+    // The account selected before stays selected while it is listed; the
+    // model's lines have changed already, so each line carries its record.
     const int row = selectedRow();
+    QVariant account;
+    if (const QListWidgetItem* item = m_list->currentItem())
+        account = item->data(kRecordRole);
     m_list->clear();
-    for (const ListLine& l : m_view.BKS)
-        m_list->addItem(qs(l.text));
+    for (std::size_t i = 0; i < m_view.BKS.size(); ++i) {
+        auto* item = new QListWidgetItem(qs(m_view.BKS[i].text));
+        if (m_view.isAccountLine(static_cast<int>(i) + 1))
+            item->setData(kRecordRole, QVariant::fromValue<qulonglong>(
+                                           static_cast<qulonglong>(m_view.BKS[i].recnum.toInt())));
+        m_list->addItem(item);
+    }
     m_colHeader->setText(qs(m_view.colHeader));
-    if (row > 0)
+    if (!(account.isValid() && selectRecord(static_cast<std::uint32_t>(account.toULongLong()))) &&
+        row > 0)
         selectRow(std::min(row, m_list->count()));
 
     const Visibility& v = m_view.visible;

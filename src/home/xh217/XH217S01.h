@@ -42,6 +42,9 @@ namespace cofferly::home {
 class AccountOverview;
 
 inline constexpr const char* kProgVersion = "6";
+// The screen's size before it was ever saved, pixels.
+inline constexpr int kDesignWidth = 760;
+inline constexpr int kDesignHeight = 470;
 
 class XH217S01 : public runtime::Form {
     Q_OBJECT

@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -151,9 +150,11 @@ void XH217S01::buildControls() {
     m_timer->setObjectName(QStringLiteral("Timer1"));
 
     // Layout: filters over the list, views and dates under it, then the
-    // type labels and the buttons. Every control stays a child of the
-    // screen itself (layouts do not reparent), as the caption and font
-    // walks expect.
+    // type labels, the account buttons and the help row. Every control stays
+    // a child of the screen itself (layouts do not reparent), as the caption
+    // and font walks expect. No row is wider than a screen in a main window
+    // of 800 by 560 pixels allows; the list takes what the screen gains when
+    // it is made larger.
     auto* top = new QHBoxLayout;
     top->addWidget(m_heading);
     top->addStretch(1);
@@ -172,8 +173,12 @@ void XH217S01::buildControls() {
     views->addWidget(m_horizonLabel);
     views->addWidget(m_horizons);
     views->addStretch(1);
-    views->addWidget(m_hideDead);
-    views->addWidget(m_allActive);
+
+    auto* typesHead = new QHBoxLayout;
+    typesHead->addWidget(label4);
+    typesHead->addStretch(1);
+    typesHead->addWidget(m_hideDead);
+    typesHead->addWidget(m_allActive);
 
     auto* types = new QGridLayout;
     for (int i = 0; i < 9; ++i)
@@ -184,23 +189,29 @@ void XH217S01::buildControls() {
     buttons->addWidget(m_edit);
     buttons->addWidget(m_addTrans);
     // The hint panel over "Add Transactions" is as wide as the way from it
-    // to "More": the stretch between them keeps the hint readable.
+    // to "More": the stretch between them keeps the hint readable. The close
+    // button's hint is right-aligned with it, on the same row.
     buttons->addStretch(1);
     buttons->addWidget(m_more);
     buttons->addSpacing(12);
-    buttons->addWidget(m_balloons);
-    buttons->addWidget(m_ugLink);
-    buttons->addWidget(m_flag);
     buttons->addWidget(m_close);
+
+    auto* help = new QHBoxLayout;
+    help->addWidget(m_balloons);
+    help->addStretch(1);
+    help->addWidget(m_ugLink);
+    help->addSpacing(8);
+    help->addWidget(m_flag);
 
     auto* main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addWidget(m_colHeader);
     main->addWidget(m_list, 1);
     main->addLayout(views);
-    main->addWidget(label4);
+    main->addLayout(typesHead);
     main->addLayout(types);
     main->addLayout(buttons);
+    main->addLayout(help);
 
     // Keyboard order: the list first, then the filters, views and buttons.
     m_list->setFocus();
@@ -227,7 +238,8 @@ void XH217S01::buildControls() {
         setTabOrder(prev, w);
         prev = w;
     }
-    resize(760, 560);
+    // The design size: with its frame it fits a main window of 800 by 560.
+    resize(kDesignWidth, kDesignHeight);
 }
 
 void XH217S01::wireControls() {
@@ -300,9 +312,7 @@ void XH217S01::wireControls() {
     connect(m_addTrans, &QPushButton::clicked, this, [this] { addTransactions(); });
     connect(m_more, &QPushButton::clicked, this, [this] { more(); });
     connect(m_close, &QPushButton::clicked, this, [this] { closeForm(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, m_close, &QPushButton::click);
+    escapePresses(m_close);
 
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { addTransactions(); });
     connect(m_list, &QListWidget::customContextMenuRequested, this,

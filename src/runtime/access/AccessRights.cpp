@@ -1,5 +1,6 @@
 #include "runtime/access/AccessRights.h"
 
+#include "platform/Dialogs.h"
 #include "runtime/Session.h"
 
 #include <algorithm>
@@ -11,20 +12,50 @@ namespace {
 
 constexpr int kNoTableSelected = 52; // "No table is open in the current work area."
 
+// The text of the box that says a rights check could not read `wsecuser`.
+std::string unreadableRightsText(const Decimal& bankno, const Failure& f) {
+    return "The access rights could not be read, so account " + bankno.toString() +
+           " is not available.\nError " + std::to_string(f.number()) + ": " + f.message();
+}
+
 // The four rights checks share one form; only the flag and the answer with
 // protection off differ.
+//
+// The record is looked up by scanning `wsecuser` in record order (marked
+// records hidden as the session hides them), not through tag BxUCD: another
+// program may have appended a record without updating the index, or the
+// index may be damaged, and a missed record would mean full rights. The
+// table holds one record per restricted account and user, so the scan is
+// short. Any failure while reading answers no rights and says so.
 bool checkRight(Session& session, const Decimal& bankno, std::string_view flag,
                 bool answerWhenOff) {
     if (!session.vars.logical("pwon"))
         return answerWhenOff;
     session.tables.select("wsecuser");
     tablestore::Table& rights = session.tables.table("wsecuser");
-    rights.setOrder("BxUCD");
-    const std::string key =
-        tablestore::str(bankno) + tablestore::str(session.vars.number("dbusercd"));
-    if (rights.seek(tablestore::FieldValue(key)))
-        return rights.logical(flag);
-    return true;
+    try {
+        const std::string key =
+            tablestore::str(bankno) + tablestore::str(session.vars.number("dbusercd"));
+        rights.setOrder("");
+        bool found = false;
+        for (rights.goTop(); !rights.eof(); rights.skip()) {
+            if (tablestore::str(rights.number("bankno")) +
+                    tablestore::str(rights.number("usercd")) ==
+                key) {
+                found = true;
+                break;
+            }
+        }
+        const bool answer = found ? rights.logical(flag) : true;
+        // Callers rely on the tag being current afterwards; the pointer stays
+        // on the record found (or at the end).
+        rights.setOrder("BxUCD");
+        return answer;
+    } catch (const Failure& f) {
+        session.dialogs().messageBox(unreadableRightsText(bankno, f), platform::style::kStop,
+                                     "Access rights");
+        return false;
+    }
 }
 
 bool sameName(std::string_view a, std::string_view b) {

@@ -4,7 +4,11 @@
 // account's protection date.
 //
 // Rights live in `wsecuser`, one record per account and user (tag BxUCD,
-// key str(bankno)+str(usercd)). No record means full rights. While password
+// key str(bankno)+str(usercd)). No record means full rights. The checks find
+// the record by reading the table in record order, so a record that the
+// index misses (appended or changed by a program that left the index stale,
+// or a damaged index) still counts; a rights table that cannot be read
+// answers false and shows a box saying so. While password
 // protection (`pwon`) is off the checks touch no table: reading, writing and
 // transfers are granted and overriding protected transactions is refused.
 //

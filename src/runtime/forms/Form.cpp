@@ -8,9 +8,12 @@
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/traps/ErrorTraps.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -19,6 +22,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace cofferly::runtime {
 
@@ -135,12 +141,94 @@ void Form::setFormRect(const QRect& r) {
     frame()->setGeometry(r);
 }
 
+void Form::escapePresses(QAbstractButton* button) {
+    m_escapeButton = button;
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    // Not a shortcut: a shortcut of the screen also sees the keys typed into
+    // its pop-ups, after an open drop-down list has already closed itself on
+    // the same Escape. A key press reaches the screen only when none of its
+    // controls took it, and never from a pop-up (a window of its own).
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_escapeButton &&
+        m_escapeButton->isEnabled()) {
+        e->accept();
+        m_escapeButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+Form* Form::opener() const {
+    return m_opener.data();
+}
+
+void Form::setOpener(Form* opener) {
+    m_opener = opener;
+}
+
+namespace {
+
+// The windows a closing screen leaves behind: the opener comes forward only
+// when the window in front then is one of them (a screen that came up while
+// this one closed, a module started from its Destroy, stays in front).
+QList<QPointer<QWidget>> windowsNow(const QWidget* frame) {
+    QList<QPointer<QWidget>> now;
+    if (auto* sub = qobject_cast<const QMdiSubWindow*>(frame); sub && sub->mdiArea()) {
+        for (QMdiSubWindow* w : sub->mdiArea()->subWindowList())
+            now.append(w);
+    } else {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            now.append(w);
+    }
+    return now;
+}
+
+QWidget* windowInFront(const QWidget* openerFrame) {
+    if (auto* sub = qobject_cast<const QMdiSubWindow*>(openerFrame); sub && sub->mdiArea())
+        return sub->mdiArea()->activeSubWindow();
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+void Form::bringOpenerForward() {
+    QPointer<Form> op = m_opener;
+    if (!op)
+        return;
+    const QList<QPointer<QWidget>> before = windowsNow(frame());
+    // Once this screen's window is gone and the window system and the MDI
+    // area have made their own choice of the window in front.
+    connect(frame(), &QObject::destroyed, op, [op, before] {
+        QTimer::singleShot(0, op, [op, before] {
+            if (!op)
+                return;
+            QWidget* f = op->frame();
+            if (!f->isVisible())
+                return;
+            QWidget* front = windowInFront(f);
+            if (front && front != f && !before.contains(front))
+                return;
+            f->raise();
+            auto* sub = qobject_cast<QMdiSubWindow*>(f);
+            if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub) {
+                sub->mdiArea()->setActiveSubWindow(sub); // runs its GotFocus
+                return;
+            }
+            if (!sub)
+                f->activateWindow();
+            op->focusGained();
+        });
+    });
+}
+
 bool Form::closeForm() {
     QWidget* f = frame();
     return f->close();
 }
 
 void Form::focusGained() {
+    m_activated = true;
     entry("GotFocus", [this] {
         gotFocus();
         m_offdoing.clear();
@@ -375,6 +463,7 @@ void Form::closeEvent(QCloseEvent* e) {
     if (!m_destroyed) {
         m_destroyed = true;
         entry("Destroy", [this] { destroyForm(); });
+        bringOpenerForward();
     }
     e->accept();
 }
@@ -403,17 +492,108 @@ QMdiArea* screenArea(Session& session) {
     return nullptr;
 }
 
+// The screen the user works in: the active sub-window's screen, else the
+// active top-level screen, else the screen that last took the focus.
+Form* screenInFront(Session& session) {
+    if (QMdiArea* area = screenArea(session))
+        if (QMdiSubWindow* sub = area->activeSubWindow())
+            if (auto* f = qobject_cast<Form*>(sub->widget()))
+                return f;
+    if (auto* f = qobject_cast<Form*>(QApplication::activeWindow()))
+        return f;
+    if (session.vars.has("objthisform")) {
+        const Value& v = session.vars.get("objthisform");
+        if (v.kind() == Value::Kind::Object)
+            if (auto* f = qobject_cast<Form*>(v.object()); f && f->frame()->isVisible())
+                return f;
+    }
+    return nullptr;
+}
+
+// A screen opens no larger than the workspace and inside it, so that its
+// title bar can always be taken (a place saved on a larger main window may
+// lie outside a smaller one).
+void keepInWorkspace(QMdiSubWindow* sub) {
+    QMdiArea* area = sub->mdiArea();
+    if (!area || !area->isVisible())
+        return;
+    const QRect room = area->viewport()->rect();
+    if (room.isEmpty())
+        return;
+    const QSize size(std::min(sub->width(), room.width()), std::min(sub->height(), room.height()));
+    const QPoint corner(std::clamp(sub->x(), 0, room.width() - size.width()),
+                        std::clamp(sub->y(), 0, room.height() - size.height()));
+    sub->setGeometry(QRect(corner, size));
+}
+
+// Keeps the screens inside the workspace when it gets smaller (the main
+// window made smaller, or put back to a smaller saved size while the first
+// screens open): one per workspace.
+class WorkspaceFitter : public QObject {
+public:
+    explicit WorkspaceFitter(QMdiArea* area) : QObject(area), m_area(area) {
+        setObjectName(QStringLiteral("screenFitter"));
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Resize && watched == m_area->viewport()) {
+            for (QMdiSubWindow* sub : m_area->subWindowList())
+                if (qobject_cast<Form*>(sub->widget()) && !sub->isMaximized() &&
+                    !sub->isMinimized())
+                    keepInWorkspace(sub);
+        }
+        return false;
+    }
+
+private:
+    QMdiArea* m_area;
+};
+
+void fitScreensOf(QMdiArea* area) {
+    // Found by name: the class has no meta-object of its own to find it by.
+    if (!area->findChild<QObject*>(QStringLiteral("screenFitter"), Qt::FindDirectChildrenOnly))
+        new WorkspaceFitter(area);
+}
+
+void focusFirstControl(Form* form) {
+    QWidget* target = form->focusWidget();
+    if (!target || !form->isAncestorOf(target)) {
+        target = nullptr;
+        for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+            if (form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    (target ? target : form)->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 Form* openScreen(Form* form) {
     QPointer<Form> guard(form);
+    form->setOpener(screenInFront(form->session()));
     if (QMdiArea* area = screenArea(form->session())) {
         const Qt::WindowFlags flags = form->minMaxButtons() ? Qt::WindowFlags()
                                                             : Qt::SubWindow | Qt::WindowTitleHint |
                                                                   Qt::WindowSystemMenuHint |
                                                                   Qt::WindowCloseButtonHint;
+        const QSize design = form->size();
         QMdiSubWindow* sub = area->addSubWindow(form, flags);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The screen's own design size inside the frame (the sub-window would
+        // take the screen's size hint instead).
+        if (form->testAttribute(Qt::WA_Resized))
+            sub->resize(
+                (design.grownBy(sub->contentsMargins())).expandedTo(sub->minimumSizeHint()));
+        // The design place, the workspace's top-left corner, until Init
+        // restores a saved one (the area's own placement would put it beside
+        // the maximized selection screen, partly outside the workspace).
+        sub->move(0, 0);
     } else if (!form->minMaxButtons()) {
         form->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     }
@@ -426,7 +606,21 @@ Form* openScreen(Form* form) {
     }
     if (!guard)
         return nullptr;
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->frame());
+    if (sub && sub->mdiArea()) {
+        keepInWorkspace(sub);
+        fitScreensOf(sub->mdiArea());
+    }
     form->frame()->show();
+    // In front and active, with the keyboard in it.
+    if (sub && sub->mdiArea()) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+        // The area may have activated the sub-window while it was shown,
+        // before the screen listened: that first activation is its own.
+        if (sub->mdiArea()->activeSubWindow() == sub && !form->activated())
+            form->focusGained();
+        focusFirstControl(form);
+    }
     return form;
 }
 

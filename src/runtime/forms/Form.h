@@ -35,6 +35,7 @@
 #include "runtime/ErrorTrap.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -43,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QMdiSubWindow;
@@ -99,6 +101,16 @@ public:
     // Closes the screen (its sub-window too); runs destroyForm() once.
     bool closeForm();
 
+    // The Escape key presses `button` (a screen's close or cancel button),
+    // except while a pop-up of the screen is open (a drop-down list, a
+    // menu): then Escape closes only that pop-up, as it does anywhere.
+    void escapePresses(QAbstractButton* button);
+
+    // The screen that was in front when this one was opened, and comes back
+    // to the front when this one closes (null when none, or it has gone).
+    Form* opener() const;
+    void setOpener(Form* opener);
+
     // Screens without minimise and maximise buttons say so before openScreen().
     void setMinMaxButtons(bool on) { m_minMax = on; }
     bool minMaxButtons() const { return m_minMax; }
@@ -106,6 +118,8 @@ public:
     // Entered by the first activation of the screen; public so that the
     // launcher and tests can drive activation without a window manager.
     void focusGained();
+    // Whether focusGained() has run at least once.
+    bool activated() const { return m_activated; }
 
     // --- registry properties (added in Load)
     bool formlogged() const { return m_formlogged; }
@@ -183,9 +197,11 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void hookSubWindow();
+    void bringOpenerForward();
 
     Session& m_session;
     bool m_formlogged = false;
@@ -195,7 +211,10 @@ private:
     bool m_destroyed = false;
     bool m_shaded = false;
     bool m_minMax = true;
+    bool m_activated = false;
     QMdiSubWindow* m_hookedSub = nullptr;
+    QPointer<Form> m_opener;
+    QPointer<QAbstractButton> m_escapeButton;
     HelpBalloon* m_balloon = nullptr;
     QLabel* m_shade = nullptr;
     MenuChooser m_menuChooser;
@@ -205,7 +224,10 @@ private:
 // area when there is one (the area that objmainform lives in, else the
 // central widget of the application's QMainWindow), else as a top-level
 // window; then start()s and shows it. A failure in start() deletes the
-// screen and goes on to the caller's statement guard.
+// screen and goes on to the caller's statement guard. The screen in front
+// at that moment becomes the new screen's opener: when the new screen
+// closes, the opener is brought to the front and activated again (which
+// runs its GotFocus), whatever screen the window system would pick.
 Form* openScreen(Form* form);
 
 // The program-selection screen's shortcut-menu service, as every screen

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QScreen>
 
 namespace cofferly::runtime {
 
@@ -77,7 +78,16 @@ void showHelpballoon(Form& parmform, QWidget* locontrol, std::string_view helpid
     if (parmform.balloon())
         return; // one balloon at a time
     HelpBalloon* b = parmform.addBalloon();
-    b->place(BalloonPlacement::decode(crotflip, locontrol->geometry(), b->size()));
+    // Inside the screen that shows it, and inside the part of the screen
+    // that lies on the display.
+    QRect bounds = parmform.rect();
+    if (const QScreen* display = parmform.screen()) {
+        const QRect shown(parmform.mapFromGlobal(display->availableGeometry().topLeft()),
+                          display->availableGeometry().size());
+        if (bounds.intersects(shown))
+            bounds = bounds.intersected(shown);
+    }
+    b->place(BalloonPlacement::fitted(crotflip, locontrol->geometry(), b->size(), bounds));
     b->setText(qs(trim(text)));
     b->raise();
     b->show();

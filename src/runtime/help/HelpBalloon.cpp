@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace cofferly::runtime {
 
 namespace {
@@ -39,6 +41,63 @@ BalloonPlacement BalloonPlacement::decode(std::string_view code, const QRect& c,
     } else {
         p = {PointerCorner::TopLeft, QPoint(c.left() + c.width(), c.top() + c.height()), false};
     }
+    return p;
+}
+
+BalloonPlacement BalloonPlacement::fitted(std::string_view code, const QRect& c, const QSize& size,
+                                          const QRect& bounds) {
+    BalloonPlacement p = decode(code, c, size);
+    const int bw = size.width();
+    const int bh = size.height();
+    const auto fitsAcross = [&](int left) {
+        return left >= bounds.left() && left + bw - 1 <= bounds.right();
+    };
+    const auto fitsDown = [&](int top) {
+        return top >= bounds.top() && top + bh - 1 <= bounds.bottom();
+    };
+    // Mirrored about the control's middle: [l, l + bw) becomes
+    // [2 * middle - l - bw, 2 * middle - l).
+    const int across = 2 * c.left() + c.width() - p.topLeft.x() - bw;
+    if (!fitsAcross(p.topLeft.x()) && fitsAcross(across)) {
+        p.topLeft.setX(across);
+        switch (p.corner) {
+        case PointerCorner::TopLeft:
+            p.corner = PointerCorner::TopRight;
+            break;
+        case PointerCorner::TopRight:
+            p.corner = PointerCorner::TopLeft;
+            break;
+        case PointerCorner::BottomLeft:
+            p.corner = PointerCorner::BottomRight;
+            break;
+        case PointerCorner::BottomRight:
+            p.corner = PointerCorner::BottomLeft;
+            break;
+        }
+    }
+    const int down = 2 * c.top() + c.height() - p.topLeft.y() - bh;
+    if (!fitsDown(p.topLeft.y()) && fitsDown(down)) {
+        p.topLeft.setY(down);
+        switch (p.corner) {
+        case PointerCorner::TopLeft:
+            p.corner = PointerCorner::BottomLeft;
+            break;
+        case PointerCorner::TopRight:
+            p.corner = PointerCorner::BottomRight;
+            break;
+        case PointerCorner::BottomLeft:
+            p.corner = PointerCorner::TopLeft;
+            break;
+        case PointerCorner::BottomRight:
+            p.corner = PointerCorner::TopRight;
+            break;
+        }
+        p.movedUp = !p.movedUp;
+    }
+    // Neither side fits (a balloon wider than the room beside the control):
+    // inside as far as it goes, the left and top edges kept in view first.
+    p.topLeft.setX(std::max(bounds.left(), std::min(p.topLeft.x(), bounds.right() + 1 - bw)));
+    p.topLeft.setY(std::max(bounds.top(), std::min(p.topLeft.y(), bounds.bottom() + 1 - bh)));
     return p;
 }
 

@@ -33,6 +33,13 @@ struct BalloonPlacement {
     // "BR", "BL", "BLL", "TR", "TRT", "TLL"; anything else is "TL".
     static BalloonPlacement decode(std::string_view code, const QRect& controlRect,
                                    const QSize& size);
+    // As decode, kept inside `bounds` (the screen the balloon is shown on):
+    // a balloon that would stick out on the right or left is mirrored to the
+    // control's other side (pointer corner mirrored too), one that would
+    // stick out above or below is mirrored to its other edge; what still
+    // does not fit is pushed inside.
+    static BalloonPlacement fitted(std::string_view code, const QRect& controlRect,
+                                   const QSize& size, const QRect& bounds);
 };
 
 class HelpBalloon : public QWidget {

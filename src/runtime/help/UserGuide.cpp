@@ -57,7 +57,17 @@ void showUGpage(Session& session, std::string_view ccd, std::string_view remorlo
         target = remorlocal == "R" ? textVar(session, "ugrempath") + remote
                                    : textVar(session, "uglocpath") + local;
     }
-    session.browser().open(target);
+    if (session.browser().open(target))
+        return;
+    // Nothing on this computer took the page: say so, with where it is, so
+    // the user can open it by hand.
+    session.dialogs().messageBox(userGuideNotOpenedText(target), platform::style::kQuestion,
+                                 "Warning");
+}
+
+std::string userGuideNotOpenedText(std::string_view target) {
+    return "Cannot show the User Guide page\n\nNo program on this computer opened it:\n" +
+           std::string(target);
 }
 
 } // namespace cofferly::runtime

@@ -24,6 +24,11 @@ std::string supportContact(Session& session);
 // Opens the page of `ccd`: online for "R", locally otherwise. Sets
 // `callcode`. A code without a row shows the "Cannot show Web Page" box;
 // for staff a row without an online address opens the table for editing.
+// When no program opens the page (no browser, no desktop launcher for the
+// local file), a box says so and gives the page's address or path.
 void showUGpage(Session& session, std::string_view ccd, std::string_view remorlocal);
+
+// That box's text for the page `target`.
+std::string userGuideNotOpenedText(std::string_view target);
 
 } // namespace cofferly::runtime

@@ -192,6 +192,20 @@ bool FormRegistry::closeForLaunch() {
     return true;
 }
 
+bool FormRegistry::closeForSelection(const std::string& keep) {
+    const std::vector<FormRow> current = rows();
+    for (std::size_t i = current.size(); i-- > 0;)
+        if (current[i].pending && !confirmDiscard())
+            return false;
+    std::vector<FormRow> toClose;
+    for (std::size_t i = current.size(); i-- > 0;)
+        if (current[i].name != keep)
+            toClose.push_back(current[i]);
+    closeNewestFirst(toClose);
+    writeRows({FormRow{keep, false, nullptr}}, 2);
+    return true;
+}
+
 void FormRegistry::closeScreen(const std::string& name, QObject* form) {
     QWidget* widget = qobject_cast<QWidget*>(form);
     if (!widget && qApp) {

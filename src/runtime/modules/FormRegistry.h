@@ -59,6 +59,11 @@ public:
     // placeholder row. Returns false, changing nothing, when the user keeps
     // the changes.
     bool closeForLaunch();
+    // The same for a start from a program-selection screen named `keep`:
+    // asks about pending changes (newest first; false, changing nothing,
+    // when the user keeps them), closes every screen whose row is not named
+    // `keep`, and resets the registry to the one row `keep`.
+    bool closeForSelection(const std::string& keep);
 
     std::vector<FormRow> rows() const;
     int count() const;

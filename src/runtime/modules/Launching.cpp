@@ -52,19 +52,18 @@ bool doProgramfromMenu(Session& session, const std::string& parmprogname) {
                  [&] { host.run(parmprogname); });
 }
 
-bool MYshutdown(Session& session) {
-    if (!logicalVar(session, "pudoshutcode"))
+bool recordMenuSize(tablestore::Table& pos, const Decimal& usercd, const QRect& g) {
+    // Find or append under the table lock: two launchers of one profile
+    // closing together must not both append a row.
+    if (!pos.lockTableWait(kMenuSizeLockWaitMs))
         return false;
-
-    tablestore::Table& pos = session.tables.open("formposn");
+    struct Unlock {
+        tablestore::Table& t;
+        ~Unlock() { t.unlockAll(); }
+    } unlock{pos};
     pos.setOrder("UCDxFNM");
-    const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
-                               ? session.vars.number("puusercd")
-                               : Decimal::fromInt(1);
     const bool found =
         pos.seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")));
-
-    const QRect g = session.menus ? session.menus->mainGeometry() : QRect();
     const auto num = [](int v) { return tablestore::FieldValue(Decimal::fromInt(v)); };
     if (found) {
         pos.replace("t", num(g.top()));
@@ -80,6 +79,32 @@ bool MYshutdown(Session& session) {
                         {"h", num(g.height())}});
     }
     pos.flush();
+    return true;
+}
+
+bool MYshutdown(Session& session) {
+    if (!logicalVar(session, "pudoshutcode"))
+        return false;
+
+    // The start-up may have ended before the settings tables were found (the
+    // failure screen): with no formposn to record into, the program ends
+    // without a word. The open runs under a silent trap for that reason alone;
+    // failures while recording still reach the screen's own trap.
+    const TrapSlot screenTrap = session.trap;
+    installEtrap(session);
+    const bool opened = guard(session, "USE formposn SHARED", "MYshutdown",
+                              [&] { session.tables.open("formposn"); });
+    session.trap = screenTrap;
+    if (!opened) {
+        endApplication(session);
+        return true;
+    }
+    tablestore::Table& pos = session.tables.table("formposn");
+    const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
+                               ? session.vars.number("puusercd")
+                               : Decimal::fromInt(1);
+    // Without the lock in time the geometry is not saved this once.
+    (void)recordMenuSize(pos, usercd, session.menus ? session.menus->mainGeometry() : QRect());
     session.tables.close("formposn");
     endApplication(session);
     return true;

@@ -3,6 +3,11 @@
 // shared library that the menu bars, the selection screens and the launcher
 // call by name.
 
+#include "tablestore/Decimal.h"
+#include "tablestore/Table.h"
+
+#include <QRect>
+
 #include <string>
 
 namespace cofferly {
@@ -23,5 +28,15 @@ bool doProgramfromMenu(Session& session, const std::string& parmprogname);
 // top, left, width and height in formposn ("MENUSIZE" of `puusercd`) and ends
 // the application. Returns whether it did.
 bool MYshutdown(Session& session);
+
+// How long recording the main window waits for another launcher's hold on
+// formposn.
+inline constexpr int kMenuSizeLockWaitMs = 3000;
+
+// Finds or appends the "MENUSIZE" row of `usercd` in the open formposn table
+// and writes the geometry into it, under the table lock so that launchers of
+// one profile closing together keep one row. False when the lock did not
+// come within kMenuSizeLockWaitMs (nothing is written then).
+bool recordMenuSize(tablestore::Table& formposn, const Decimal& usercd, const QRect& geometry);
 
 } // namespace cofferly::runtime

@@ -1,11 +1,17 @@
 #include "runtime/modules/MenuHost.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace cofferly::runtime {
 
@@ -39,8 +45,66 @@ QWidget* MenuHost::showScreen(QWidget* screen, bool maximized) {
 QRect MenuHost::mainGeometry() const {
     if (!m_window)
         return {};
-    // The frame's position and the client size, as the window reports itself.
-    return QRect(m_window->pos(), m_window->size());
+    // The frame's corner and the client size: what placeMain puts back.
+    const QPoint corner = m_window->frameGeometry().topLeft();
+    return QRect(QPoint(corner.x(), std::max(0, corner.y())), m_window->size());
+}
+
+QPoint MenuHost::titleBarOnScreen(QPoint frameTopLeft, QSize size, int titleHeight,
+                                  const QList<QRect>& screens) {
+    if (screens.isEmpty())
+        return frameTopLeft;
+    // Enough of the title bar to take hold of it and drag the window.
+    const int grip = std::min(size.width(), 100);
+    const QRect bar(frameTopLeft, QSize(size.width(), titleHeight));
+    for (const QRect& s : screens) {
+        const QRect on = s.intersected(bar);
+        if (on.height() == bar.height() && on.width() >= grip)
+            return frameTopLeft;
+    }
+    // The screen nearest to the asked-for corner takes the window.
+    const QRect* nearest = &screens.front();
+    long best = -1;
+    for (const QRect& s : screens) {
+        const int dx = std::max({s.left() - bar.left(), 0, bar.left() - s.right()});
+        const int dy = std::max({s.top() - bar.top(), 0, bar.top() - s.bottom()});
+        const long d = static_cast<long>(dx) * dx + static_cast<long>(dy) * dy;
+        if (best < 0 || d < best) {
+            best = d;
+            nearest = &s;
+        }
+    }
+    const QRect& s = *nearest;
+    const int x = std::clamp(frameTopLeft.x(), s.left() - size.width() + grip,
+                             std::max(s.left(), s.right() + 1 - grip));
+    const int y =
+        std::clamp(frameTopLeft.y(), s.top(), std::max(s.top(), s.bottom() + 1 - titleHeight));
+    return QPoint(x, y);
+}
+
+void MenuHost::placeMain(const QRect& saved) {
+    if (!m_window || saved.isEmpty())
+        return;
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens.append(primary->availableGeometry());
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen())
+            screens.append(s->availableGeometry());
+    // The frame's own title bar height once the window system has framed the
+    // window, else the style's.
+    int title = m_window->geometry().top() - m_window->frameGeometry().top();
+    if (title <= 0)
+        title = m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QPoint corner = titleBarOnScreen(saved.topLeft(), saved.size(), title, screens);
+    m_window->resize(saved.size());
+    // The frame's corner, also while the window system has not yet told the
+    // window how wide its frame is (a move() would then place the client
+    // area there, one title bar higher than saved).
+    if (QWindow* handle = m_window->windowHandle())
+        handle->setFramePosition(corner);
+    else
+        m_window->move(corner);
 }
 
 void MenuHost::setBar(QMenuBar* bar) {

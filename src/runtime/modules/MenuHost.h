@@ -27,9 +27,20 @@ public:
     // one (returned), else as a window of its own (null returned).
     QWidget* showScreen(QWidget* screen, bool maximized = false);
 
-    // Top, left, width and height of the main window (pixels); an empty rect
-    // without a window.
+    // Top and left of the main window's frame (its title bar's corner) with
+    // the width and height of its client area (pixels); an empty rect
+    // without a window. A frame above the screen's top reads as top 0.
     QRect mainGeometry() const;
+    // Puts the main window back where mainGeometry() read it: the frame's
+    // corner at the saved top and left, the client area at the saved size.
+    // The title bar always ends up on a screen: a place that would leave it
+    // off every screen is moved onto the nearest one.
+    void placeMain(const QRect& saved);
+    // Where placeMain puts a frame whose client area is `size`, whose title
+    // bar is `titleHeight` high, asked for at `frameTopLeft`, on screens
+    // with the usable areas `screens` (the first is the primary).
+    static QPoint titleBarOnScreen(QPoint frameTopLeft, QSize size, int titleHeight,
+                                   const QList<QRect>& screens);
 
     // The bar that is up, and the default bar that a restore brings back.
     // The bars live in the window's menu area (owned by it): the bar that is

@@ -5,6 +5,8 @@
 #include "runtime/modules/ModuleAbi.h"
 #include "tablestore/Failure.h"
 
+#include <algorithm>
+#include <cctype>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -15,6 +17,24 @@ namespace {
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A module file is named by its program code: letters and digits, with the
+// ".exe" ending the menus give (any case). Names come from tables (the
+// program tree, the data-driven menu), so nothing else - no "/", no "..",
+// no other folder - may reach the file system.
+bool isProgramFileName(const std::string& name) {
+    std::string code = name;
+    if (code.size() > 4) {
+        std::string tail = code.substr(code.size() - 4);
+        for (char& c : tail)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".exe")
+            code.resize(code.size() - 4);
+    }
+    return !code.empty() && code.size() <= 32 && std::all_of(code.begin(), code.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
 }
 
 std::string lastDlError() {
@@ -83,8 +103,14 @@ void ModuleHost::run(const std::string& fileName) {
     std::string folder;
     if (m_session.vars.has("progspath") && m_session.vars.get("progspath").isText())
         folder = m_session.vars.text("progspath");
-    const std::string path = folder + fileName;
     const std::string statement = "DO (progspath + \"" + fileName + "\")";
+    if (!isProgramFileName(fileName))
+        throw Failure(kModuleNotLoadable,
+                      "'" + fileName +
+                          "' is not a program code (letters and digits); nothing was "
+                          "loaded.",
+                      statement, "ModuleHost::run");
+    const std::string path = folder + fileName;
 
     const ModuleLoad loaded = load(path);
     switch (loaded.status) {

@@ -7,7 +7,9 @@
 // Failures, as the error traps see them:
 //   1                   the file does not exist
 //   kModuleNotLoadable  the file is not a loadable module (not a shared
-//                       object, or no entry point)
+//                       object, or no entry point), or the name given is not
+//                       a program code (letters and digits, then ".exe"):
+//                       names from tables never reach other folders
 //   kModuleWrongVersion the module was built for another interface version
 //   kModuleStartFailed  the entry point reported that the module could not start
 //                       (not raised when the module's own screen trap has

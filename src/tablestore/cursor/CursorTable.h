@@ -21,6 +21,7 @@ public:
     bool lockRecord(std::uint32_t) override { return true; }
     void unlockRecord(std::uint32_t) override {}
     bool lockTable() override { return true; }
+    bool lockTableWait(int) override { return true; }
     void unlockAll() override {}
 
 protected:

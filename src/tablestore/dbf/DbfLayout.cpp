@@ -137,6 +137,11 @@ DbfLayout parseLayout(const std::string& header, std::uint64_t fileSize, const s
                              "field " + name + " has a width its type does not allow");
         f.def.width = width;
         f.def.decimals = d[17];
+        if ((letter == 'N' || letter == 'F') && f.def.decimals >= width)
+            reportCorruption(err::kNotATable, path,
+                             "field " + name + " is " + letter + "(" + std::to_string(width) + "," +
+                                 std::to_string(f.def.decimals) +
+                                 "): more decimals than its width holds");
         f.flags = flags;
         f.def.nullable = (flags & 0x02) != 0;
         f.def.binary = (flags & 0x04) != 0;
@@ -158,6 +163,23 @@ DbfLayout parseLayout(const std::string& header, std::uint64_t fileSize, const s
         reportCorruption(err::kNotATable, path, "field descriptors are not terminated");
     if (l.fields.empty())
         reportCorruption(err::kNotATable, path, "table has no fields");
+    // Lengths that disagree with the descriptors would shift every record.
+    if (offset != l.recordLength)
+        reportCorruption(err::kNotATable, path,
+                         "record length " + std::to_string(l.recordLength) +
+                             " does not match the fields (" + std::to_string(offset) + ")");
+    {
+        // After the terminator: nothing, a 0x00 some writers add, and for the
+        // newer versions the 263-byte backlink.
+        const std::size_t end =
+            kDbfHeaderSize + (l.fields.size() + (l.nullFlagsOffset >= 0)) * kDescriptorSize + 1;
+        const std::size_t len = l.headerLength;
+        if (len != end && len != end + 1 && len != end + 263)
+            reportCorruption(err::kNotATable, path,
+                             "header length " + std::to_string(len) +
+                                 " does not match the field descriptors (" + std::to_string(end) +
+                                 (newer ? " + 263" : "") + ")");
+    }
     if (bit > 0 && (l.nullFlagsOffset < 0 || bit > 8 * l.nullFlagsWidth)) {
         // Flags promise NULL or length bits but the bitmap is missing or too
         // short: read the fields as plain, non-null ones.

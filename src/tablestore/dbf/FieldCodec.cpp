@@ -37,7 +37,7 @@ void setBit(const DbfLayout& l, std::string& rec, int b, bool on) {
 // decimals, straight into a Decimal at the field's scale; anything else
 // (exponents, stray blanks, too many digits) is left to Decimal::parse.
 std::optional<Decimal> plainNumber(std::string_view s, int decimals) {
-    constexpr int kMaxDigits = 18;
+    constexpr int kMaxDigits = Decimal::kMaxDigits;
     if (decimals < 0 || decimals > Decimal::kMaxScale)
         return std::nullopt;
     std::size_t i = 0, n = s.size();
@@ -50,7 +50,7 @@ std::optional<Decimal> plainNumber(std::string_view s, int decimals) {
     const bool neg = s[i] == '-';
     if (neg)
         ++i;
-    std::int64_t units = 0;
+    Decimal::Units units = 0;
     int digits = 0, places = 0;
     bool dot = false, any = false;
     for (; i < n; ++i) {
@@ -74,7 +74,7 @@ std::optional<Decimal> plainNumber(std::string_view s, int decimals) {
         return std::nullopt;
     for (int k = places; k < decimals; ++k)
         units *= 10;
-    return Decimal(neg ? -units : units, decimals);
+    return Decimal::fromUnits(neg ? -units : units, decimals);
 }
 
 std::string trim(std::string_view s) {
@@ -96,6 +96,23 @@ Decimal decimalFromDouble(double v) {
     if (auto d = Decimal::fromDouble(v, 0))
         return *d;
     return Decimal();
+}
+
+// "field AMOUNT holds "12x4", which is not a number", non-printing bytes in hex.
+std::string notANumber(const FieldLayout& f, std::string_view bytesView) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (char c : bytesView) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[u >> 4];
+            shown += kHex[u & 15];
+        }
+    }
+    return "field " + f.def.name + " holds \"" + shown + "\", which is not a number";
 }
 
 bool translated(const FieldLayout& f) {
@@ -173,7 +190,9 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
         std::string t = trim(bytesView);
         if (auto d = Decimal::parse(t))
             return d->scale() <= f.def.decimals ? d->rescaled(f.def.decimals) : *d;
-        return Decimal(0, f.def.decimals); // blank or overflow asterisks
+        // Bytes that are not a number (damage, or the asterisks a writer puts
+        // in a field too narrow for its value) are never read as some number.
+        reportCorruption(err::kNotATable, path, notANumber(f, bytesView));
     }
     case FieldType::Date:
         return cofferly::Date::fromDtos(bytesView);
@@ -182,6 +201,10 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
         auto ms = static_cast<std::int32_t>(bytes::le32(p + 4));
         if (jd <= 0)
             return cofferly::DateTime();
+        if (jd < cofferly::Date::kFirstJulian || jd > cofferly::Date::kLastJulian)
+            reportCorruption(err::kNotATable, path,
+                             "field " + f.def.name + " holds no date-time (day number " +
+                                 std::to_string(jd) + ")");
         return cofferly::DateTime::fromParts(cofferly::Date::fromJulian(jd),
                                              std::clamp(ms, 0, 86399999));
     }
@@ -314,8 +337,10 @@ void encodeField(const DbfLayout& l, const FieldLayout& f, std::string& rec, con
         break;
     }
     case FieldType::Currency: {
-        Decimal up = number(v).rescaled(4); // throws 39 when the mantissa overflows
-        bytes::putLe64(p, static_cast<std::uint64_t>(up.units()));
+        const auto up = number(v).units64(4);
+        if (!up)
+            overflow();
+        bytes::putLe64(p, static_cast<std::uint64_t>(*up));
         break;
     }
     case FieldType::Double: {

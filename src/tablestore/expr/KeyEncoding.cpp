@@ -24,8 +24,11 @@ void putBe64(std::string& out, std::uint64_t v) {
 double decimalToDouble(const Decimal& d) {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const Decimal::Units u = d.units();
+    if (u >= (Decimal::Units(1) << 53) || u <= -(Decimal::Units(1) << 53))
+        return d.toDouble(); // correctly rounded from the exact text
     int s = std::clamp(d.scale(), 0, 15);
-    return static_cast<double>(d.units()) / kPow10[s];
+    return static_cast<double>(u) / kPow10[s];
 }
 
 } // namespace
@@ -73,7 +76,10 @@ std::string encodeIntegerKey(std::int32_t v) {
 }
 
 std::string encodeCurrencyKey(const Decimal& v) {
-    std::uint64_t u = static_cast<std::uint64_t>(v.rescaled(4).units()) ^ (std::uint64_t(1) << 63);
+    const auto units = v.units64(4);
+    if (!units)
+        throw Failure(err::kNumericOverflow, "Numeric overflow. Data was lost.");
+    std::uint64_t u = static_cast<std::uint64_t>(*units) ^ (std::uint64_t(1) << 63);
     std::string out;
     putBe64(out, u);
     return out;

@@ -1,5 +1,6 @@
 #include "tablestore/io/Errors.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace cofferly::tablestore {
@@ -32,6 +33,8 @@ std::string_view errorText(int number) {
         return "Index does not match the table";
     case err::kIoFailure:
         return "I/O operation failure";
+    case err::kAccessDenied:
+        return "Permission denied";
     case err::kWriteError:
         return "Error writing to file";
     case err::kFilesInUse:
@@ -65,6 +68,14 @@ void reportCorruption(int number, std::string_view file, std::string_view what) 
     // Keep this the single throw site for damaged files: a breakpoint here
     // stops on every corruption the engine detects.
     fail(number, file, "read", what);
+}
+
+void failOpen(std::string_view file, int errnum) {
+    if (errnum == ENOENT || errnum == ENOTDIR)
+        fail(err::kFileNotFound, file, "open");
+    if (errnum == EACCES || errnum == EPERM)
+        fail(err::kAccessDenied, file, "open");
+    failIo(false, file, "open", errnum);
 }
 
 void failIo(bool writing, std::string_view file, std::string_view operation, int errnum) {

@@ -22,6 +22,12 @@ std::string_view errorText(int number);
 // memo file, 114 for an index).
 [[noreturn]] void reportCorruption(int number, std::string_view file, std::string_view what);
 
+// Failure for a file that could not be opened or looked at (errno of the
+// stat or open): 1 when it is not there, 1009 "Permission denied" when it
+// is there but may not be read (or a folder on its path may not be
+// searched), 1002 otherwise.
+[[noreturn]] void failOpen(std::string_view file, int errnum);
+
 // Failure for a failed system call (errno): 1105 for writes, 1002 otherwise.
 [[noreturn]] void failIo(bool writing, std::string_view file, std::string_view operation,
                          int errnum);

@@ -18,6 +18,8 @@ void MemoFile::open(const std::string& path, PosixFile::Access access) {
         if (access == PosixFile::Access::ReadWrite)
             e = m_file.open(path, PosixFile::Access::ReadOnly);
     }
+    if (e == EACCES || e == EPERM)
+        fail(err::kAccessDenied, path, "open memo file");
     if (e != 0)
         fail(err::kMemoInvalid, path, "open memo file");
     unsigned char h[8];

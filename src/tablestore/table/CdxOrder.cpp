@@ -5,6 +5,13 @@ namespace cofferly::tablestore {
 CdxOrder::CdxOrder(cdx::CdxIndex& index, int tag, Hold hold)
     : m_index(index), m_tag(tag), m_hold(std::move(hold)) {}
 
+std::string CdxOrder::keyProblem() const {
+    const cdx::TagInfo& info = m_index.tagInfo(m_tag);
+    if (info.compiled)
+        return {};
+    return info.problem.empty() ? "the key expression cannot be evaluated" : info.problem;
+}
+
 cdx::CdxCursor& CdxOrder::cursor() {
     if (!m_cursor)
         m_cursor = m_index.cursor(m_tag);

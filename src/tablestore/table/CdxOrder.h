@@ -21,6 +21,7 @@ public:
 
     const TagDef& tag() const override { return m_index.tagInfo(m_tag).def; }
     KeyKind kind() const override { return m_index.tagInfo(m_tag).kind; }
+    std::string keyProblem() const override;
     int keyLength() const override { return m_index.tagInfo(m_tag).keyLength; }
     bool nullable() const override { return m_index.tagInfo(m_tag).nullable; }
     std::optional<std::string> keyOf(const RecordView& r) const override;

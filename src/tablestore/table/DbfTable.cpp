@@ -1,8 +1,11 @@
 #include "tablestore/table/DbfTable.h"
 
+#include "tablestore/cdx/CdxDefinition.h"
+
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
 #include "tablestore/table/CdxOrder.h"
+#include "tablestore/table/FileChecks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,7 +86,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
         path += ".dbf";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        fail(err::kFileNotFound, path, "open");
+        failOpen(path, errno);
     if (!S_ISREG(st.st_mode))
         fail(err::kNotATable, path, "open", "not a regular file");
 
@@ -94,10 +97,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
         readOnly = true;
         e = file.open(path, PosixFile::Access::ReadOnly);
     }
-    if (e == ENOENT)
-        fail(err::kFileNotFound, path, "open");
     if (e != 0)
-        failIo(false, path, "open", e);
+        failOpen(path, e);
 
     const bool exclusive = mode == OpenMode::Exclusive && !readOnly;
     if (!file.tryLock(kPresenceLock, 1, exclusive)) {
@@ -157,13 +158,8 @@ void DbfTable::createFiles(const std::string& path, const std::vector<FieldDef>&
     std::error_code ec;
     if (fs::exists(path, ec))
         fail(err::kWriteError, path, "create", "a file of that name exists");
-    DbfLayout l = buildLayout(fields, !tags.empty(), path);
-    // Check the tags against the fields before any file exists.
-    for (const auto& t : tags) {
-        KeyExpression::compile(t.keyExpr, l.defs, l.codePageMark);
-        if (!t.forExpr.empty())
-            KeyExpression::compile(t.forExpr, l.defs, l.codePageMark);
-    }
+    // Check the fields and tags before any file exists.
+    const DbfLayout l = checkDefinition(path, fields, tags);
     fs::path base = fs::path(path).replace_extension();
     const std::string fpt = base.string() + ".fpt";
     const std::string cdxPath = base.string() + ".cdx";
@@ -172,17 +168,48 @@ void DbfTable::createFiles(const std::string& path, const std::vector<FieldDef>&
     if (!tags.empty() && fs::exists(cdxPath, ec))
         fail(err::kWriteError, cdxPath, "create", "a file of that name exists");
 
-    PosixFile f;
-    if (int e = f.create(path); e != 0)
-        failIo(true, path, "create", e);
-    std::string bytes = headerBytes(l);
-    bytes.push_back(static_cast<char>(kEofMarker));
-    f.writeAt(0, bytes.data(), bytes.size());
-    f.close();
-    if (l.hasMemoFields())
-        MemoFile::create(fpt);
-    if (!tags.empty())
-        cdx::CdxIndex::create(cdxPath, l.defs, tags, l.codePageMark);
+    // A table is created whole or not at all: a failure part way (a full
+    // disk, an index the checks above did not foresee) removes what this
+    // call wrote, so the name stays free for the next attempt.
+    std::vector<std::string> written;
+    try {
+        PosixFile f;
+        if (int e = f.create(path); e != 0)
+            failIo(true, path, "create", e);
+        written.push_back(path);
+        std::string bytes = headerBytes(l);
+        bytes.push_back(static_cast<char>(kEofMarker));
+        f.writeAt(0, bytes.data(), bytes.size());
+        f.sync();
+        f.close();
+        if (l.hasMemoFields()) {
+            written.push_back(fpt);
+            MemoFile::create(fpt);
+        }
+        if (!tags.empty()) {
+            written.push_back(cdxPath);
+            cdx::CdxIndex::create(cdxPath, l.defs, tags, l.codePageMark);
+        }
+    } catch (...) {
+        for (const std::string& file : written)
+            fs::remove(file, ec);
+        throw;
+    }
+}
+
+DbfLayout DbfTable::checkDefinition(const std::string& path, const std::vector<FieldDef>& fields,
+                                    const std::vector<TagDef>& tags) {
+    DbfLayout l = buildLayout(fields, !tags.empty(), path);
+    cdx::checkTagDefinitions(path, l.defs, tags, l.codePageMark);
+    return l;
+}
+
+std::uint32_t DbfTable::recordsMissing() const {
+    const std::uint32_t n = headerCount();
+    const std::uint64_t size = m_file.size();
+    const std::uint64_t held =
+        size > m_layout.headerLength ? (size - m_layout.headerLength) / m_layout.recordLength : 0;
+    return held < n ? static_cast<std::uint32_t>(n - held) : 0;
 }
 
 // --- storage -------------------------------------------------------------------
@@ -460,9 +487,13 @@ void DbfTable::unlockRecord(std::uint32_t recno) {
 }
 
 bool DbfTable::lockTable() {
+    return lockTableWait(0);
+}
+
+bool DbfTable::lockTableWait(int timeoutMs) {
     if (m_exclusive || m_tableLocked)
         return true;
-    if (!m_file.tryLock(kTableLockStart, kTableLockLength, true))
+    if (!m_file.lockWait(kTableLockStart, kTableLockLength, true, timeoutMs))
         return false;
     freshCount(); // then trusted while the lock lasts
     m_tableLocked = true;
@@ -511,6 +542,8 @@ std::vector<std::string> DbfTable::verify() {
 
     const std::uint32_t count = liveCount();
     std::uint32_t memoEnd = m_memo.isOpen() ? m_memo.nextFree() : 0;
+    if (m_memo.isOpen())
+        memoHeaderProblems(memoEnd, m_memo.blockSize(), m_memo.fileSize(), problems);
     std::vector<std::int64_t> highest(m_layout.fields.size(), INT64_MIN);
     std::string rec;
     for (std::uint32_t r = 1; r <= count; ++r) {
@@ -518,6 +551,7 @@ std::vector<std::string> DbfTable::verify() {
         if (rec[0] != static_cast<char>(kActiveMark) && rec[0] != static_cast<char>(kDeletedMark))
             problems.push_back("record " + std::to_string(r) +
                                ": deletion mark is neither blank nor '*'");
+        fieldProblems(m_layout, rec, r, *m_cp, m_path, problems);
         for (std::size_t i = 0; i < m_layout.fields.size(); ++i) {
             const FieldLayout& f = m_layout.fields[i];
             if (f.def.autoinc)
@@ -565,9 +599,16 @@ std::vector<std::string> DbfTable::verify() {
                                std::to_string(highest[i]));
     }
     if (m_cdx) {
+        directoryProblems(m_cdx->path(), problems);
         m_cdx->refresh();
-        for (auto& p : m_cdx->verify([this](const cdx::RecordVisitor& v) { forEachRecord(v); }))
-            problems.push_back("index: " + p);
+        try {
+            for (auto& p : m_cdx->verify([this](const cdx::RecordVisitor& v) { forEachRecord(v); }))
+                problems.push_back("index: " + p);
+        } catch (const Failure& f) {
+            // A record whose key cannot be computed (a field that holds no
+            // value, reported above) leaves the index unchecked, not verify.
+            problems.push_back("index: not checked: " + f.message());
+        }
     }
     return problems;
 }
@@ -614,6 +655,12 @@ std::uint32_t DbfTable::pack() {
     checkWritable("pack");
     if (!m_exclusive)
         fail(err::kFileInUse, m_path, "pack", "the table must be open exclusively");
+    // Records past the end of a cut file are dropped by reindex alone, which
+    // says how many; pack would drop them without a word.
+    if (const std::uint32_t missing = recordsMissing())
+        fail(err::kNotATable, m_path, "pack",
+             "the header counts " + std::to_string(missing) +
+                 " records more than the file holds; reindex drops them first");
     repairTable();
     const std::uint32_t n = liveCount();
     const std::string tmp = m_path + ".pack";
@@ -663,12 +710,14 @@ std::uint32_t DbfTable::pack() {
     return n - kept;
 }
 
-void DbfTable::reindex() {
+std::uint32_t DbfTable::reindex() {
     checkWritable("reindex");
     const bool took = !m_exclusive && !m_tableLocked;
     if (took && !lockTable())
         fail(err::kFileInUse, m_path, "reindex", "the table is in use by another");
+    std::uint32_t dropped = 0;
     try {
+        dropped = recordsMissing();
         repairTable();
         if (m_cdx) {
             auto hold = holdIndex();
@@ -681,6 +730,7 @@ void DbfTable::reindex() {
     }
     if (took)
         unlockAll();
+    return dropped;
 }
 
 } // namespace cofferly::tablestore

@@ -58,6 +58,10 @@ public:
                                           AccessSettings* settings, std::string alias);
     static void createFiles(const std::string& path, const std::vector<FieldDef>& fields,
                             const std::vector<TagDef>& tags);
+    // The checks createFiles makes before it writes anything: Failure on a
+    // field or tag definition that cannot be created.
+    static DbfLayout checkDefinition(const std::string& path, const std::vector<FieldDef>& fields,
+                                     const std::vector<TagDef>& tags);
     ~DbfTable() override;
 
     bool isCursor() const override { return false; }
@@ -67,12 +71,16 @@ public:
     bool lockRecord(std::uint32_t recno = 0) override;
     void unlockRecord(std::uint32_t recno = 0) override;
     bool lockTable() override;
+    bool lockTableWait(int timeoutMs) override;
     void unlockAll() override;
 
     // --- for the maintenance tool
     cdx::CdxIndex* index() { return m_cdx.get(); }
     const MemoFile* memoFile() const { return m_memo.isOpen() ? &m_memo : nullptr; }
     std::uint32_t headerCount() const; // as the header says
+    // Records the header counts beyond those the file holds in full (a file
+    // cut short); 0 for a sound table.
+    std::uint32_t recordsMissing() const;
     std::uint64_t fileSize() const { return m_file.size(); }
     // Visits every record (1..count) in record order, as key expressions see it.
     void forEachRecord(const cdx::RecordVisitor& visit) const;
@@ -80,13 +88,16 @@ public:
     std::vector<std::string> verify();
     // Repairs what an interrupted writer can leave (an unfinished append at
     // the end, autoincrement counters behind the highest value) and rebuilds
-    // the structural index from the records. Takes the table lock.
-    void reindex();
+    // the structural index from the records. Takes the table lock. A file
+    // cut short loses the records past its end (the header count is set to
+    // what it holds): returns how many were dropped.
+    std::uint32_t reindex();
     // Removes the marked records for good (exclusive use only): writes the
     // live records to a new file, syncs it, puts it in place of the old one
     // and rebuilds the index. Memo values stay where they are. Record
     // numbers change, so every other handle must be closed (exclusive use
-    // guarantees it). Returns the number of records removed.
+    // guarantees it). Returns the number of records removed. A table cut
+    // short is refused (Failure 15): reindex drops what is missing first.
     std::uint32_t pack();
     // Milliseconds that waits for the header and index locks may take.
     void setLockTimeout(int ms) { m_lockTimeoutMs = ms; }

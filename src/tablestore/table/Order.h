@@ -29,6 +29,9 @@ public:
     virtual int keyLength() const = 0;
     virtual bool nullable() const = 0;
     int valueLength() const { return keyLength() - (nullable() ? 1 : 0); }
+    // Why a seek key cannot be built for this order (its expression does not
+    // compile against the table's fields, ...); empty when it can.
+    virtual std::string keyProblem() const { return {}; }
 
     // The key a record has in this tag, or nullopt when the FOR condition
     // leaves it out. Failures of the expression propagate.

@@ -318,6 +318,9 @@ bool WorkArea::seek(const FieldValue& key) {
     if (m_order < 0)
         fail(err::kNoOrder, m_path, "seek");
     Order& o = *m_orders[static_cast<std::size_t>(m_order)];
+    // Without a key of the tag's kind every answer would be a guess.
+    if (const std::string why = o.keyProblem(); !why.empty())
+        fail(err::kIndexMismatch, m_path, "seek on tag " + o.tag().name, why);
     bool possible = true;
     const std::string bytes = seekBytes(o, key, possible);
     auto e = o.seek(bytes);

@@ -28,6 +28,7 @@
 namespace cofferly::testing {
 namespace {
 
+using platform::style::kExclamation;
 using platform::style::kInformation;
 using platform::style::kQuestion;
 
@@ -205,7 +206,12 @@ TEST_F(HomeScreenTest, MissingBS421IsReportedByTheErrorCatcher) {
     home::XH217S01& f = open();
     std::filesystem::remove(t.programsFolder() + "BS421.exe");
     f.selectRow(rowOf(1));
-    t.dialogs.expectContaining("Program BS421 not found");
+    // The catcher names the module file, as the same box from the menus does.
+    t.dialogs.expect("Program BS421.exe not found\n\n"
+                     "Click on the Cofferly on the Web option on the Help menu\n"
+                     "Use the link to visit the Cofferly web site. On the web site,\n"
+                     "navigate to Program Updates and download program: BS421.exe",
+                     kExclamation, "Warning");
     f.addTransactions();
     EXPECT_EQ(host.starts("BS421.exe"), 0);
 }

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
 namespace cofferly::testing {
 namespace {
@@ -110,6 +112,94 @@ TEST_F(Access, MissingRightsTableFailsWithProtectionOn) {
     } catch (const Failure& f) {
         EXPECT_EQ(f.number(), err::kAliasNotFound);
     }
+}
+
+// Rights records the index does not show must still count: another program
+// may append or change a record without updating `wsecuser.cdx`. A rights
+// table that cannot be read grants nothing and says why.
+class RightsOnDisk : public Access {
+protected:
+    std::string file(const char* ext) { return t.dataFolder() + "wsecuser." + ext; }
+    static std::string readAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void writeAll(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Byte offset of field `name` in record `recno` of the table's bytes.
+    static std::size_t fieldAt(const std::string& b, std::uint32_t recno, const char* name) {
+        auto le16 = [&](std::size_t o) {
+            return std::size_t(static_cast<unsigned char>(b[o])) |
+                   std::size_t(static_cast<unsigned char>(b[o + 1])) << 8;
+        };
+        std::size_t offset = 1;
+        for (std::size_t d = 32; b[d] != '\r'; d += 32) {
+            if (std::string(b.c_str() + d) == name)
+                return le16(8) + (recno - 1) * le16(10) + offset;
+            offset += static_cast<unsigned char>(b[d + 16]);
+        }
+        ADD_FAILURE() << "no field " << name;
+        return 0;
+    }
+    void reopen() {
+        t.session.tables.close("wsecuser");
+        t.session.tables.open(t.dataFolder() + "wsecuser", "wsecuser");
+    }
+};
+
+TEST_F(RightsOnDisk, RecordAppendedWithoutTheIndexCounts) {
+    right(5, 3, true, true, true, true);
+    t.session.tables.close("wsecuser");
+    const std::string oldIndex = readAll(file("cdx"));
+    t.session.tables.open(t.dataFolder() + "wsecuser", "wsecuser");
+    right(5, 2, false, false, false, false);
+    t.session.tables.close("wsecuser");
+    writeAll(file("cdx"), oldIndex); // the index as it was before the append
+    reopen();
+    protection(true, 2);
+    EXPECT_EQ(answers(5), (std::array<bool, 4>{false, false, false, false}));
+    protection(true, 3);
+    EXPECT_EQ(answers(5), (std::array<bool, 4>{true, true, true, true}));
+}
+
+TEST_F(RightsOnDisk, RecordChangedBehindTheIndexCounts) {
+    right(5, 9, false, false, false, false); // indexed as user 9
+    t.session.tables.close("wsecuser");
+    std::string bytes = readAll(file("dbf"));
+    bytes.replace(fieldAt(bytes, 1, "USERCD"), 6, "     2");
+    writeAll(file("dbf"), bytes);
+    reopen();
+    protection(true, 2);
+    EXPECT_EQ(answers(5), (std::array<bool, 4>{false, false, false, false}));
+    protection(true, 9);
+    EXPECT_EQ(answers(5), (std::array<bool, 4>{true, true, true, true}));
+}
+
+TEST_F(RightsOnDisk, MarkedRecordsDoNotCount) {
+    right(5, 2, false, false, false, false);
+    t.session.tables.table("wsecuser").deleteRecord();
+    protection(true, 2);
+    EXPECT_EQ(answers(5), (std::array<bool, 4>{true, true, true, true}));
+}
+
+TEST_F(RightsOnDisk, UnreadableRightsGrantNothing) {
+    right(4, 2, true, true, true, true);
+    t.session.tables.close("wsecuser");
+    std::string bytes = readAll(file("dbf"));
+    bytes.replace(fieldAt(bytes, 1, "BANKNO"), 6, std::string(6, '\xff'));
+    writeAll(file("dbf"), bytes);
+    reopen();
+    protection(true, 2);
+    for (int i = 0; i < 4; ++i)
+        t.dialogs.expectContaining("The access rights could not be read, so account 5 is not "
+                                   "available.");
+    EXPECT_EQ(answers(5), (std::array<bool, 4>{false, false, false, false}));
+    const auto boxes = t.dialogs.boxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].style, platform::style::kStop);
+    EXPECT_EQ(boxes[0].title, "Access rights");
 }
 
 TEST_F(Access, SafeDate) {

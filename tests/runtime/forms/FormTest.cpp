@@ -90,8 +90,8 @@ TEST_F(FormTest, OpenedInTheMainWindowsAreaAndActivatedThere) {
     ASSERT_TRUE(home);
     ASSERT_NE(qobject_cast<QMdiSubWindow*>(home->parentWidget()), nullptr);
     QPointer<Form> child = openScreen(new PlainForm(t.session, "BS403S02"));
-    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(home->parentWidget()));
-    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
+    // Each screen is active once open: its first GotFocus registered it.
+    EXPECT_EQ(area->activeSubWindow(), child->parentWidget());
     EXPECT_TRUE(home->formlogged());
     EXPECT_TRUE(child->formlogged());
     EXPECT_EQ(registry.count(), 3);

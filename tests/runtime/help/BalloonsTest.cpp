@@ -43,6 +43,56 @@ TEST(BalloonPlacement, CornersAndOffsetsPerCode) {
     }
 }
 
+TEST(BalloonPlacement, MirroredToTheOtherSideWhenItWouldStickOutOfTheScreen) {
+    const QRect screen(0, 0, 500, 400);
+    const QSize balloon(150, 80);
+    struct Case {
+        const char* why;
+        const char* code;
+        QRect control;
+        PointerCorner corner;
+        QPoint topLeft;
+        bool movedUp;
+    };
+    const Case cases[] = {
+        {"fits as asked", "BL", {100, 200, 80, 24}, PointerCorner::BottomLeft, {180, 120}, true},
+        {"right edge, pointer at the bottom",
+         "BL",
+         {300, 200, 80, 24},
+         PointerCorner::BottomRight,
+         {150, 120},
+         true},
+        {"right edge, pointer at the top",
+         "TL",
+         {300, 200, 80, 24},
+         PointerCorner::TopRight,
+         {150, 224},
+         false},
+        {"right edge, aligned with the control",
+         "BLL",
+         {400, 200, 80, 24},
+         PointerCorner::BottomRight,
+         {330, 120},
+         true},
+        {"left edge", "BR", {50, 200, 80, 24}, PointerCorner::BottomLeft, {130, 120}, true},
+        {"top edge", "BL", {100, 10, 80, 24}, PointerCorner::TopLeft, {180, 34}, false},
+        {"bottom edge", "TL", {100, 360, 80, 24}, PointerCorner::BottomLeft, {180, 280}, true},
+        {"top right corner", "BL", {400, 10, 80, 24}, PointerCorner::TopRight, {250, 34}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const BalloonPlacement p = BalloonPlacement::fitted(c.code, c.control, balloon, screen);
+        EXPECT_EQ(p.corner, c.corner);
+        EXPECT_EQ(p.topLeft, c.topLeft);
+        EXPECT_EQ(p.movedUp, c.movedUp);
+        EXPECT_TRUE(screen.contains(QRect(p.topLeft, balloon)));
+    }
+    // Wider than the room on either side: pushed inside, left edge first.
+    const BalloonPlacement wide =
+        BalloonPlacement::fitted("BL", {200, 200, 80, 24}, QSize(450, 80), screen);
+    EXPECT_TRUE(screen.contains(QRect(wide.topLeft, QSize(450, 80))));
+}
+
 TEST(HelpBalloon, PictureIsMirroredToThePointerCorner) {
     QtApp app;
     HelpBalloon b;

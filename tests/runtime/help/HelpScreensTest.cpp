@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -94,6 +97,40 @@ TEST_F(HelpScreenTest, UserSeesTheTextReadOnlyWithTheGuideLink) {
     s->openGuide();
     EXPECT_EQ(t.browser.opened, (std::vector<std::string>{"https://g.example/days.htm"}));
     EXPECT_EQ(t.session.vars.text("callcode"), "UG403S0201");
+}
+
+TEST_F(HelpScreenTest, BothScreensOpenAsSmallWindowsWithoutMinimiseOrMaximise) {
+    standardMessages();
+    // The main window with the selection screen maximized in its workspace.
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    main.setCentralWidget(area);
+    main.resize(1024, 720);
+    main.show();
+    QMdiSubWindow* selection = area->addSubWindow(new QWidget);
+    selection->showMaximized();
+    area->setActiveSubWindow(selection);
+    QCoreApplication::processEvents();
+
+    t.session.vars.set("callcode", std::string("BS403S0201"));
+    QPointer<Form> help = openScreen(new HelpMessageScreen(t.session));
+    QPointer<Form> options = openScreen(new UserGuideOptionsScreen(t.session));
+    QCoreApplication::processEvents();
+    for (Form* f : {help.data(), options.data()}) {
+        ASSERT_TRUE(f);
+        SCOPED_TRACE(f->screenName());
+        auto* sub = qobject_cast<QMdiSubWindow*>(f->frame());
+        ASSERT_TRUE(sub);
+        EXPECT_FALSE(sub->isMaximized());
+        EXPECT_LT(sub->width(), area->viewport()->width());
+        EXPECT_LT(sub->height(), area->viewport()->height());
+        EXPECT_TRUE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+    }
+    delete area;
+    QCoreApplication::processEvents();
 }
 
 TEST_F(HelpScreenTest, UnknownCodeIsEmptyForUsersAndCreatedOnceForStaff) {

@@ -57,6 +57,21 @@ TEST_F(UserGuideTest, MissingRowIsReportedAndNothingOpens) {
     EXPECT_EQ(t.session.vars.text("callcode"), "UG999S0101");
 }
 
+TEST_F(UserGuideTest, PageThatNoProgramOpensIsReportedWithItsPath) {
+    t.browser.result = false; // no browser, no desktop launcher
+    t.dialogs.expect("Cannot show the User Guide page\n\n"
+                     "No program on this computer opened it:\n"
+                     "/opt/cofferly/guide/local/bankaccount.htm",
+                     platform::style::kQuestion, "Warning");
+    showUGpage(t.session, "UG403S0201", "L");
+    t.dialogs.expect("Cannot show the User Guide page\n\n"
+                     "No program on this computer opened it:\n"
+                     "https://guide.example/ug4bankaccount.htm#days",
+                     platform::style::kQuestion, "Warning");
+    showUGpage(t.session, "UG403S0201", "R");
+    EXPECT_EQ(t.browser.opened.size(), 2u);
+}
+
 TEST_F(UserGuideTest, EmptyOnlineAddressForAUserOpensTheBaseAddress) {
     showUGpage(t.session, "UG403S0202", "R");
     EXPECT_EQ(t.browser.opened, (std::vector<std::string>{"https://guide.example/ug4"}));

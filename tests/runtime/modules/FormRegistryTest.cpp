@@ -144,6 +144,19 @@ TEST_F(FormRegistryTest, UndoformlistForAnUnknownNameClosesEveryModuleScreen) {
     flushDeletes();
 }
 
+// Names compare exactly, and only the tree-view screen's names are spared:
+// the classic and failure screens registered after row 1 close like any
+// module screen.
+TEST_F(FormRegistryTest, UndoformlistComparesExactlyAndSparesOnlyTheTreeView) {
+    auto forms = registerAll({"MUSCREN4", "MUSCREEN", "XH217S01", "BS403S02"});
+    EXPECT_TRUE(registry->undoformlist("xh217s01"));
+    flushDeletes();
+    EXPECT_EQ(closed, (Names{"BS403S02", "XH217S01", "MUSCREEN", "MUSCREN4"}));
+    EXPECT_EQ(names(), Names{"MAINFORM"});
+    for (const auto& f : forms)
+        EXPECT_TRUE(f.isNull());
+}
+
 TEST_F(FormRegistryTest, ChgpendingMarksTheNewestRowOfTheNameOnly) {
     auto forms = registerAll({"BS403S02", "BS403S02"});
     registry->chgpending("BS403S02", true);

@@ -16,6 +16,12 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 #include <memory>
 
 using namespace cofferly;
@@ -107,6 +113,37 @@ TEST_F(LaunchingTest, FilesThatAreNoModulesReportTheirOwnNumbers) {
         }
     }
     EXPECT_EQ(runs(), 0);
+}
+
+// Program codes come from tables: a name that is not letters and digits
+// (then ".exe") loads nothing, even when the file it names exists.
+TEST_F(LaunchingTest, OnlyProgramCodesAreLoaded) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    std::filesystem::create_directories(t->programsFolder() + "sub");
+    ASSERT_TRUE(installModule(t->programsFolder() + "sub/", "BS421.exe"));
+    const std::string outside =
+        "../" + std::filesystem::path(t->programsFolder()).parent_path().filename().string() +
+        "/BS421.exe";
+    for (const std::string& name : {std::string("sub/BS421.exe"), outside, std::string("/bin/true"),
+                                    std::string("BS421.exe/"), std::string(".exe"),
+                                    std::string("BS 421.exe"), std::string("BS421.exe\n")}) {
+        SCOPED_TRACE(name);
+        try {
+            host->run(name);
+            ADD_FAILURE() << "loaded";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), runtime::kModuleNotLoadable);
+            EXPECT_NE(f.message().find("is not a program code"), std::string::npos) << f.message();
+        }
+        EXPECT_EQ(host->starts(name), 0);
+    }
+    // A program code passes the check and is looked for in the programs folder.
+    try {
+        host->run("BS499.exe");
+        ADD_FAILURE() << "loaded";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), err::kFileNotFound);
+    }
 }
 
 TEST_F(LaunchingTest, AModuleStartsIntoAClearedSessionAndKeepsItsOwnTrap) {
@@ -204,6 +241,19 @@ TEST_F(ShutdownTest, WithPudoshutcodeFalseNothingIsWrittenAndTheProgramGoesOn) {
     EXPECT_EQ(menusizeRows(), 0);
 }
 
+// The failure screen's Exit: the settings tables were never found. The
+// program ends without a box (ScriptedDialogs fails on any box) and the
+// screen's own trap is back in place afterwards.
+TEST_F(ShutdownTest, WithoutFormposnTheProgramEndsQuietly) {
+    std::filesystem::remove(t->startupFolder() + "formposn.dbf");
+    std::filesystem::remove(t->startupFolder() + "formposn.cdx");
+    runtime::installErrtrapa(t->session, "MAINFORM");
+    EXPECT_TRUE(runtime::MYshutdown(t->session));
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(t->session.trap.name, "errtrapa");
+    EXPECT_FALSE(t->session.tables.isOpen("formposn"));
+}
+
 TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
     ASSERT_TRUE(t->session.vars.logical("pudoshutcode"));
     EXPECT_TRUE(runtime::MYshutdown(t->session));
@@ -215,11 +265,58 @@ TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
     tablestore::Table& pos = t->session.tables.open("formposn");
     pos.setOrder("UCDxFNM");
     ASSERT_TRUE(pos.seek(tablestore::FieldValue(tablestore::str(3) + std::string("MENUSIZE"))));
-    EXPECT_EQ(pos.number("t").toInt(), window->pos().y());
-    EXPECT_EQ(pos.number("l").toInt(), window->pos().x());
+    EXPECT_EQ(pos.number("t").toInt(), 60);
+    EXPECT_EQ(pos.number("l").toInt(), 50);
     EXPECT_EQ(pos.number("w").toInt(), 700);
     EXPECT_EQ(pos.number("h").toInt(), 500);
     EXPECT_FALSE(t->session.tables.isOpen("nosuch"));
+}
+
+TEST(MainWindowPlace, TitleBarAlwaysEndsUpOnAScreen) {
+    const QList<QRect> one = {QRect(0, 0, 1280, 1024)};
+    const QList<QRect> two = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+    const QSize size(800, 560);
+    const int title = 24;
+    struct Case {
+        const char* why;
+        QList<QRect> screens;
+        QPoint asked;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"on the screen", one, {100, 100}, {100, 100}},
+        {"above the top", one, {100, -500}, {100, 0}},
+        {"a few pixels above the top", one, {129, -20}, {129, 0}},
+        {"off the left, a grip's width stays", one, {-790, 100}, {-700, 100}},
+        {"off the right", one, {2000, 100}, {1180, 100}},
+        {"below the bottom", one, {100, 1010}, {100, 1000}},
+        {"on the second screen", two, {1500, 50}, {1500, 50}},
+        {"below the second screen", two, {1500, 1070}, {1500, 1056}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(runtime::MenuHost::titleBarOnScreen(c.asked, size, title, c.screens), c.placed);
+    }
+}
+
+TEST(MainWindowPlace, SavedAndRestoredThreeTimesLandsOnTheSameFramePosition) {
+    ensureQApplication();
+    QMainWindow window;
+    runtime::MenuHost menus;
+    menus.setMainWindow(&window, nullptr);
+    window.resize(800, 560);
+    window.show();
+    QCoreApplication::processEvents();
+    menus.placeMain(QRect(129, 179, 800, 560));
+    QCoreApplication::processEvents();
+    const QRect first = menus.mainGeometry();
+    EXPECT_EQ(first, QRect(129, 179, 800, 560));
+    for (int run = 0; run < 3; ++run) {
+        menus.placeMain(menus.mainGeometry());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(menus.mainGeometry(), first) << "run " << run;
+        EXPECT_EQ(window.frameGeometry().topLeft(), first.topLeft());
+    }
 }
 
 } // namespace
@@ -279,6 +376,66 @@ TEST_F(LaunchingTest, ScreensThatRegainTheFocusWhileClosingAskNothingMore) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(home.isNull());
     EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
+}
+
+// Another launcher of the same profile holds formposn while it appends its
+// row: this shutdown waits, then finds and updates that row.
+TEST_F(ShutdownTest, WaitsForAnotherLauncherAndAppendsNoSecondRow) {
+    auto other = tablestore::openTable(t->startupFolder() + "formposn.dbf");
+    ASSERT_TRUE(other->lockTable());
+    std::thread otherLauncher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->appendFrom({{"usercd", tablestore::FieldValue(Decimal::fromInt(3))},
+                           {"formname", tablestore::FieldValue(std::string("MENUSIZE"))}});
+        other->flush();
+        other->unlockAll();
+    });
+    EXPECT_TRUE(runtime::MYshutdown(t->session));
+    otherLauncher.join();
+    EXPECT_EQ(menusizeRows(), 1);
+    tablestore::Table& pos = t->session.tables.open("formposn");
+    pos.goTop();
+    EXPECT_EQ(pos.number("w").toInt(), 800);
+}
+
+// Eight launchers of one profile record their window at the same moment:
+// one MENUSIZE row, holding one of the geometries.
+TEST_F(ShutdownTest, EightLaunchersClosingTogetherKeepOneRow) {
+    const std::string path = t->startupFolder() + "formposn.dbf";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(go[1]);
+            char c;
+            if (read(go[0], &c, 1) != 0) // released when the parent closes its end
+                _exit(3);
+            try {
+                auto pos = tablestore::openTable(path);
+                _exit(runtime::recordMenuSize(*pos, Decimal::fromInt(3),
+                                              QRect(10 * i, 20, 640 + i, 480))
+                          ? 0
+                          : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        children.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(menusizeRows(), 1);
+    tablestore::Table& pos = t->session.tables.open("formposn");
+    pos.goTop();
+    EXPECT_GE(pos.number("w").toInt(), 640);
+    EXPECT_LE(pos.number("w").toInt(), 647);
 }
 
 } // namespace

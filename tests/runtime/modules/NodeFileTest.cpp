@@ -126,4 +126,28 @@ TEST(FormList, CreatedWhenMissingAndRowsDeletedByName) {
     runtime::closformlist(t.session, "BS403S02"); // not open: nothing
 }
 
+// "SH" opens the form list shared; anything else opens it for this session
+// alone, so that a second open of the file is refused while it is open.
+TEST(FormList, OpenedSharedOrExclusiveAsAsked) {
+    TestSession t;
+    t.dialogs.expectNotice("Creating table formlist");
+    const std::string path = t.startupFolder() + "formlist.dbf";
+    struct Case {
+        const char* exorsh;
+        bool othersMayOpen;
+    } cases[] = {{"SH", true}, {"EX", false}, {"", false}, {"sh", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exorsh);
+        runtime::openformlist(t.session, c.exorsh);
+        bool opened = true;
+        try {
+            tablestore::openTable(path, tablestore::OpenMode::Shared);
+        } catch (const Failure&) {
+            opened = false;
+        }
+        EXPECT_EQ(opened, c.othersMayOpen);
+        t.session.tables.close("formlist");
+    }
+}
+
 } // namespace

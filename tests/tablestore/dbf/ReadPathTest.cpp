@@ -241,18 +241,24 @@ TEST(ReadPathNumbers, FieldBytesDecodeToExactDecimals) {
     struct Case {
         int field;
         const char* bytes;
-        std::int64_t units;
+        Decimal::Units units;
         int scale;
     };
     const Case cases[] = {
-        {0, "      123.45", 12345, 2},      {0, "       -1.5 ", -150, 2},
-        {0, "          .5", 50, 2},         {0, "         12.", 1200, 2},
-        {0, "       -0.00", 0, 2},          {0, "            ", 0, 2},
-        {0, "************", 0, 2},    // overflow marks
+        {0, "      123.45", 12345, 2},
+        {0, "       -1.5 ", -150, 2},
+        {0, "          .5", 50, 2},
+        {0, "         12.", 1200, 2},
+        {0, "       -0.00", 0, 2},
+        {0, "            ", 0, 2},
         {0, "       1.234", 1234, 3}, // more places than the field: kept
-        {0, "        1e3 ", 100000, 2},     {0, "     - 12.50", -1250, 2},
-        {0, "       +7.25", 725, 2},        {1, "  999999999999999999", 999999999999999999, 0},
+        {0, "        1e3 ", 100000, 2},
+        {0, "     - 12.50", -1250, 2},
+        {0, "       +7.25", 725, 2},
+        {1, "  999999999999999999", 999999999999999999, 0},
         {1, "-000000000000000042", -42, 0},
+        {1, "99999999999999999999", Decimal::Units(9999999999) * 10000000000 + 9999999999, 0},
+        {1, "-9999999999999999999", -(Decimal::Units(999999999) * 10000000000 + 9999999999), 0},
     };
     for (const Case& c : cases) {
         std::string rec = blankRecord(l);
@@ -266,6 +272,19 @@ TEST(ReadPathNumbers, FieldBytesDecodeToExactDecimals) {
         ASSERT_TRUE(std::holds_alternative<Decimal>(v)) << c.bytes;
         EXPECT_EQ(std::get<Decimal>(v).units(), c.units) << "'" << c.bytes << "'";
         EXPECT_EQ(std::get<Decimal>(v).scale(), c.scale) << "'" << c.bytes << "'";
+    }
+    // Bytes that are no number fail (15, naming the field) instead of reading as 0.
+    for (const char* bytes : {"************", "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff",
+                              "      12x4.5", "    1.2.3   ", "   --5      "}) {
+        std::string rec = blankRecord(l);
+        rec.replace(l.fields[0].offset, 12, bytes);
+        try {
+            (void)decodeField(l, l.fields[0], rec, cp, nullptr, false, "numbers.dbf");
+            ADD_FAILURE() << "read as a number: " << bytes;
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), err::kNotATable);
+            EXPECT_NE(f.message().find("field A holds"), std::string::npos) << f.message();
+        }
     }
 }
 

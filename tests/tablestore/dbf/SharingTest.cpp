@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <random>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace cofferly::tablestore::test {
@@ -118,6 +120,28 @@ TEST(Sharing, RefusedLocksAnswerFalseAndBlockWriters) {
     a->unlockAll();
     EXPECT_TRUE(b->lockRecord(1));
     EXPECT_EQ(b->recCount(), 3u);
+}
+
+// A table lock that is waited for: given once the other holder lets go
+// within the wait, refused when it holds on past it.
+TEST(Sharing, TableLockWaitsForTheOtherHolder) {
+    TempDir dir;
+    const std::string path = makeKeyed(dir);
+    auto a = shared(path, 50);
+    auto b = shared(path, 50);
+    ASSERT_TRUE(a->lockTable());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(b->lockTableWait(100));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    std::thread release([&a] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        a->unlockAll();
+    });
+    EXPECT_TRUE(b->lockTableWait(5000));
+    release.join();
+    EXPECT_FALSE(a->lockTable());
+    b->unlockAll();
+    EXPECT_TRUE(a->lockTable());
 }
 
 TEST(Sharing, TwoProcessesAppendTenThousandEach) {

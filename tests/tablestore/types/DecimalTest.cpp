@@ -34,7 +34,28 @@ TEST(Decimal, ParsesWhatFieldsAndUsersWrite) {
         EXPECT_EQ(d(c.text).toString(), c.shown) << c.text;
     for (const char* bad : {"abc", "1.2.3", "12x", "-", "."})
         EXPECT_FALSE(Decimal::parse(bad).has_value()) << bad;
-    EXPECT_FALSE(Decimal::parse("12345678901234567890").has_value()); // beyond 18 digits
+    // Every value of a 20-character field is held exactly; 37 digits are refused.
+    EXPECT_EQ(d("99999999999999999999").toString(), "99999999999999999999");
+    EXPECT_EQ(d("-9999999999999999999").toString(), "-9999999999999999999");
+    EXPECT_EQ(d("1234.123456789012345").toString(), "1234.123456789012345");
+    EXPECT_FALSE(Decimal::parse("1234567890123456789012345678901234567").has_value());
+}
+
+TEST(Decimal, TwentyDigitValuesCompareAndSumExactly) {
+    const Decimal max = d("99999999999999999999");
+    EXPECT_GT(max, d("99999999999999999998"));
+    EXPECT_LT(d("-99999999999999999999"), d("-99999999999999999998"));
+    EXPECT_EQ((max + d("1")).toString(), "100000000000000000000");
+    EXPECT_EQ((max - max).toString(), "0");
+    EXPECT_EQ((max * d("0.5")).toString(1), "49999999999999999999.5");
+    EXPECT_EQ(max.dividedBy(d("3"), 2).toString(), "33333333333333333333.00");
+    EXPECT_EQ(d("0.149") * d("1"), d("0.149"));
+    // Rounded once, on the first digit cut off: not 0.15 and then 0.2.
+    EXPECT_EQ((d("0.000000000000149") * d("0.01")).toString(), "0.000000000000001");
+    EXPECT_EQ((d("0.00000000000001") * d("0.149")).toString(), "0.000000000000001");
+    EXPECT_EQ(max.toDouble(), 1e20);
+    EXPECT_THROW((void)max.toInt(), cofferly::Failure);
+    EXPECT_EQ(d("9223372036854775807").toInt(), 9223372036854775807LL);
 }
 
 TEST(Decimal, SumsOfCentsCarryNoBinaryError) {
@@ -82,7 +103,11 @@ TEST(Decimal, MultipliesAndDividesExactly) {
                  {"100", "0.5", 4, "200.0000"},
                  // A large scale difference must not overflow the intermediate.
                  {"1", "0.000000000000001", 2, "1000000000000000.00"},
-                 {"123456789.12", "0.000000000000003", 0, nullptr}};
+                 {"123456789.12", "0.000000000000003", 0, "41152263040000000000000"},
+                 {"123456789012345678901234.12", "0.000000000000003", 0, nullptr},
+                 {"2.5", "1000", 2, "0.00"},
+                 {"0.000000000000005", "1", 14, "0.00000000000001"},
+                 {"99999999999999999999", "0.000000000000001", 2, nullptr}};
     for (const auto& c : cases) {
         if (c.shown)
             EXPECT_EQ(d(c.a).dividedBy(d(c.b), c.scale).toString(), c.shown) << c.a << "/" << c.b;
@@ -93,13 +118,17 @@ TEST(Decimal, MultipliesAndDividesExactly) {
 }
 
 TEST(Decimal, OverflowIsAFailureNotAWrongNumber) {
-    const Decimal big(9'000'000'000'000'000'000LL, 0);
+    const Decimal big = d("900000000000000000000000000000000000");
     try {
         (void)(big + big);
         FAIL() << "no overflow reported";
     } catch (const cofferly::Failure& f) {
         EXPECT_EQ(f.number(), cofferly::err::kNumericOverflow);
     }
+    EXPECT_THROW((void)(big * d("2")), cofferly::Failure);
+    EXPECT_THROW((void)(d("1000000000000000000000") * d("1000000000000000000000")),
+                 cofferly::Failure);
+    EXPECT_THROW((void)d("1000000000000000000000000").rescaled(15), cofferly::Failure);
 }
 
 TEST(Decimal, FromDoubleTakesTheShortestText) {

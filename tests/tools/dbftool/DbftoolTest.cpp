@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace cofferly::dbftool {
 namespace {
@@ -127,7 +128,7 @@ TEST_F(Dbftool, VerifyReportsAndReindexRepairs) {
 
 TEST_F(Dbftool, UsageAndFailures) {
     EXPECT_EQ(tool({}).code, 2);
-    EXPECT_EQ(tool({"frobnicate", file("x.dbf")}).code, 3); // opening fails first: no such file
+    EXPECT_EQ(tool({"frobnicate", file("x.dbf")}).code, 2); // the command line is checked first
     Result r = tool({"info", file("missing.dbf")});
     EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find("error 1:"), std::string::npos) << r.err;
@@ -161,6 +162,215 @@ TEST_F(Dbftool, PackRemovesMarkedRecordsAndKeepsMemosAndTags) {
     EXPECT_EQ(r.out, "3\t \t6\tmemo 6\n2\t \t4\tmemo 4\n1\t \t2\tmemo 2\n");
     EXPECT_EQ(tool({"verify", t}).code, 0);
     EXPECT_FALSE(fs::exists(t + ".pack"));
+}
+
+} // namespace
+} // namespace cofferly::dbftool
+
+namespace cofferly::dbftool {
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Bad command lines exit 2 before a file is touched, and a create that is
+// refused leaves no file behind.
+TEST_F(Dbftool, UsageErrorsExitTwoAndLeaveNothingBehind) {
+    const std::string t = file("t.dbf");
+    ASSERT_EQ(tool({"create", t, "--field", "name:C:10", "--tag", "name:name"}).code, 0);
+    const std::string made = file("new.dbf");
+    std::vector<std::string> manyTags = {"create", made, "--field", "name:C:10"};
+    for (int i = 0; i < 200; ++i) { // names that share no prefix do not compress
+        std::string name = {static_cast<char>('A' + i % 26), static_cast<char>('A' + i / 26)};
+        name += "QWERTYUI";
+        manyTags.push_back("--tag");
+        manyTags.push_back(name + ":name");
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"unknown command", {"frobnicate", t}, "unknown command"},
+        {"unknown command, no file", {"frobnicate", file("none.dbf")}, "unknown command"},
+        {"extra argument", {"verify", t, "x"}, "unknown command"},
+        {"dump, no such tag", {"dump", t, "--tag", "NOSUCH"}, "no tag NOSUCH"},
+        {"seek, no such tag", {"seek", t, "NOSUCH", "a"}, "no tag NOSUCH"},
+        {"create, tag name too long",
+         {"create", made, "--field", "name:C:10", "--tag", "ELEVENCHARS:name"},
+         "invalid tag name"},
+        {"create, tag named twice",
+         {"create", made, "--field", "name:C:10", "--tag", "a:name", "--tag", "A:name"},
+         "given twice"},
+        {"create, too many tags", manyTags, "tags do not fit"},
+        {"create, bad expression",
+         {"create", made, "--field", "name:C:10", "--tag", "a:nosuch+1"},
+         ""},
+        {"create, no field", {"create", made}, "at least one --field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = tool(c.args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_TRUE(has(r.err, c.said)) << r.err;
+        EXPECT_TRUE(has(r.err, "usage: dbftool")) << r.err;
+        EXPECT_FALSE(fs::exists(made));
+        EXPECT_FALSE(fs::exists(file("new.cdx")));
+    }
+    // Refused creates left the name free.
+    EXPECT_EQ(tool({"create", made, "--field", "name:C:10", "--tag", "name:name"}).code, 0);
+}
+
+// append never loses input silently: the first line that cannot be written
+// in full stops the run with its number, the reason and the count written.
+TEST_F(Dbftool, AppendRefusesWhatItWouldCutOrReplace) {
+    const std::string t = file("a.dbf");
+    ASSERT_EQ(
+        tool({"create", t, "--field", "name:C:5", "--field", "n:N:3", "--field", "note:M"}).code,
+        0);
+    struct Case {
+        const char* name;
+        const char* line2;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"too long", "{\"NAME\":\"abcdef\"}", "line 2: field NAME: 6 characters do not fit in 5"},
+        {"not in the code page", "{\"NAME\":\"\\u4e2d\"}",
+         "line 2: field NAME: the text holds characters code page 1252 does not have"},
+        {"memo not in the code page", "{\"NOTE\":\"\\u0142\"}",
+         "line 2: field NOTE: the text holds characters code page 1252 does not have"},
+        {"number too wide", "{\"N\":1234}", "line 2: "},
+        {"no such field", "{\"NOSUCH\":1}", "line 2: no field NOSUCH"},
+        {"not JSON", "{\"N\": oops}", "line 2: "},
+    };
+    std::uint32_t records = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = tool({"append", t}, std::string("{\"NAME\":\"ok\",\"NOTE\":\"\\u00e9\"}\n") +
+                                           c.line2 + "\n{\"NAME\":\"after\"}\n");
+        ++records;
+        EXPECT_EQ(r.code, 3);
+        EXPECT_TRUE(has(r.err, c.said)) << r.err;
+        EXPECT_TRUE(has(r.err, "1 records appended before line 2, nothing from it or after it"))
+            << r.err;
+        Result d = tool({"dump", t});
+        EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), records) << d.out;
+        EXPECT_FALSE(has(d.out, "after"));
+    }
+    EXPECT_EQ(tool({"verify", t}).code, 0);
+}
+
+// Past the file-size limit the tool says how many records it wrote instead of
+// dying from SIGXFSZ; reindex then leaves a sound table.
+TEST_F(Dbftool, FileSizeLimitIsReportedWithTheCount) {
+    const std::string t = file("big.dbf");
+    ASSERT_EQ(tool({"create", t, "--field", "name:C:200", "--tag", "name:name"}).code, 0);
+    std::string input;
+    for (int i = 0; i < 2000; ++i)
+        input += "{\"NAME\":\"record " + std::to_string(i) + "\"}\n";
+    writeFile(file("in.json"), input);
+    const std::string cmd = "ulimit -f 128; '" DBFTOOL_BIN "' append '" + t + "' < '" +
+                            file("in.json") + "' 2> '" + file("err.txt") + "'";
+    const int status = std::system(("sh -c \"" + cmd + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    const std::string err = readFile(file("err.txt"));
+    EXPECT_TRUE(has(err, "error 1105")) << err;
+    EXPECT_TRUE(has(err, "records appended before line")) << err;
+    ASSERT_EQ(tool({"reindex", t}).code, 0);
+    EXPECT_EQ(tool({"verify", t}).code, 0);
+}
+
+// The JSON form names fields in upper case, whatever the header holds, and
+// refuses a table whose two fields share a name.
+TEST_F(Dbftool, JsonNamesAreUpperCaseAndUnique) {
+    const std::string t = file("j.dbf");
+    ASSERT_EQ(tool({"create", t, "--field", "first:C:3", "--field", "second:C:3"}).code, 0);
+    ASSERT_EQ(tool({"append", t}, "{\"FIRST\":\"a\",\"SECOND\":\"b\"}\n").code, 0);
+    std::string bytes = readFile(t);
+    ASSERT_EQ(bytes.substr(32, 5), "FIRST");
+    bytes.replace(32, 5, "First"); // as some writers store it
+    writeFile(t, bytes);
+    EXPECT_EQ(tool({"dump", t, "--json"}).out,
+              "{\"recno\":1,\"deleted\":false,\"FIRST\":\"a\",\"SECOND\":\"b\"}\n");
+    bytes.replace(64, 6, std::string("FIRST\0", 6)); // the second field renamed FIRST
+    writeFile(t, bytes);
+    Result r = tool({"dump", t, "--json"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(has(r.err, "field name FIRST occurs twice")) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(tool({"dump", t}).code, 0); // the plain form names no fields
+}
+
+// Twenty-digit numbers key exactly; numbers past what a tag holds have a place.
+TEST_F(Dbftool, SeekTakesEveryNumber) {
+    const std::string t = file("n.dbf");
+    ASSERT_EQ(tool({"create", t, "--field", "big:N:20:0", "--field", "i:I", "--tag", "big:big",
+                    "--tag", "i:i"})
+                  .code,
+              0);
+    ASSERT_EQ(tool({"append", t}, "{\"BIG\":99999999999999999999,\"I\":7}\n"
+                                  "{\"BIG\":-5,\"I\":-7}\n")
+                  .code,
+              0);
+    EXPECT_TRUE(has(tool({"dump", t}).out, "99999999999999999999"));
+    EXPECT_EQ(tool({"verify", t}).code, 0);
+    ASSERT_EQ(tool({"reindex", t}).code, 0);
+    EXPECT_EQ(tool({"verify", t}).code, 0);
+    struct Case {
+        const char* tag;
+        const char* key;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"big", "99999999999999999999", "found 1\n"},
+        {"big", "-5", "found 2\n"},
+        {"big", "1e400", "eof\n"},
+        {"big", "-1e400", "near 2\n"},
+        {"big", "123456789012345678901234567890123456789", "eof\n"},
+        {"i", "99999999999", "eof\n"},
+        {"i", "-99999999999", "near 2\n"},
+        {"i", "7", "found 1\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tool({"seek", t, c.tag, c.key}).out, c.out) << c.tag << " " << c.key;
+    EXPECT_EQ(tool({"seek", t, "big", "1e4x"}).code, 2);
+}
+
+// A table cut short: dump shows what is left but fails, pack refuses, and
+// reindex alone drops the missing records and says how many.
+TEST_F(Dbftool, CutTableIsNeverASuccess) {
+    const std::string t = file("c.dbf");
+    ASSERT_EQ(tool({"create", t, "--field", "n:N:3", "--tag", "n:n"}).code, 0);
+    ASSERT_EQ(tool({"append", t}, "{\"N\":1}\n{\"N\":2}\n{\"N\":3}\n{\"N\":4}\n").code, 0);
+    std::string bytes = readFile(t);
+    fs::resize_file(t, bytes.size() - 1 - 4 - 2); // half of record 3 is left
+    Result r = tool({"dump", t});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
+    EXPECT_TRUE(has(r.err, "the header counts 4 records, the file holds 2")) << r.err;
+    r = tool({"pack", t});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(has(r.err, "reindex drops them first")) << r.err;
+    EXPECT_EQ(tool({"verify", t}).code, 1);
+    r = tool({"reindex", t});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "dropped 2 records past the end of the file\n");
+    EXPECT_EQ(tool({"verify", t}).code, 0);
+    EXPECT_EQ(tool({"dump", t}).code, 0);
+    EXPECT_EQ(tool({"pack", t}).out, "removed 0\n");
 }
 
 } // namespace

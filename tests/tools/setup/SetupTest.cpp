@@ -19,9 +19,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <csignal>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cofferly::setup {
 namespace {
@@ -376,6 +382,24 @@ TEST_F(InstalledStartupTest, FlagsArePicturesOfTheTwoLanguages) {
     EXPECT_EQ(english.pixel(2, 18), qRgb(206, 17, 36));
 }
 
+TEST_F(InstalledStartupTest, TheDemoProfileStartsWithOneOfItsOwnJpegPictures) {
+    const auto userpref = readTable(startup(), "userpref");
+    ASSERT_EQ(userpref.size(), 1u);
+    const std::string picture = userpref[0].str("screnimage");
+    EXPECT_EQ(picture, startup() + "pictures/dawn.jpg");
+    std::set<std::string> sizes;
+    for (const char* file : {"dawn.jpg", "noon.jpg", "dusk.jpg"}) {
+        const std::string path = startup() + "pictures/" + file;
+        const std::string bytes = fileText(path);
+        ASSERT_GE(bytes.size(), 3u) << path;
+        EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF")) << "a JPEG file: " << path;
+        QImage img;
+        ASSERT_TRUE(img.load(QString::fromStdString(path), "JPG")) << path;
+        sizes.insert(std::to_string(img.width()) + "x" + std::to_string(img.height()));
+    }
+    EXPECT_EQ(sizes, std::set<std::string>{"800x500"});
+}
+
 // ---------------------------------------------------------------- refusing and forcing
 
 TEST(InstallerTest, RefusesAnExistingInstallationUnlessForced) {
@@ -414,6 +438,111 @@ TEST(InstallerTest, RefusesAnExistingInstallationUnlessForced) {
     EXPECT_EQ(readTable(o.startupFolder, "syspaths").size(), 1u);
 }
 
+// Every file of a folder with its contents, for comparing before and after.
+std::map<std::string, std::string> folderFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), folder).string()] =
+                fileText(e.path().string());
+    return files;
+}
+
+// A forced reinstallation that fails part way (here: the file-size limit,
+// as on a full disk) leaves the old installation whole, and nothing else.
+TEST(InstallerTest, FailedForceLeavesTheOldInstallation) {
+    TempFolder root;
+    SetupOptions o;
+    o.startupFolder = root.folder() + "startup/";
+    o.dataFolder = root.folder() + "data/";
+    o.programsFolder = root.folder();
+    o.today = kToday;
+    std::ostringstream out;
+    install(o, FixedClock(kToday), out);
+    const auto startupBefore = folderFiles(o.startupFolder);
+    const auto dataBefore = folderFiles(o.dataFolder);
+    ASSERT_GE(dataBefore.size(), 25u);
+
+    o.force = true;
+    o.today = kToday.addDays(40);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {};
+        lim.rlim_cur = lim.rlim_max = 96 * 1024;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        try {
+            std::ostringstream ignored;
+            install(o, FixedClock(kToday), ignored);
+        } catch (const SetupError& e) {
+            _exit(e.exitCode() == kExitFailed ? 0 : 2);
+        }
+        _exit(1); // written in full under the limit: the test proves nothing
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(folderFiles(o.startupFolder), startupBefore);
+    EXPECT_EQ(folderFiles(o.dataFolder), dataBefore);
+
+    // The same run without the limit replaces the installation.
+    install(o, FixedClock(kToday), out);
+    EXPECT_NE(folderFiles(o.dataFolder), dataBefore);
+    EXPECT_EQ(folderFiles(o.dataFolder).size(), dataBefore.size());
+}
+
+// A data folder that cannot be written to is found before the start-up
+// folder is written, so the next run is not refused as a second installation.
+TEST(InstallerTest, UnwritableDataFolderWritesNothing) {
+    TempFolder root;
+    std::ofstream(root.folder() + "plain-file") << "not a folder";
+    SetupOptions o;
+    o.startupFolder = root.folder() + "startup/";
+    o.dataFolder = root.folder() + "plain-file/data/"; // cannot be created
+    o.programsFolder = root.folder();
+    o.today = kToday;
+    std::ostringstream out;
+    try {
+        install(o, FixedClock(kToday), out);
+        FAIL() << "installed";
+    } catch (const SetupError& e) {
+        EXPECT_EQ(e.exitCode(), kExitFailed);
+        EXPECT_THAT(e.what(), HasSubstr("cannot create the data folder"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(o.startupFolder));
+    o.dataFolder = root.folder() + "data/";
+    install(o, FixedClock(kToday), out); // not refused
+    EXPECT_EQ(readTable(o.dataFolder, "wsecfile").size(), 3u);
+}
+
+// Folders that are missing or no folders are bad command lines (exit 2),
+// found before anything is written.
+TEST(InstallerTest, MissingOrPlainFileFoldersAreUsageErrors) {
+    TempFolder root;
+    std::ofstream(root.folder() + "plain-file") << "x";
+    SetupOptions base;
+    base.startupFolder = root.folder() + "s/";
+    base.dataFolder = root.folder() + "d/";
+    base.programsFolder = root.folder();
+    base.today = kToday;
+    SetupOptions noPrograms = base, startupIsFile = base, dataIsFile = base;
+    noPrograms.programsFolder = root.folder() + "no-such-folder/";
+    startupIsFile.startupFolder = root.folder() + "plain-file";
+    dataIsFile.dataFolder = root.folder() + "plain-file";
+    for (const SetupOptions* o : {&noPrograms, &startupIsFile, &dataIsFile}) {
+        std::ostringstream out;
+        try {
+            install(*o, FixedClock(kToday), out);
+            ADD_FAILURE() << "installed";
+        } catch (const SetupError& e) {
+            EXPECT_EQ(e.exitCode(), kExitUsage) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(base.startupFolder));
+        EXPECT_FALSE(std::filesystem::exists(base.dataFolder));
+    }
+}
+
 TEST(InstallerTest, TableFilesAreFoundWithoutRegardToCase) {
     TempFolder root;
     for (const char* f : {"SYSPATHS.DBF", "syspaths.CDX", "Banks.fpt", "bankstat.txt", "other.dbf"})
@@ -432,6 +561,8 @@ TEST(InstallerTest, EmptyDataFolderHoldsOnlyTheSupervisorAndTheCurrencies) {
     o.demo = false;
     std::ostringstream out;
     install(o, FixedClock(kToday), out);
+    EXPECT_FALSE(std::filesystem::exists(o.startupFolder + "pictures")) << "pictures: demo only";
+    EXPECT_EQ(readTable(o.startupFolder, "userpref")[0].str("screnimage"), "");
     for (const std::string& name : dataTableNames()) {
         const auto rows = readTable(o.dataFolder, name);
         if (name == "wsecfile") {

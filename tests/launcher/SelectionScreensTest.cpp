@@ -1,0 +1,568 @@
+// The tree-view selection screen MAINFORM, the favourites screen MAINFRM2,
+// the node-table writes behind them and the start-up pictures.
+#include "ModuleFiles.h"
+#include "SelectionTestSupport.h"
+#include "StartupFixture.h"
+#include "launcher/FavouriteNodes.h"
+#include "launcher/Favourites.h"
+#include "launcher/SelectionActions.h"
+#include "launcher/StartupPictures.h"
+#include "launcher/TreeMainForm.h"
+#include "platform/SystemInfo.h"
+#include "runtime/modules/FormRegistry.h"
+#include "runtime/modules/ModuleHost.h"
+#include "support/TestSession.h"
+#include "tablestore/Table.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace cofferly;
+using namespace cofferly::testing;
+using namespace cofferly::launcher;
+namespace style = cofferly::platform::style;
+namespace answer = cofferly::platform::answer;
+
+namespace {
+
+const std::vector<NodeSpec> kNodes = {
+    {"1_", "0_", "Transactions", "Buchungen", "", true},
+    {"2_", "1_", "Manage Transactions", "Buchungen verwalten", "BS421", true},
+    {"3_", "1_", "Standing Orders", "Dauerauftraege", "BS423", false},
+    {"4_", "0_", "Tools", "Werkzeuge", "", false},
+    {"5_", "4_", "Import QIF files", "QIF einlesen", "BS419", false},
+    {"6_", "0_", "Reports", "Berichte", "", true},
+    {"7_", "6_", "Reports and Analysis", "Berichte und Auswertungen", "REPORTS", true},
+};
+
+// "H+" a heading, "P-" a program; + favourite, - not.
+std::vector<NodeSpec> nodesFrom(const std::vector<std::string>& marks) {
+    std::vector<NodeSpec> out;
+    std::string heading = "0_";
+    int n = 0;
+    for (const std::string& m : marks) {
+        const std::string key = std::to_string(++n) + "_";
+        const bool isHeading = m[0] == 'H';
+        out.push_back({key, isHeading ? "0_" : heading, "Node " + key, "",
+                       isHeading ? "" : "BS4" + std::to_string(10 + n), m[1] == '+'});
+        if (isHeading)
+            heading = key;
+    }
+    return out;
+}
+
+std::vector<std::string> marksOf(const std::string& folder) {
+    std::vector<std::string> out;
+    auto t = tablestore::openTable(folder + "nodefile.dbf");
+    for (t->goTop(); !t->eof(); t->skip())
+        out.push_back(std::string(t->trimmed("progname").empty() ? "H" : "P") +
+                      (t->logical("favourite") ? "+" : "-"));
+    return out;
+}
+
+class SelectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQApplication();
+        StartupSpec spec;
+        spec.fipath = t.dataFolder();
+        buildStartupFolder(t.startupFolder(), spec);
+        writeNodefile(t.startupFolder(), kNodes);
+        t.session.forms = &forms;
+        t.session.modules = &modules;
+        t.session.vars.set("puusercd", Value(1));
+        t.session.vars.set("puusername", Value(std::string("Main")));
+        t.session.vars.set("dbusercd", Value(1));
+        t.session.vars.set("dbusername", Value(std::string("Any User")));
+        t.session.vars.set("pshowballoons", Value(true));
+        t.session.vars.set("punagger", Value(false));
+        t.system.folders[platform::folder::kProfile] = t.rootFolder() + "home";
+        t.system.folders[platform::folder::kLocalAppData] = t.rootFolder() + "local";
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            delete w;
+    }
+
+    TreeMainForm* openTree() {
+        auto* f = new TreeMainForm(t.session);
+        f->start();
+        f->show();
+        return f;
+    }
+    // A module screen with changes the user has not saved.
+    QWidget* pendingModuleScreen(const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(name);
+        w->show();
+        forms.addtoformlist(w, name);
+        forms.chgpending(name, true);
+        return w;
+    }
+    std::vector<std::string> rowNames() {
+        std::vector<std::string> out;
+        for (const auto& r : forms.rows())
+            out.push_back(r.name);
+        return out;
+    }
+
+    TestSession t;
+    runtime::FormRegistry forms{t.session};
+    runtime::ModuleHost modules{t.session};
+};
+
+// --- the node table ----------------------------------------------------------
+
+TEST_F(SelectionTest, TheTreeHoldsTheFavouritesUnderTheirHeadingsInEitherLanguage) {
+    struct Case {
+        bool altlang;
+        bool showCodes;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {false, false, {"Transactions", "Manage Transactions", "Reports", "Reports and Analysis"}},
+        {true,
+         false,
+         {"Buchungen", "Buchungen verwalten", "Berichte", "Berichte und Auswertungen"}},
+        {false,
+         true,
+         {"Transactions", "Manage Transactions - BS421", "Reports",
+          "Reports and Analysis - REPORTS"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<NodeSpec> nodes = kNodes;
+        for (NodeSpec& n : nodes)
+            n.showprognm = c.showCodes;
+        writeNodefile(t.startupFolder(), nodes);
+        t.session.vars.set("pa_altlang", Value(c.altlang));
+        TreeMainForm* f = openTree();
+        std::vector<std::string> texts;
+        for (QTreeWidgetItemIterator it(f->tree()); *it; ++it)
+            texts.push_back((*it)->text(0).toStdString());
+        EXPECT_EQ(texts, c.texts) << "altlang " << c.altlang << " codes " << c.showCodes;
+        EXPECT_EQ(f->tree()->topLevelItemCount(), 2);
+        EXPECT_FALSE(f->tree()->topLevelItem(0)->isExpanded());
+        delete f;
+    }
+}
+
+TEST_F(SelectionTest, TheClosingPassMakesEveryHeadingFollowItsPrograms) {
+    struct Case {
+        std::vector<std::string> before, after;
+    } cases[] = {
+        {{"H-", "P+", "P-"}, {"H+", "P+", "P-"}}, // first favourite under a heading
+        {{"H+", "P-", "P-"}, {"H-", "P-", "P-"}}, // last favourite removed
+        {{"P+", "H-", "P-"}, {"P+", "H-", "P-"}}, // programs before any heading
+        {{"H+", "H-", "P+"}, {"H-", "H+", "P+"}}, // a heading without programs
+        {{"H-", "P-", "H-", "P-", "P+"}, {"H-", "P-", "H+", "P-", "P+"}},
+    };
+    for (const Case& c : cases) {
+        writeNodefile(t.startupFolder(), nodesFrom(c.before));
+        alignHeadingFavourites(t.session);
+        EXPECT_EQ(marksOf(t.startupFolder()), c.after);
+        EXPECT_FALSE(t.session.tables.isOpen("nodefile"));
+    }
+}
+
+TEST(NodeLine, HeadingsFavouritesAndCodes) {
+    struct Case {
+        NodeRow row;
+        std::string line;
+    } cases[] = {
+        {{"", "", false, false, 1, "Setup"}, "---------------- Setup ----------------"},
+        {{"", "BS421", true, false, 2, "Manage"}, "***Favourite*** Manage"},
+        {{"", "BS421", false, false, 2, "Manage"}, "                Manage"},
+        {{"", "BS421", true, true, 2, "Manage"}, "***Favourite*** Manage - BS421"},
+        {{"", "", false, true, 1, "Setup"}, "---------------- Setup ----------------"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nodeLine(c.row), c.line);
+}
+
+// --- MAINFORM: starting programs ----------------------------------------------
+
+TEST_F(SelectionTest, HeadingsOnlyFavouritesShowHeadingsAndAClickStartsNothing) {
+    writeNodefile(t.startupFolder(), nodesFrom({"H+", "P-", "H+", "P-"}));
+    installModule(t.programsFolder(), "BS421.exe");
+    TreeMainForm* f = openTree();
+    ASSERT_EQ(f->tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(f->tree()->topLevelItem(0)->childCount(), 0);
+    QPointer<QWidget> module = pendingModuleScreen("BS403S02");
+    t.dialogs.expect("Discard changes?", style::kYesNoNoDefault, "Confirmation required",
+                     answer::kYes);
+    f->tree()->topLevelItem(0)->setSelected(true);
+    f->treeClick();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!module || !module->isVisible()); // the running module was closed
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"MAINFORM"});
+    EXPECT_FALSE(t.session.vars.has("tm_runs"));
+}
+
+TEST_F(SelectionTest, ATreeClickAsksAboutPendingChangesAndStartsTheProgram) {
+    installModule(t.programsFolder(), "BS421.exe");
+    TreeMainForm* f = openTree();
+    QWidget* module = pendingModuleScreen("BS403S02");
+
+    // Kept changes: nothing closes, nothing starts, the screen is shown again.
+    t.dialogs.expect("Discard changes?", style::kYesNoNoDefault, "Confirmation required",
+                     answer::kNo);
+    module->hide();
+    f->node("2_")->setSelected(true);
+    f->treeClick();
+    EXPECT_TRUE(module->isVisible());
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"MAINFORM", "BS403S02"}));
+    EXPECT_FALSE(t.session.vars.has("tm_runs"));
+
+    t.dialogs.expect("Discard changes?", style::kYesNoNoDefault, "Confirmation required",
+                     answer::kYes);
+    f->treeClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.session.vars.number("tm_runs").toInt(), 1);
+    EXPECT_EQ(t.session.vars.text("tm_lastfile"), "BS421.exe");
+    EXPECT_EQ(t.session.vars.number("tm_tables").toInt(), 0);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"MAINFORM", "BS421S01"}));
+    EXPECT_TRUE(f->tree()->selectedItems().isEmpty());
+    // A click that selects nothing starts nothing.
+    f->treeClick();
+    EXPECT_EQ(t.session.vars.number("tm_runs").toInt(), 1);
+}
+
+TEST_F(SelectionTest, EnterOnTheTreeStartsTheCurrentProgram) {
+    installModule(t.programsFolder(), "BS421.exe");
+    TreeMainForm* f = openTree();
+    f->tree()->setCurrentItem(f->node("2_"));
+    f->tree()->clearSelection();
+    QTest::keyClick(f->tree(), Qt::Key_Return);
+    EXPECT_EQ(t.session.vars.number("tm_runs").toInt(), 1);
+}
+
+TEST_F(SelectionTest, AMissingModuleIsReportedWithItsFileAndTheScreenStays) {
+    TreeMainForm* f = openTree();
+    t.dialogs.expectContaining("Program BS421.exe not found");
+    f->node("2_")->setSelected(true);
+    f->treeClick();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"MAINFORM"});
+}
+
+TEST_F(SelectionTest, HomeWithPendingChangesStartsTheHomeScreenWithoutAsking) {
+    installModule(t.programsFolder(), "XH217.exe");
+    TreeMainForm* f = openTree();
+    QWidget* module = pendingModuleScreen("BS403S02");
+    f->home();
+    EXPECT_TRUE(t.dialogs.shown().empty());
+    EXPECT_EQ(t.session.vars.text("tm_lastfile"), "XH217.exe");
+    EXPECT_TRUE(module->isVisible());
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"MAINFORM", "BS403S02", "XH217S01"}));
+}
+
+TEST_F(SelectionTest, TheReportsNodeOpensTheReportsHelpMessage) {
+    TreeMainForm* f = openTree();
+    f->node("7_")->setSelected(true);
+    f->treeClick();
+    EXPECT_EQ(t.session.vars.text("callcode"), "BS-Reports");
+    bool open = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        open = open || (w->objectName() == "BS000S01" && w->isVisible());
+    EXPECT_TRUE(open);
+}
+
+TEST_F(SelectionTest, TheInformationBoxesAndTheBalloonClosingRule) {
+    TreeMainForm* f = openTree();
+    EXPECT_EQ(f->control("username")->property("text").toString().toStdString(),
+              "User Preferences for: Main         1");
+    EXPECT_EQ(f->control("dbUsername")->property("text").toString().toStdString(),
+              "Database permissions: Any User         1");
+    EXPECT_EQ(f->control("dbname")->property("text").toString().toStdString(),
+              "Data source: " + t.dataFolder());
+    // Closing saves the box as the screen's switch and leaves the module's value.
+    qobject_cast<QCheckBox*>(f->control("chkBalloons"))->setChecked(false);
+    t.session.vars.set("pshowballoons", Value(true)); // as a module left it
+    f->close();
+    EXPECT_TRUE(t.session.vars.logical("pshowballoons"));
+    auto pos = tablestore::openTable(t.startupFolder() + "formposn.dbf");
+    bool saved = false;
+    for (pos->goTop(); !pos->eof(); pos->skip())
+        if (pos->trimmed("formname") == "MAINFORM") {
+            saved = true;
+            EXPECT_FALSE(pos->logical("balloons"));
+        }
+    EXPECT_TRUE(saved);
+}
+
+TEST_F(SelectionTest, ChooseOpensTheFavouritesAndTheTreeIsRebuiltOnReturn) {
+    TreeMainForm* f = openTree();
+    f->choose();
+    EXPECT_TRUE(f->choosing());
+    FavouritesForm* fav = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* x = qobject_cast<FavouritesForm*>(w))
+            fav = x;
+    ASSERT_NE(fav, nullptr);
+    fav->focusGained(); // registers itself
+    fav->toggleRow(2);  // Standing Orders becomes a favourite
+    f->focusGained();   // back: the favourites screen closes, the tree is rebuilt
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->choosing());
+    ASSERT_NE(f->node("3_"), nullptr);
+    EXPECT_EQ(f->node("3_")->text(0).toStdString(), "Standing Orders");
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"MAINFORM"});
+}
+
+TEST_F(SelectionTest, TabWalksTheTreeAndTheButtonsInOrder) {
+    TreeMainForm* f = openTree();
+    std::vector<std::string> order;
+    QWidget* w = f->tree();
+    do {
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
+            order.push_back(w->objectName().toStdString());
+        w = w->nextInFocusChain();
+    } while (w != f->tree() && order.size() < 20);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"oletree", "cmdEditNodes", "cmdHome", "cmdPrevImg",
+                                        "cmdNextImg", "cmdSetImg", "chkBalloons", "cmdQuit"}));
+    for (const char* name : {"dbname", "username", "dbUsername"})
+        EXPECT_EQ(f->control(name)->focusPolicy(), Qt::NoFocus) << name;
+}
+
+TEST_F(SelectionTest, TheDatabaseBoxShowsAndFlipsTheInformationBoxesBackground) {
+    TreeMainForm* f = openTree();
+    QWidget* db = f->control("dbUsername");
+    const auto opaque = [&] {
+        return f->control("dbname")->styleSheet().contains("palette(base)");
+    };
+    EXPECT_FALSE(opaque());
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QCoreApplication::sendEvent(db, &enter);
+    EXPECT_TRUE(opaque());
+    QCoreApplication::sendEvent(db, &leave);
+    EXPECT_FALSE(opaque());
+    QTest::mouseClick(db, Qt::RightButton);
+    EXPECT_TRUE(f->opaqueInfo());
+    QCoreApplication::sendEvent(db, &leave);
+    EXPECT_TRUE(opaque());
+}
+
+TEST_F(SelectionTest, TheUserGuideLinkOpensTheSelectionScreensPage) {
+    TreeMainForm* f = openTree();
+    t.session.vars.set("puuserguid", Value(std::string("R")));
+    t.dialogs.expectContaining("URL record not found in UGLINKS for UGINFORM01");
+    QTest::mouseClick(f->control("UGlink"), Qt::LeftButton);
+    EXPECT_EQ(t.session.vars.text("callcode"), "UGINFORM01");
+}
+
+// --- MAINFRM2 ------------------------------------------------------------------
+
+TEST_F(SelectionTest, TheFavouritesScreenTogglesProgramsAndRefusesHeadings) {
+    auto* fav = new FavouritesForm(t.session);
+    fav->start();
+    EXPECT_EQ(fav->windowTitle().toStdString(),
+              "Work with Program selection favourites - MainFrm2");
+    ASSERT_EQ(fav->list()->count(), 7);
+    EXPECT_EQ(fav->list()->item(0)->text().toStdString(),
+              "---------------- Transactions ----------------");
+    EXPECT_EQ(fav->list()->item(1)->text().toStdString(), "***Favourite*** Manage Transactions");
+    EXPECT_EQ(fav->list()->item(2)->text().toStdString(), "                Standing Orders");
+
+    t.dialogs.expect("Double click on a Program name and try again", style::kQuestion,
+                     "Information");
+    fav->toggleRow(0);
+    fav->toggleRow(7); // beyond the list: nothing
+    fav->toggleRow(-1);
+    fav->toggleRow(1); // Manage Transactions is no longer a favourite
+    EXPECT_EQ(fav->list()->item(1)->text().toStdString(), "                Manage Transactions");
+
+    auto* names = qobject_cast<QCheckBox*>(fav->control("chkProgNames"));
+    EXPECT_EQ(names->text().toStdString(), "Show Program Names");
+    EXPECT_FALSE(names->isChecked());
+    names->click();
+    EXPECT_EQ(fav->list()->item(2)->text().toStdString(),
+              "                Standing Orders - BS423");
+
+    t.dialogs.expect(
+        "Programs can be renamed using the translation programs.\n\nClick the Translate tab "
+        "on the Main Menu\nUse the program BS447 (Menu Options)",
+        style::kQuestion, "Warning");
+    qobject_cast<QPushButton*>(fav->control("cmdRename"))->click();
+
+    // Closing brings the headings in line: Transactions has no favourite left.
+    fav->close();
+    EXPECT_EQ(marksOf(t.startupFolder()),
+              (std::vector<std::string>{"H-", "P-", "P-", "H-", "P-", "H+", "P+"}));
+    auto nodes = tablestore::openTable(t.startupFolder() + "nodefile.dbf");
+    for (nodes->goTop(); !nodes->eof(); nodes->skip())
+        EXPECT_TRUE(nodes->logical("showprognm"));
+}
+
+// --- pictures -----------------------------------------------------------------
+
+TEST_F(SelectionTest, ThePictureButtonsWalkTheFolderAndSayWhereTheyStop) {
+    const std::string pics = t.makeFolder("pics");
+    struct Case {
+        std::vector<std::string> files; // ".jpg" in any case, other files, a folder
+        std::string start;              // the picture shown, "" = none
+        std::vector<std::string> actions;
+        std::vector<std::string> texts; // every box, in order
+        std::string finalPicture;
+    } cases[] = {
+        {{},
+         "",
+         {"PREV", "NEXT", "SETDEFA"},
+         {"There are no photos in the required folder",
+          "There are no photos in the required folder",
+          "There are no photos in the required folder"},
+         ""},
+        {{"one.jpg", "notes.txt"},
+         "one.jpg",
+         {"PREV", "NEXT"},
+         {"First picture has been reached", "Last picture has been reached"},
+         "one.jpg"},
+        {{"a.jpg", "B.JPG", "c.Jpg", "d.jpeg", "e.png"},
+         "b.jpg",
+         {"NEXT", "NEXT", "PREV", "PREV", "PREV"},
+         {"Last picture has been reached", "First picture has been reached"},
+         "a.jpg"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(pics);
+        std::filesystem::create_directories(pics + "folder.jpg");
+        for (const std::string& f : c.files)
+            writeJpeg(pics + f);
+        StartupPictures list(t.session);
+        std::string picname = c.start.empty() ? "" : pics + c.start;
+        const std::size_t before = t.dialogs.shown().size();
+        t.dialogs.expectAny();
+        for (std::size_t i = 1; i < c.texts.size(); ++i)
+            t.dialogs.expectAny();
+        for (const std::string& a : c.actions)
+            list.changeImage(a, picname);
+        std::vector<std::string> texts;
+        for (std::size_t i = before; i < t.dialogs.shown().size(); ++i) {
+            const auto& s = t.dialogs.shown()[i];
+            texts.push_back(s.text);
+            if (s.text.find("reached") != std::string::npos) {
+                EXPECT_EQ(s.style, style::kInformation);
+                EXPECT_EQ(s.title, "Information");
+                EXPECT_EQ(s.timeoutMs, 2000);
+            } else {
+                EXPECT_EQ(s.style, style::kQuestion);
+                EXPECT_EQ(s.title, "Warning");
+            }
+        }
+        EXPECT_EQ(texts, c.texts);
+        if (!c.finalPicture.empty()) {
+            EXPECT_EQ(picname, pics + c.finalPicture);
+        }
+    }
+}
+
+TEST_F(SelectionTest, SettingTheStartUpPicture) {
+    const std::string pics = t.makeFolder("pics");
+    writeJpeg(pics + "a.jpg");
+    writeJpeg(pics + "b.jpg");
+    setStartupPicture(t.startupFolder(), 1, pics + "A.JPG");
+    StartupPictures list(t.session);
+    std::string picname = pics + "a.jpg";
+    list.build(picname);
+
+    t.dialogs.expect("This picture is already set as the Start up picture", style::kInformation,
+                     "Information");
+    list.changeImage("SETDEFA", picname);
+
+    list.changeImage("NEXT", picname);
+    t.dialogs.expect("Do you wish to make this photo the Cofferly startup picture?",
+                     style::kYesNoNoDefault, "Confirmation Required", answer::kNo);
+    list.changeImage("SETDEFA", picname);
+    EXPECT_EQ(profileStartupPicture(t.session), pics + "A.JPG");
+
+    t.dialogs.expect("Do you wish to make this photo the Cofferly startup picture?",
+                     style::kYesNoNoDefault, "Confirmation Required", answer::kYes);
+    t.dialogs.expect("This picture has been set as the Start up picture", style::kInformation,
+                     "Information");
+    list.changeImage("SETDEFA", picname);
+    EXPECT_EQ(profileStartupPicture(t.session), pics + "b.jpg");
+
+    // A path the profile cannot hold is refused, not stored cut short.
+    const std::string deep = pics + std::string(200, 'd') + "/";
+    std::filesystem::create_directories(deep);
+    writeJpeg(deep + "long.jpg");
+    StartupPictures longList(t.session);
+    std::string longName = deep + "long.jpg";
+    longList.build(longName);
+    t.dialogs.expect(
+        "Unable to apply this change. The path of this picture is longer than 200 characters",
+        style::kQuestion, "Warning");
+    longList.changeImage("SETDEFA", longName);
+    EXPECT_EQ(profileStartupPicture(t.session), pics + "b.jpg");
+
+    t.session.vars.set("puusercd", Value(9));
+    t.dialogs.expect("Unable to apply this change. Profile not found in USERPREF", style::kQuestion,
+                     "Warning");
+    list.changeImage("SETDEFA", picname);
+}
+
+TEST_F(SelectionTest, LocalAppDataPicturesFallBackOnThePerUserDataFolder) {
+    const std::string local = t.rootFolder() + "local/";
+    std::filesystem::create_directories(local + "Wendleworks/pics");
+    writeJpeg(local + "Wendleworks/pics/here.jpg");
+    const std::string fallback = t.rootFolder() + "home/.local/share/";
+    struct Case {
+        std::string stored, shown;
+    } cases[] = {
+        {"<LOCALAPPDATA>Wendleworks/pics/here.jpg", local + "Wendleworks/pics/here.jpg"},
+        {"<localappdata>\\Wendleworks\\pics\\here.jpg", local + "Wendleworks/pics/here.jpg"},
+        {"<LOCALAPPDATA>\\Wendleworks\\pics\\gone.jpg", fallback + "Wendleworks/pics/gone.jpg"},
+        {"  /srv/pictures/x.jpg  ", "/srv/pictures/x.jpg"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolveStartupPicture(t.session, c.stored), c.shown) << c.stored;
+}
+
+TEST_F(SelectionTest, MissingOrUnreadablePicturesLeaveTheDefaultPicture) {
+    const std::string pics = t.makeFolder("pics");
+    writeBytes(pics + "broken.jpg", "not a picture");
+    struct Case {
+        std::string screnimage;
+        bool defaultShown;
+    } cases[] = {{"", true}, {pics + "missing.jpg", true}, {pics + "broken.jpg", true}};
+    for (const Case& c : cases) {
+        setStartupPicture(t.startupFolder(), 1, c.screnimage);
+        TreeMainForm* f = openTree();
+        EXPECT_EQ(f->showsDefaultPicture(), c.defaultShown);
+        EXPECT_EQ(f->picname(), c.screnimage);
+        delete f;
+    }
+    // Without a picture the buttons report the empty folder.
+    setStartupPicture(t.startupFolder(), 1, "");
+    TreeMainForm* f = openTree();
+    t.dialogs.expect("There are no photos in the required folder", style::kQuestion, "Warning");
+    qobject_cast<QPushButton*>(f->control("cmdNextImg"))->click();
+
+    writeJpeg(pics + "good.jpg");
+    setStartupPicture(t.startupFolder(), 1, pics + "good.jpg");
+    TreeMainForm* g = openTree();
+    EXPECT_FALSE(g->showsDefaultPicture());
+}
+
+TEST_F(SelectionTest, ThePictureClickBringsModulesBackUnlessClickOutIsOn) {
+    TreeMainForm* f = openTree();
+    auto* module = new QWidget;
+    module->setObjectName("BS421S01");
+    forms.addtoformlist(module, "BS421S01");
+    for (bool clickout : {true, false}) {
+        module->hide();
+        t.session.vars.set("puclickout", Value(clickout));
+        f->pictureClick();
+        EXPECT_EQ(module->isVisible(), !clickout);
+    }
+}
+
+} // namespace
