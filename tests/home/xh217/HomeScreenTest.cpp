@@ -355,6 +355,19 @@ TEST_F(HomeScreenTest, ListMenuSetsTheMainAccount) {
     EXPECT_TRUE(banks().logical("mainbank"));
     recordOf(1);
     EXPECT_FALSE(banks().logical("mainbank"));
+
+    // An inactive account is refused and the main flag stays where it was.
+    if (rowOf(3) == 0)
+        child<QCheckBox>(f, "chkHideDead")->click();
+    ASSERT_GT(rowOf(3), 0);
+    f.selectRow(rowOf(3));
+    t.dialogs.expect("An INACTIVE account cannot be the Main Account", kQuestion, "Warning");
+    f.listMenu({});
+    EXPECT_TRUE(menu.seen[2].second);
+    recordOf(3);
+    EXPECT_FALSE(banks().logical("mainbank"));
+    recordOf(4);
+    EXPECT_TRUE(banks().logical("mainbank"));
 }
 
 TEST_F(HomeScreenTest, RegainingTheFocusAfterAnEditMovesTheMainFlag) {
