@@ -106,7 +106,9 @@ TEST_F(AccountFormTest, AddStoresTheAccountAndItsFirstStatementAndTheHomeScreenS
         ASSERT_TRUE(st.seek(tablestore::str(expectedNo) + tablestore::str(c.laststatno)));
         EXPECT_EQ(st.number("openingbal"), dec("12.34"));
         EXPECT_FALSE(st.logical("complete"));
-        EXPECT_EQ(st.trimmed("statref"), c.statref);
+        std::string statref = st.text("statref");
+        statref.erase(statref.find_last_not_of(' ') + 1);
+        EXPECT_EQ(statref, c.statref) << "no blanks before the number";
         EXPECT_EQ(countOf("bankstat", expectedNo), 1);
 
         // The home screen, back in front: the new line selected in the
@@ -237,7 +239,7 @@ TEST_F(AccountFormTest, OpeningBalanceOfTheOnlyOpenStatementMovesTheZeroBalance)
         st.seek(tablestore::str(4) + tablestore::str(1));
         st.replace("complete", true); // account 4: its statement reconciled
         recordOf(1);
-        banks().replace("zrostatbal", dec("100.00"));
+        banks().replace("zrostatbal", dec("40.00")); // not the statement's 100.00
     });
     home::BS403S02& f = editForm(1);
     EXPECT_EQ(child<QLabel>(f, "modemsg")->text().toStdString(),
@@ -250,7 +252,7 @@ TEST_F(AccountFormTest, OpeningBalanceOfTheOnlyOpenStatementMovesTheZeroBalance)
     click(f, "cmdChange");
     EXPECT_FALSE(accountForm());
     recordOf(1);
-    EXPECT_EQ(banks().number("zrostatbal"), dec("150.00"));
+    EXPECT_EQ(banks().number("zrostatbal"), dec("90.00")) << "raised by 50.00";
     tablestore::Table& st = tab("bankstat");
     st.setOrder("BxSno");
     ASSERT_TRUE(st.seek(tablestore::str(1) + tablestore::str(1)));
@@ -325,13 +327,17 @@ TEST_F(AccountFormTest, ChangingTheCurrencyRewritesTheTransfersOnly) {
 
 TEST_F(AccountFormTest, SavingFillsEmptyStatementReferencesFromTheMonthTable) {
     prepare([&] {
+        data->statement(2, 0, "0.00", false, ymd(2026, 1, 31)); // number 0
         data->statement(2, 2, "0.00", false, ymd(2026, 3, 31));
+        data->statement(2, 3, "0.00", false); // no statement date
         recordOf(2);
-        banks().replace("laststatno", Decimal::fromInt(2));
+        banks().replace("laststatno", Decimal::fromInt(3));
         tablestore::Table& st = tab("bankstat");
         st.setOrder("");
-        st.goBottom();
-        st.replace("statref", std::string());
+        for (st.goTop(); !st.eof(); st.skip())
+            if (st.number("bankno") == Decimal::fromInt(2) &&
+                st.number("statno") != Decimal::fromInt(1))
+                st.replace("statref", std::string());
     });
     home::BS403S02& f = editForm(2);
     click(f, "cmdChange");
@@ -339,6 +345,10 @@ TEST_F(AccountFormTest, SavingFillsEmptyStatementReferencesFromTheMonthTable) {
     st.setOrder("BxSno");
     ASSERT_TRUE(st.seek(tablestore::str(2) + tablestore::str(2)));
     EXPECT_EQ(st.trimmed("statref"), "March 2026");
+    ASSERT_TRUE(st.seek(tablestore::str(2) + tablestore::str(0)));
+    EXPECT_EQ(st.trimmed("statref"), "") << "statement number 0";
+    ASSERT_TRUE(st.seek(tablestore::str(2) + tablestore::str(3)));
+    EXPECT_EQ(st.trimmed("statref"), "") << "no statement date";
     ASSERT_TRUE(st.seek(tablestore::str(2) + tablestore::str(1)));
     EXPECT_EQ(st.trimmed("statref"), "1") << "a reference already there stays";
 }
@@ -676,6 +686,55 @@ TEST_F(AccountFormTest, AnImpossibleProtectionDateIsRefusedBeforeAnythingIsWritt
     recordOf(1);
     EXPECT_EQ(banks().trimmed("bank_desc"), "Current");
     EXPECT_TRUE(banks().date("keepsafedt").isEmpty());
+}
+
+TEST_F(AccountFormTest, AddingChoosesTheCurrencyOfTheMainAccount) {
+    prepare([&] {
+        recordOf(1);
+        banks().replace("mainbank", false);
+        recordOf(4);
+        banks().replace("mainbank", true); // euros
+    });
+    home::BS403S02& f = addForm();
+    EXPECT_TRUE(child<QComboBox>(f, "MCDSx")->currentText().startsWith(QStringLiteral("EUR")));
+}
+
+TEST_F(AccountFormTest, SaveChangesStoresTheProtectionDateAndStatementNumberEditing) {
+    t.session.vars.set("pukeepsafe", Value(true));
+    home::BS403S02& f = editForm(1);
+    auto* picker = f.findChild<controls::caldatepicker*>(QStringLiteral("KeepSafeDT"));
+    ASSERT_TRUE(picker);
+    picker->setDate(ymd(2026, 6, 30));
+    child<QCheckBox>(f, "chkUseRef")->setChecked(true);
+    click(f, "cmdChange");
+    EXPECT_FALSE(accountForm());
+    recordOf(1);
+    EXPECT_EQ(banks().date("keepsafedt"), ymd(2026, 6, 30));
+    EXPECT_TRUE(banks().logical("usestatref"));
+}
+
+TEST_F(AccountFormTest, AMissingLastStatementIsSaidAndSavingLeavesTheStatementsAlone) {
+    prepare([&] {
+        data->statement(2, 2, "-20.00", false);
+        recordOf(2);
+        banks().replace("laststatno", Decimal::fromInt(7)); // no statement 7
+    });
+    t.dialogs.expectNotice("Warning...Last statement not found in BANKSTAT file");
+    home::BS403S02& f = editForm(2);
+    t.dialogs.verifyDone();
+    EXPECT_EQ(field("Openingbal").text().toStdString(), "0.00");
+    EXPECT_EQ(child<QLineEdit>(f, "cComplete")->text().toStdString(), "");
+    type("Openingbal", "99.00");
+    click(f, "cmdChange");
+    EXPECT_FALSE(accountForm());
+    recordOf(2);
+    EXPECT_EQ(banks().number("laststatno"), Decimal::fromInt(7));
+    tablestore::Table& st = tab("bankstat");
+    st.setOrder("BxSno");
+    ASSERT_TRUE(st.seek(tablestore::str(2) + tablestore::str(1)));
+    EXPECT_EQ(st.number("openingbal"), dec("-50.00"));
+    ASSERT_TRUE(st.seek(tablestore::str(2) + tablestore::str(2)));
+    EXPECT_EQ(st.number("openingbal"), dec("-20.00"));
 }
 
 } // namespace
