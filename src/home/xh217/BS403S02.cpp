@@ -216,9 +216,9 @@ void BS403S02::openChanging() {
     readAccount(s, e, m_state);
     showEntry(e);
     m_safe->setDate(e.keepsafedt);
-    m_complete->setText(!m_state.complete   ? QString()
-                        : *m_state.complete ? QStringLiteral("Reconciled")
-                                            : QStringLiteral("Not Reconciled"));
+    showReconciled(!m_state.complete   ? QString()
+                   : *m_state.complete ? QStringLiteral("Reconciled")
+                                       : QStringLiteral("Not Reconciled"));
     for (QWidget* w : {static_cast<QWidget*>(m_text["Laststatno"]),
                        static_cast<QWidget*>(m_text["Openingbal"]), static_cast<QWidget*>(m_minus)})
         w->setEnabled(m_state.statementEditable);
@@ -293,8 +293,17 @@ void BS403S02::showModeTexts() {
     if (m_state.adding || !m_state.complete)
         m_complete->clear();
     else
-        m_complete->setText(
-            qs(shown("cComplete", *m_state.complete ? "Reconciled" : "Not Reconciled")));
+        showReconciled(qs(shown("cComplete", *m_state.complete ? "Reconciled" : "Not Reconciled")));
+}
+
+void BS403S02::showReconciled(const QString& text) {
+    // The whole text, from its start: a box narrower than "Not Reconciled"
+    // would scroll to its end and read "Reconciled".
+    m_complete->setText(text);
+    m_complete->setCursorPosition(0);
+    const QMargins m = m_complete->textMargins() + m_complete->contentsMargins();
+    m_complete->setMinimumWidth(m_complete->fontMetrics().horizontalAdvance(text) + m.left() +
+                                m.right() + 8);
 }
 
 // ---------------------------------------------------------------- reading

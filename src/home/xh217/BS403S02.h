@@ -83,6 +83,7 @@ private:
     // The texts that depend on the mode (the captions table marks them as
     // set by the screen), in the language shown.
     void showModeTexts();
+    void showReconciled(const QString& text);
     std::string shown(const char* control, const std::string& english);
 
     // The rules' state lives beside the widgets (held by pointer: the

@@ -246,6 +246,12 @@ TEST_F(AccountFormTest, OpeningBalanceOfTheOnlyOpenStatementMovesTheZeroBalance)
               "Changing an EXISTING Bank Profile");
     EXPECT_EQ(child<QLabel>(f, "lblLaststatno")->text().toStdString(), "Last Statement");
     EXPECT_EQ(child<QLineEdit>(f, "cComplete")->text().toStdString(), "Not Reconciled");
+    {
+        // Shown whole from its start, not scrolled to "Reconciled".
+        const QLineEdit* box = child<QLineEdit>(f, "cComplete");
+        EXPECT_EQ(box->cursorPosition(), 0);
+        EXPECT_GE(box->minimumWidth(), box->fontMetrics().horizontalAdvance(box->text()));
+    }
     EXPECT_FALSE(child<QPushButton>(f, "cmdAdd")->isEnabled());
     EXPECT_EQ(field("Openingbal").text().toStdString(), "100.00");
     type("Openingbal", "150.00");
