@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace cofferly::home {
@@ -266,16 +265,9 @@ void BS403S02::wireControls() {
     connect(m_clearSafe, &QPushButton::clicked, this, [this] { clearSafeDate(); });
     connect(m_minus, &QPushButton::clicked, this, [this] { minus(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeForm(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        // Escape in the drop-down calendar closes the calendar only.
-        if (controls::calcalendar* open = m_safe->calendar()) {
-            open->close();
-            return;
-        }
-        m_cancel->click();
-    });
+    // Escape presses "Cancel"; in an open pop-up (the drop-down calendar,
+    // a drop-down list) it closes only the pop-up.
+    escapePresses(m_cancel);
     connect(m_usd, &QPushButton::clicked, this, [this] { chooseCurrency("USD"); });
     connect(m_gbp, &QPushButton::clicked, this, [this] { chooseCurrency("GBP"); });
     connect(m_eur, &QPushButton::clicked, this, [this] { chooseCurrency("EUR"); });

@@ -630,6 +630,26 @@ TEST_F(AccountFormTest, EscapeInTheCalendarClosesTheCalendarOnly) {
     EXPECT_EQ(accountForm(), &f) << "the form stays open";
 }
 
+TEST_F(AccountFormTest, EscapeInAnOpenDropDownListClosesOnlyTheList) {
+    home::BS403S02& f = editForm(1);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    for (const char* name : {"MCDSx", "accTypex"}) {
+        SCOPED_TRACE(name);
+        auto* combo = child<QComboBox>(f, name);
+        combo->setFocus();
+        combo->showPopup();
+        QApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup) << "the list is open";
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(QApplication::activePopupWidget()) << "the list closed";
+        ASSERT_EQ(accountForm(), &f) << "the form stays open";
+    }
+}
+
 } // namespace
 } // namespace cofferly::testing
 
