@@ -20,10 +20,9 @@ void calengine::setCurrentdate(const Date& d) {
 }
 
 void calengine::createcursor() {
-    static constexpr const char* kInitials[kWeekdays] = {"S", "M", "T", "W", "T", "F", "S"};
-    for (int c = 0; c < kWeekdays; ++c) {
-        MonthCell& cell = m_table[0][static_cast<std::size_t>(c)];
-        cell = MonthCell{kInitials[c], "", overlaycolor, weekdayscolor, backcolor};
+    for (std::size_t c = 0; c < kWeekdays; ++c) {
+        MonthCell& cell = m_table[0][c];
+        cell = MonthCell{initials[c], "", overlaycolor, weekdayscolor, backcolor};
     }
     // The counter starts so that day 1 lands in its weekday's column of the
     // first week row (Sunday = 1 ... Saturday = 7).

@@ -5,6 +5,8 @@
 // A cell of a week row holds its day number as text ("1" to "31") or is
 // empty before the month's first day and after its last.
 //
+// The weekday row holds `initials` (English by default).
+//
 // The table lives in the engine, not in the session's work areas: building
 // or dropping it never moves the selection of the host screen's tables.
 //
@@ -63,6 +65,9 @@ public:
     int daycolor = kColourBlack;
     int overlaycolor = kColourWeekdays;
     int highlightcolor = kColourHighlight;
+    // The texts of the weekday row, Sunday first; the month view puts the
+    // words of the language shown here before it builds the table.
+    std::array<std::string, kWeekdays> initials{"S", "M", "T", "W", "T", "F", "S"};
 
 private:
     void createcursor();

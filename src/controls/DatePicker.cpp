@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
+#include "runtime/forms/Form.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -114,8 +115,38 @@ void caldatepicker::refresh() {
     showWeekday();
 }
 
+const CalendarTexts& caldatepicker::texts() {
+    const bool other = showsOtherLanguage(m_session, this);
+    if (!m_textsLoaded || other != m_textsOther) {
+        m_texts = CalendarTexts::load(m_session, other);
+        m_textsOther = other;
+        m_textsLoaded = true;
+    }
+    return m_texts;
+}
+
 void caldatepicker::showWeekday() {
-    m_cdate->setText(QString::fromStdString(DateSettings::cdow(m_value)));
+    m_cdate->setText(QString::fromStdString(texts().weekdayName(m_value)));
+}
+
+void caldatepicker::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    watchFlag();
+    showWeekday(); // the host may have switched its language while hidden
+}
+
+void caldatepicker::watchFlag() {
+    const runtime::Form* form = nullptr;
+    for (QWidget* p = parentWidget(); p && !form; p = p->parentWidget())
+        form = qobject_cast<const runtime::Form*>(p);
+    QWidget* flag = form ? form->control("flag") : nullptr;
+    if (m_flag && m_flag != flag)
+        m_flag->removeEventFilter(this);
+    m_flag = flag;
+    // Installed again on every show so that it runs before the screen's own
+    // filter, which takes the click (a filter installed later runs first).
+    if (flag)
+        flag->installEventFilter(this);
 }
 
 void caldatepicker::setReadOnly(bool on) {
@@ -255,6 +286,10 @@ bool caldatepicker::eventFilter(QObject* watched, QEvent* e) {
         default:
             break;
         }
+    } else if (watched == m_flag && e->type() == QEvent::MouseButtonRelease) {
+        // The screen switches its language on this click, after this filter:
+        // show the weekday in the new language once it has.
+        QTimer::singleShot(0, this, [this] { showWeekday(); });
     } else if (watched == window() && e->type() == QEvent::Move && m_calendar) {
         positioncalendar();
     }

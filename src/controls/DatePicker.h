@@ -1,8 +1,9 @@
 #pragma once
 // caldatepicker: a date field for any screen. Three parts side by side: the
 // date box `txtDate`, the drop-down button `cmdCalendar` (no tab stop) and
-// the weekday box `cdate` (read-only, no tab stop) showing the English
-// weekday name of the date.
+// the weekday box `cdate` (read-only, no tab stop) showing the weekday name
+// of the date in the language the hosting screen shows (CalendarTexts); a
+// click on the screen's flag switches it with the captions.
 //
 // The date box shows and reads dates in the session's date format
 // (Session::dates, the `datefmt` setting; the long format is entered in its
@@ -40,6 +41,7 @@
 // The meta-object compiler cannot read the standard library headers that
 // these pull in; it needs only the names.
 #ifndef Q_MOC_RUN
+#include "controls/CalendarTexts.h"
 #include "tablestore/Date.h"
 #endif
 
@@ -105,6 +107,9 @@ public:
     QLineEdit* dateBox() const { return m_txtDate; }
     QToolButton* dropDownButton() const { return m_cmdCalendar; }
     QLineEdit* weekdayBox() const { return m_cdate; }
+    // The words for the language the host shows now (read again after the
+    // language changed).
+    const CalendarTexts& texts();
 
     // The text the box shows for `d` and the input mask for the session's
     // format (empty for none).
@@ -120,8 +125,10 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void watchFlag();
     void showWeekday();
     void applyEntrySettings();
     void userChanged(const Date& d, bool byKey = false);
@@ -132,6 +139,10 @@ private:
     QToolButton* m_cmdCalendar = nullptr;
     QLineEdit* m_cdate = nullptr;
     QPointer<calcalendar> m_calendar;
+    QPointer<QWidget> m_flag; // the host screen's flag picture, watched
+    CalendarTexts m_texts = CalendarTexts::english();
+    bool m_textsLoaded = false;
+    bool m_textsOther = false;
     Date m_value;
     Date m_wasdate;
     bool m_readOnly = false;

@@ -2,6 +2,7 @@
 
 #include "controls/Calendar.h"
 #include "controls/CalendarPlacement.h"
+#include "controls/CalendarTexts.h"
 #include "controls/TimeText.h"
 #include "foundation/DateSettings.h"
 #include "platform/Clock.h"
@@ -138,7 +139,10 @@ void caldatetimepicker::spin(int step) {
 }
 
 void caldatetimepicker::showWeekday(const Date& d) {
-    const QString name = QString::fromStdString(DateSettings::cdow(d));
+    // Only after a shortcut key: reading the words each time costs nothing
+    // that a typing user would notice.
+    const QString name = QString::fromStdString(
+        CalendarTexts::load(m_session, showsOtherLanguage(m_session, this)).weekdayName(d));
     if (QWidget* host = parentWidget()) {
         if (auto* w = host->findChild<QWidget*>(QStringLiteral("cdate"))) {
             if (auto* l = qobject_cast<QLabel*>(w))

@@ -1,6 +1,5 @@
 #include "controls/MonthView.h"
 
-#include "foundation/DateSettings.h"
 #include "platform/Clock.h"
 #include "runtime/Session.h"
 
@@ -111,7 +110,8 @@ QString calmonthmover::caption() const {
     case 3:
         return QString::number(d.year());
     default:
-        return QString::fromStdString(DateSettings::cmonth(d)) + ' ' + QString::number(d.year());
+        return QString::fromStdString(m_month.texts().monthName(d.month())) + ' ' +
+               QString::number(d.year());
     }
 }
 
@@ -185,6 +185,8 @@ calmonth::calmonth(Session& session, const Date& date, bool delayedinitializatio
 void calmonth::setup(const Date& date) {
     m_initisrunning = true;
     m_engine.highlightcolor = highlightcolor;
+    m_texts = CalendarTexts::load(m_session, showsOtherLanguage(m_session, this));
+    m_engine.initials = m_texts.initials;
     m_engine.setCurrentdate(date.isEmpty() ? m_session.clock().today() : date);
     m_dateselected = date;
     m_cursor = m_engine.currentdate();

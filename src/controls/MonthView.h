@@ -8,11 +8,15 @@
 // colour while the view shows its month (`datesmatch` and the same year and
 // month). A mouse press on a cell that shows a day number picks that day;
 // cells without a number take no clicks.
+//
+// The weekday initials and the caption's month name are the words of the
+// language the hosting screen shows (CalendarTexts), read at each set-up.
 
 // The meta-object compiler cannot read the standard library headers that
 // these pull in; it needs only the names.
 #ifndef Q_MOC_RUN
 #include "controls/CalEngine.h"
+#include "controls/CalendarTexts.h"
 #include "tablestore/Date.h"
 #endif
 
@@ -91,6 +95,8 @@ public:
     // when empty), `dateselected` = `date`, `datesmatch` true.
     void setup(const Date& date);
     bool initisrunning() const { return m_initisrunning; }
+    // The words in use: the weekday initials and month names.
+    const CalendarTexts& texts() const { return m_texts; }
 
     const Date& dateselected() const { return m_dateselected; }
     // Sets `datesmatch` to whether `d` lies in the engine's month, then
@@ -130,6 +136,7 @@ protected:
 private:
     Session& m_session;
     calengine m_engine;
+    CalendarTexts m_texts = CalendarTexts::english();
     calmonthmover* m_mover = nullptr;
     std::array<std::array<calday*, kWeekdays>, kMonthRows> m_cells{};
     Date m_dateselected;

@@ -156,6 +156,8 @@ public:
 
     // --- sharing (refused locks answer false)
     virtual bool lockRecord(std::uint32_t recno = 0) = 0; // 0 = current record
+    // The same, waiting up to `timeoutMs` for another holder to let go.
+    virtual bool lockRecordWait(std::uint32_t recno, int timeoutMs) = 0;
     virtual void unlockRecord(std::uint32_t recno = 0) = 0;
     virtual bool lockTable() = 0;
     // The same, waiting up to `timeoutMs` for another holder to let go (the

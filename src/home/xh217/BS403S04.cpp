@@ -14,12 +14,10 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace cofferly::home {
@@ -187,9 +185,7 @@ void BS403S04::wireControls() {
 
     connect(m_change, &QPushButton::clicked, this, [this] { save(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { closeForm(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, m_ok, &QPushButton::click);
+    escapePresses(m_ok);
     connect(m_help, &QPushButton::clicked, this, [this] { showHelp(); });
 
     runtime::wireGuideLabel(*this, m_ugLink, kGuideCode);

@@ -1,5 +1,7 @@
 #include "home/xh217/HomeRules.h"
 
+#include "home/xh217/AccountTexts.h"
+#include "platform/Dialogs.h"
 #include "runtime/Session.h"
 #include "runtime/access/AccessRights.h"
 #include "tablestore/Table.h"
@@ -87,6 +89,14 @@ int recountActiveAccounts(Session& session, bool clearInactiveMain) {
     banks.flush();
     session.vars.set("actrecs", Value(count));
     return count;
+}
+
+bool switchActiveAllowed(Session& session) {
+    Table& banks = session.tables.table("banks");
+    if (!banks.logical("active") || countActiveAccounts(session) > 1)
+        return true;
+    session.dialogs().messageBox(lastActiveInactiveText(), platform::style::kQuestion, "Warning");
+    return false;
 }
 
 void setMainAccount(Session& session, std::uint32_t recno) {

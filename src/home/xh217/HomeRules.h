@@ -39,6 +39,11 @@ int countActiveAccounts(Session& session);
 // count; `banks` is left in description order.
 int recountActiveAccounts(Session& session, bool clearInactiveMain);
 
+// "Set as InActive" on the current record of `banks`: refused, with the
+// account form's box, when it is the only active account. Switching an
+// inactive account on is always allowed.
+bool switchActiveAllowed(Session& session);
+
 // Marks record `recno` of `banks` as the one main account and clears the
 // mark on every other account.
 void setMainAccount(Session& session, std::uint32_t recno);

@@ -74,11 +74,6 @@ QString labelStyle(Rgb c) {
 
 } // namespace
 
-std::string accountFormNotAvailableText() {
-    return "The bank account form (BS403S02) is not available in this version of Cofferly.\n\n"
-           "Accounts cannot be added or changed from this screen yet.";
-}
-
 XH217S01::XH217S01(Session& session, QWidget* parent)
     : Form(session, "XH217S01", parent), m_viewPtr(std::make_unique<AccountOverview>(session)),
       m_view(*m_viewPtr) {
@@ -168,6 +163,10 @@ void XH217S01::gotFocus() {
     const std::string doing = offdoing();
     if (doing.empty())
         return;
+    // Back from a child screen: the shade goes even when the registry was
+    // cut back meanwhile (the selection screen had the focus) and this
+    // screen registered itself anew.
+    windowShade(false);
     if (logicalVar(s, "getoutprog")) {
         closeForm();
         return;
@@ -312,12 +311,16 @@ void XH217S01::rebuildAfterChild() {
 }
 
 int XH217S01::selectedRow() const {
-    return m_list->currentRow() + 1;
+    // The selection, not the current row: a line deselected with Ctrl+click
+    // stays current but is chosen no more.
+    const QList<QListWidgetItem*> chosen = m_list->selectedItems();
+    return chosen.isEmpty() ? 0 : m_list->row(chosen.front()) + 1;
 }
 
 void XH217S01::selectRow(int row) {
     if (row < 1 || row > m_list->count()) {
         m_list->setCurrentRow(-1);
+        m_list->clearSelection();
         return;
     }
     m_list->setCurrentRow(row - 1);
@@ -346,45 +349,6 @@ bool XH217S01::chosenAccount(int row) {
 }
 
 // ---------------------------------------------------------------- actions
-
-void XH217S01::addAnAccount() {
-    entry("AddaBank.Click", [this] {
-        session().tables.select("banks");
-        session().vars.set("pubRecno", Value(0));
-        // The account form opens here once it exists; until then the
-        // screen is neither shaded nor waiting for it.
-        session().dialogs().messageBox(accountFormNotAvailableText(), platform::style::kInformation,
-                                       kNotAvailableTitle);
-    });
-}
-
-void XH217S01::editAccount() {
-    entry("cmdEdit.Click", [this] {
-        Session& s = session();
-        const int row = selectedRow();
-        if (row < 1 || row > static_cast<int>(m_view.BKS.size())) {
-            s.dialogs().messageBox("Invalid selection", platform::style::kQuestion, "Warning");
-            return;
-        }
-        if (!m_view.isAccountLine(row)) {
-            s.dialogs().messageBox("Click on a line showing an account", platform::style::kQuestion,
-                                   "Warning");
-            return;
-        }
-        m_hbksx = row;
-        chosenAccount(row);
-        tablestore::Table& banks = s.tables.table("banks");
-        m_hldrec = banks.recNo();
-        s.vars.set("bankno", Value(banks.number("bankno")));
-        if (accountWriteRight(s) == WriteRight::NoAccess) {
-            s.dialogs().messageBox("You do not have access to this Account",
-                                   platform::style::kQuestion, "Warning");
-            return;
-        }
-        s.dialogs().messageBox(accountFormNotAvailableText(), platform::style::kInformation,
-                               kNotAvailableTitle);
-    });
-}
 
 void XH217S01::addTransactions() {
     entry("AddTrans.Click", [this] {
@@ -484,10 +448,12 @@ void XH217S01::switchActive() {
         return;
     tablestore::Table& banks = *account;
     const std::uint32_t recno = banks.recNo();
+    if (!switchActiveAllowed(s))
+        return;
     setAccountActive(s, recno, !banks.logical("active"));
-    // The account form trusts actrecs to refuse making the last active
-    // account inactive; it must follow this switch too.
-    s.vars.set("actrecs", Value(countActiveAccounts(s)));
+    // The main flag never stays on an inactive account, and the account
+    // form trusts actrecs to refuse making the last active one inactive.
+    recountActiveAccounts(s, true);
     // Whether every listed account is active decides the marker column and
     // which of chkHideDead / lblAllActive shows.
     tablestore::Table& accounts = s.tables.table("wfAccounts");

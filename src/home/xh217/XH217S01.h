@@ -11,9 +11,9 @@
 // The list and its column header use a fixed-pitch font: the model builds
 // its lines by character position.
 //
-// The bank account form BS403S02 is a screen of this module that is not
-// built yet: "Add an Account", "Edit Account" and "Edit this item" run every
-// check of theirs and then say so in a box instead of opening it.
+// "Add an Account", "Edit Account" and "Edit this item" open the bank
+// account form BS403S02 of this module over the shaded screen
+// (XH217S01Accounts.cpp); gotFocus() rebuilds the list when it has closed.
 
 #include "runtime/forms/Form.h"
 #include "tablestore/Table.h"
@@ -45,9 +45,6 @@ inline constexpr const char* kProgVersion = "6";
 // The screen's size before it was ever saved, pixels.
 inline constexpr int kDesignWidth = 760;
 inline constexpr int kDesignHeight = 470;
-inline constexpr const char* kNotAvailableTitle = "Information";
-// The box shown where the bank account form would open.
-std::string accountFormNotAvailableText();
 
 class XH217S01 : public runtime::Form {
     Q_OBJECT
@@ -97,6 +94,7 @@ private:
     void recolour();
     void applyFixedPitch();
     void rebuildAfterChild();
+    void openAccountForm(bool adding, bool canWrite);
     void timerTick();
     bool chosenAccount(int row);
     cofferly::tablestore::Table* changeableAccount();

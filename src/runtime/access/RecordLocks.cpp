@@ -1,28 +1,8 @@
 #include "runtime/access/RecordLocks.h"
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
-#include <thread>
 
 namespace cofferly::runtime {
-
-namespace {
-
-// Asks `attempt` again every few milliseconds until it succeeds or the wait
-// time is over.
-bool retry(int waitMs, const std::function<bool()>& attempt) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        if (attempt())
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-} // namespace
 
 std::string recordInUseText() {
     return "This record is being changed by another user.\n\n"
@@ -37,7 +17,7 @@ bool LockSet::record(tablestore::Table& t, std::uint32_t recno) {
     const auto held = std::find(m_records.begin(), m_records.end(), std::pair{&t, recno});
     if (held != m_records.end())
         return true;
-    if (!retry(m_waitMs, [&] { return t.lockRecord(recno); }))
+    if (!t.lockRecordWait(recno, m_waitMs)) // the store's one back-off
         return false;
     m_records.emplace_back(&t, recno);
     return true;
@@ -46,7 +26,7 @@ bool LockSet::record(tablestore::Table& t, std::uint32_t recno) {
 bool LockSet::table(tablestore::Table& t) {
     if (std::find(m_tables.begin(), m_tables.end(), &t) != m_tables.end())
         return true;
-    if (!retry(m_waitMs, [&] { return t.lockTable(); }))
+    if (!t.lockTableWait(m_waitMs))
         return false;
     m_tables.push_back(&t);
     return true;

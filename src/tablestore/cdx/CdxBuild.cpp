@@ -2,17 +2,21 @@
 // expressions (reindex), counting and verifying.
 #include "CdxIndexImpl.h"
 
+#include "tablestore/io/Errors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <set>
-#include <unistd.h>
 
 namespace cofferly::tablestore::cdx {
 
 namespace {
+
+// How long a key count waits for the index lock before it walks without it.
+constexpr int kCountLockWaitMs = 10000;
 
 std::string padName(const std::string& name) {
     std::string r;
@@ -139,7 +143,7 @@ void CdxIndex::writeImage(const std::vector<std::vector<Entry>>& entries,
         dirLeaf.entries.push_back({padName(m_tags[i]->info.def.name), headerOffsets[i], 0});
     Page p;
     if (!encodeLeaf(dirLeaf, 10, ' ', p))
-        throw Failure(err::kIndexProblem, "Too many tags for one index file: " + m_path);
+        fail(err::kIndexMismatch, m_path, "create", "too many tags for one index file");
     std::memcpy(img.data() + kHeaderSize, p.data(), kPageSize);
     IndexHeader dir;
     dir.root = kHeaderSize;
@@ -150,18 +154,13 @@ void CdxIndex::writeImage(const std::vector<std::vector<Entry>>& entries,
 
     // Rule 9: the counter moves before any page is rewritten.
     std::uint8_t counter[4];
-    putBe32(counter, dir.changeCounter);
-    if (::pwrite(m_fd, counter, 4, 8) != 4)
-        throw Failure(err::kWriteError, "Cannot write " + m_path + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < img.size()) {
-        ssize_t n = ::pwrite(m_fd, img.data() + done, img.size() - done, static_cast<off_t>(done));
-        if (n <= 0)
-            throw Failure(err::kWriteError, "Cannot write " + m_path + ": " + std::strerror(errno));
-        done += static_cast<std::size_t>(n);
-    }
-    if (::ftruncate(m_fd, static_cast<off_t>(img.size())) != 0)
-        throw Failure(err::kWriteError, "Cannot write " + m_path + ": " + std::strerror(errno));
+    bytes::putBe32(counter, dir.changeCounter);
+    m_file.writeAt(8, counter, 4);
+    m_file.faultPoint("cdx: counter bumped");
+    // Pages after the header first, the header (roots, counter again) last.
+    m_file.writeAt(kHeaderSize, img.data() + kHeaderSize, img.size() - kHeaderSize);
+    m_file.writeAt(0, img.data(), kHeaderSize);
+    m_file.truncate(img.size());
     load();
 }
 
@@ -195,19 +194,17 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::string& path,
         t->info.compiled = true;
         ix->m_tags.push_back(std::move(t));
     }
-    ix->m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (ix->m_fd < 0)
-        throw Failure(err::kWriteError, "Cannot create " + path + ": " + std::strerror(errno));
+    std::error_code ec;
+    std::filesystem::remove(path, ec); // replaced: the table decided it may be
+    if (int e = ix->m_file.create(path); e != 0)
+        failIo(true, path, "create", e);
     ix->writeImage(std::vector<std::vector<Entry>>(tags.size()), true);
     return ix;
 }
 
-void CdxIndex::rebuild(const RecordSource& records) {
-    if (m_readOnly)
-        throw Failure(err::kReadOnly, "Cannot write to a read-only file: " + m_path);
-    refresh();
-    for (auto& tp : m_tags) {
-        Tag& t = *tp;
+void CdxIndex::checkRebuildable() const {
+    for (const auto& tp : m_tags) {
+        const Tag& t = *tp;
         if (!t.keyExpr)
             throw Failure(err::kIndexMismatch, "Tag " + t.info.def.name + " (\"" +
                                                    t.info.def.keyExpr +
@@ -216,11 +213,27 @@ void CdxIndex::rebuild(const RecordSource& records) {
             throw Failure(err::kIndexMismatch, "Tag " + t.info.def.name + " uses collation " +
                                                    t.info.collation +
                                                    "; only MACHINE can be rebuilt");
+    }
+}
+
+void CdxIndex::rebuild(const RecordSource& records) {
+    if (m_readOnly)
+        fail(err::kReadOnly, m_path, "reindex");
+    refresh();
+    checkRebuildable();
+    for (auto& tp : m_tags) {
+        Tag& t = *tp;
         // Rebuilt keys follow the expression against the table: its width and
         // NULL option, not what a stale header said.
         std::unique_ptr<KeyExpression> fresh =
             KeyExpression::compile(t.info.def.keyExpr, m_fields, m_codePage);
         t.keyExpr = std::move(fresh);
+        if (!t.damage.empty()) {
+            // Its header said nothing trustworthy about the key or the FOR
+            // result: both follow the expressions now.
+            t.info.kind = t.keyExpr->kind();
+            t.fill = t.info.kind == KeyKind::Character ? ' ' : '\0';
+        }
     }
     std::vector<std::vector<Entry>> entries(m_tags.size());
     records([&](const RecordView& r) {
@@ -249,9 +262,20 @@ void CdxIndex::rebuild(const RecordSource& records) {
 
 std::uint64_t CdxIndex::keyCount(int tag) {
     auto c = cursor(tag);
+    // The walk under the index lock: a writer beside it can neither change
+    // the count half-way nor show a half-done page.
+    const bool took = !m_locked && lock(kCountLockWaitMs);
     std::uint64_t n = 0;
-    for (bool ok = c->first(); ok; ok = c->next())
-        ++n;
+    try {
+        for (bool ok = c->first(); ok; ok = c->next())
+            ++n;
+    } catch (...) {
+        if (took)
+            unlock();
+        throw;
+    }
+    if (took)
+        unlock();
     return n;
 }
 
@@ -317,6 +341,8 @@ std::vector<std::string> CdxIndex::verify(const RecordSource& records) {
         ProblemList problems(out, "Tag " + t.info.def.name + ": ");
         if (!t.info.problem.empty())
             problems.add("setup", t.info.problem);
+        if (!t.damage.empty())
+            continue; // no tree to walk; reindex builds it
 
         // Structure: walk the tree level by level from the root.
         std::vector<Entry> leafEntries;

@@ -7,10 +7,6 @@
 
 namespace cofferly::tablestore::cdx {
 
-namespace {
-constexpr int kMaxHops = 1 << 22; // bound on sibling walks over empty leaves
-}
-
 void CdxCursor::standOn(std::shared_ptr<const Node> leaf, std::uint32_t offset, std::size_t pos) {
     m_node = std::move(leaf);
     m_leaf = offset;
@@ -19,12 +15,33 @@ void CdxCursor::standOn(std::shared_ptr<const Node> leaf, std::uint32_t offset, 
     m_generation = m_index->m_generation;
 }
 
+void CdxCursor::hop(bool forward, const Node& to, std::uint32_t toOffset) {
+    CdxIndex& ix = *m_index;
+    const CdxIndex::Tag& t = *ix.m_tags[static_cast<std::size_t>(m_tag)];
+    if (forward != m_hopForward) {
+        m_hopForward = forward;
+        m_hops = 0;
+    }
+    if (++m_hops > ix.pageLimit())
+        ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
+    if (m_node && !m_node->entries.empty() && !to.entries.empty()) {
+        const Entry& a = forward ? m_node->entries.back() : to.entries.back();
+        const Entry& b = forward ? to.entries.front() : m_node->entries.front();
+        if (compareEntry(a.key, a.recNo, b.key, b.recNo) >= 0)
+            ix.corrupt("tag " + t.info.def.name + ": sibling link from node " +
+                       std::to_string(m_leaf) + " to node " + std::to_string(toOffset) +
+                       " goes against the key order");
+    }
+}
+
 bool CdxCursor::physLowerBound(std::string_view key, std::uint32_t rec, bool prefix) {
     CdxIndex& ix = *m_index;
     const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
     CdxIndex::NodePtr leaf;
     std::uint32_t off = ix.descend(t, key, rec, prefix, nullptr, leaf);
-    for (int hops = 0; hops < kMaxHops; ++hops) {
+    m_hops = 0;
+    const std::uint64_t limit = ix.pageLimit();
+    for (std::uint64_t hops = 0; hops <= limit; ++hops) {
         auto it =
             std::partition_point(leaf->entries.begin(), leaf->entries.end(), [&](const Entry& e) {
                 return prefix ? comparePrefix(e.key, key) < 0
@@ -46,6 +63,8 @@ bool CdxCursor::physLowerBound(std::string_view key, std::uint32_t rec, bool pre
 bool CdxCursor::physEnd(bool fromEnd) {
     CdxIndex& ix = *m_index;
     const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
+    ix.requireTree(t);
+    m_hops = 0;
     std::uint32_t off = t.header.root;
     CdxIndex::NodePtr n;
     for (int depth = 0;; ++depth) {
@@ -58,8 +77,9 @@ bool CdxCursor::physEnd(bool fromEnd) {
             ix.corrupt("tag " + t.info.def.name + ": empty interior node");
         off = fromEnd ? n->entries.back().child : n->entries.front().child;
     }
-    for (int hops = 0; n->entries.empty() && (fromEnd ? n->left : n->right) != kNoPage; ++hops) {
-        if (hops > kMaxHops)
+    for (std::uint64_t hops = 0; n->entries.empty() && (fromEnd ? n->left : n->right) != kNoPage;
+         ++hops) {
+        if (hops > ix.pageLimit())
             ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
         off = fromEnd ? n->left : n->right;
         n = ix.node(off, t);
@@ -101,10 +121,11 @@ bool CdxCursor::physNext() {
     CdxIndex& ix = *m_index;
     const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
     std::uint32_t off = m_node->right;
-    for (int hops = 0; off != kNoPage; ++hops) {
-        if (hops > kMaxHops)
+    for (std::uint64_t hops = 0; off != kNoPage; ++hops) {
+        if (hops > ix.pageLimit())
             ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
         CdxIndex::NodePtr n = ix.node(off, t);
+        hop(true, *n, off);
         if (!n->entries.empty()) {
             standOn(std::move(n), off, 0);
             return true;
@@ -128,10 +149,11 @@ bool CdxCursor::physPrev() {
     CdxIndex& ix = *m_index;
     const CdxIndex::Tag& t = *ix.m_tags.at(static_cast<std::size_t>(m_tag));
     std::uint32_t off = m_node->left;
-    for (int hops = 0; off != kNoPage; ++hops) {
-        if (hops > kMaxHops)
+    for (std::uint64_t hops = 0; off != kNoPage; ++hops) {
+        if (hops > ix.pageLimit())
             ix.corrupt("tag " + t.info.def.name + ": sibling chain does not end");
         CdxIndex::NodePtr n = ix.node(off, t);
+        hop(false, *n, off);
         if (!n->entries.empty()) {
             std::size_t pos = n->entries.size() - 1;
             standOn(std::move(n), off, pos);
@@ -161,6 +183,7 @@ bool CdxCursor::stepCached(bool forward) {
         CdxIndex::NodePtr n = ix.cachedNode(off, t);
         if (!n || n->entries.empty())
             return false;
+        hop(true, *n, off);
         standOn(std::move(n), off, 0);
         return true;
     }
@@ -176,6 +199,7 @@ bool CdxCursor::stepCached(bool forward) {
     CdxIndex::NodePtr n = ix.cachedNode(off, t);
     if (!n || n->entries.empty())
         return false;
+    hop(false, *n, off);
     const std::size_t pos = n->entries.size() - 1;
     standOn(std::move(n), off, pos);
     return true;

@@ -3,19 +3,13 @@
 #include "CdxIndex.h"
 
 #include "CdxIndexImpl.h"
-#include "tablestore/io/GuardedCopy.h"
+#include "tablestore/io/Errors.h"
+#include "tablestore/io/LockBytes.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <functional>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace cofferly::tablestore::cdx {
 
@@ -35,23 +29,24 @@ std::string trimRight(std::string s) {
     return s;
 }
 
-constexpr off_t kIndexLockByte = 0x7FFFFFFE;
+// How long opening waits for the index lock to read a file that looked
+// damaged while another process may have been writing it.
+constexpr int kOpenLockWaitMs = 10000;
 
 } // namespace
 
 void CdxIndex::corrupt(const std::string& why) const {
-    // The one place index corruption is reported.
-    throw Failure(err::kIndexProblem, "Index file " + m_path + " is corrupt: " + why);
+    reportCorruption(err::kIndexMismatch, m_path, why);
+}
+
+void CdxIndex::requireTree(const Tag& t) const {
+    if (!t.damage.empty())
+        corrupt("tag " + t.info.def.name + ": " + t.damage);
 }
 
 CdxIndex::~CdxIndex() {
-    if (m_headMap)
-        ::munmap(const_cast<std::uint8_t*>(m_headMap), kHeaderSize);
-    if (m_fd >= 0) {
-        if (m_locked)
-            unlock();
-        ::close(m_fd);
-    }
+    if (m_locked)
+        unlock();
 }
 
 std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path,
@@ -63,17 +58,30 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path,
     ix->m_codePage = codePageMark;
     ix->m_readOnly = readOnly;
     ix->m_cache = std::make_unique<PageCache>();
-    ix->m_fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (ix->m_fd < 0 && !readOnly && (errno == EACCES || errno == EROFS)) {
+    int e = ix->m_file.open(path,
+                            readOnly ? PosixFile::Access::ReadOnly : PosixFile::Access::ReadWrite);
+    if (e != 0 && !readOnly && (e == EACCES || e == EROFS || e == EPERM)) {
         ix->m_readOnly = true;
-        ix->m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        e = ix->m_file.open(path, PosixFile::Access::ReadOnly);
     }
-    if (ix->m_fd < 0) {
-        if (errno == ENOENT)
-            throw Failure(err::kNoStructuralIndex, "Structural CDX file not found: " + path);
-        throw Failure(err::kIoFailure, "Cannot open " + path + ": " + std::strerror(errno));
+    if (e == ENOENT)
+        fail(err::kNoStructuralIndex, path, "open");
+    if (e != 0)
+        failIo(false, path, "open", e);
+    // Read without the lock, the file may be half-way through another
+    // process's update: what looks damaged is read again while the lock
+    // keeps writers out. Damage seen then is real (and reported).
+    try {
+        ix->load();
+        const bool damaged = std::any_of(ix->m_tags.begin(), ix->m_tags.end(),
+                                         [](const auto& t) { return !t->damage.empty(); });
+        if (damaged && ix->lock(kOpenLockWaitMs))
+            ix->unlock();
+    } catch (const Failure& f) {
+        if (f.number() != err::kIndexMismatch || !ix->lock(kOpenLockWaitMs))
+            throw;
+        ix->unlock();
     }
-    ix->load();
     return ix;
 }
 
@@ -84,8 +92,10 @@ CdxIndex::CacheSlot& CdxIndex::slot(std::uint32_t offset) {
         std::uint64_t(offset) + kPageSize > m_fileSize)
         corrupt("node offset " + std::to_string(offset) + " is outside the file");
     Page p{};
-    if (::pread(m_fd, p.data(), kPageSize, offset) != static_cast<ssize_t>(kPageSize))
-        throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
+    if (m_file.readAt(offset, p.data(), kPageSize) != kPageSize)
+        corrupt("node at " + std::to_string(offset) + " lies past the end of the file");
+    if (!m_locked)
+        m_stateTrusted = false;
     return m_cache->put(offset, p);
 }
 
@@ -108,8 +118,7 @@ CdxIndex::NodePtr CdxIndex::node(std::uint32_t offset, const Tag& t) {
 }
 
 void CdxIndex::writePage(std::uint32_t offset, const Page& p) {
-    if (::pwrite(m_fd, p.data(), kPageSize, offset) != static_cast<ssize_t>(kPageSize))
-        throw Failure(err::kWriteError, "Cannot write " + m_path + ": " + std::strerror(errno));
+    m_file.writeAt(offset, p.data(), kPageSize);
     m_cache->put(offset, p);
     if (std::uint64_t(offset) + kPageSize > m_fileSize)
         m_fileSize = std::uint64_t(offset) + kPageSize;
@@ -125,8 +134,7 @@ void CdxIndex::writeNode(std::uint32_t offset, const Tag& t, Node& n) {
 }
 
 void CdxIndex::storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, Node& n) {
-    if (::pwrite(m_fd, p.data(), kPageSize, offset) != static_cast<ssize_t>(kPageSize))
-        throw Failure(err::kWriteError, "Cannot write " + m_path + ": " + std::strerror(errno));
+    m_file.writeAt(offset, p.data(), kPageSize);
     if (std::uint64_t(offset) + kPageSize > m_fileSize)
         m_fileSize = std::uint64_t(offset) + kPageSize;
     PageCache::Slot* s = m_cache->find(offset);
@@ -178,8 +186,8 @@ private:
 
 std::uint32_t CdxIndex::appendPage() {
     std::uint64_t end = (m_fileSize + kPageSize - 1) / kPageSize * kPageSize;
-    if (end + kPageSize >= 0x7FFFFFFEull)
-        throw Failure(err::kWriteError, "Index file " + m_path + " is full");
+    if (end + kPageSize >= locks::kIndex)
+        fail(err::kWriteError, m_path, "write", "the index file is full");
     Page zero{};
     writePage(static_cast<std::uint32_t>(end), zero);
     return static_cast<std::uint32_t>(end);
@@ -189,31 +197,26 @@ std::uint32_t CdxIndex::appendPage() {
 void CdxIndex::bumpCounter() {
     ++m_counter;
     std::uint8_t b[4];
-    putBe32(b, m_counter);
-    if (::pwrite(m_fd, b, 4, 8) != 4)
-        throw Failure(err::kWriteError, "Cannot write " + m_path + ": " + std::strerror(errno));
+    bytes::putBe32(b, m_counter);
+    m_file.writeAt(8, b, 4);
     ++m_generation;
+    m_file.faultPoint("cdx: counter bumped");
 }
 
 void CdxIndex::writeHeaderRoot(Tag& t) {
     std::uint8_t b[4];
-    putLe32(b, t.header.root);
-    if (::pwrite(m_fd, b, 4, t.headerOffset) != 4)
-        throw Failure(err::kWriteError, "Cannot write " + m_path + ": " + std::strerror(errno));
+    bytes::putLe32(b, t.header.root);
+    m_file.writeAt(t.headerOffset, b, 4);
 }
 
 void CdxIndex::load() {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
-    m_fileSize = static_cast<std::uint64_t>(st.st_size);
-    if (!m_headMap && m_fileSize >= kHeaderSize) {
-        // The header page stays mapped for the life of the handle (a file
-        // is never cut below its header): the change counter is then read
-        // without a system call. Refused: pread serves.
-        void* p = ::mmap(nullptr, kHeaderSize, PROT_READ, MAP_SHARED, m_fd, 0);
-        if (p != MAP_FAILED)
-            m_headMap = static_cast<const std::uint8_t*>(p);
+    m_stateTrusted = false;
+    m_fileSize = m_file.size();
+    if (!m_file.mapped() && m_fileSize >= kHeaderSize) {
+        // The file is mapped for the life of the handle, for the change
+        // counter in its header (a file is never cut below its header),
+        // read then without a system call. Refused: pread serves.
+        m_file.map();
     }
     m_cache->clear();
     ++m_generation;
@@ -221,8 +224,8 @@ void CdxIndex::load() {
     if (m_fileSize < kHeaderSize + kPageSize)
         corrupt("file is too short (" + std::to_string(m_fileSize) + " bytes)");
     std::uint8_t hdr[kHeaderSize];
-    if (::pread(m_fd, hdr, kHeaderSize, 0) != static_cast<ssize_t>(kHeaderSize))
-        throw Failure(err::kIoFailure, "Cannot read " + m_path);
+    if (m_file.readAt(0, hdr, kHeaderSize) != kHeaderSize)
+        corrupt("file is too short");
     IndexHeader dir;
     std::string why;
     if (!decodeHeader(hdr, dir, why))
@@ -257,17 +260,21 @@ void CdxIndex::load() {
             std::uint64_t(off) + kHeaderSize > m_fileSize)
             corrupt("tag " + name + " header offset " + std::to_string(off) +
                     " is outside the file");
-        if (::pread(m_fd, hdr, kHeaderSize, off) != static_cast<ssize_t>(kHeaderSize))
-            throw Failure(err::kIoFailure, "Cannot read " + m_path);
+        if (m_file.readAt(off, hdr, kHeaderSize) != kHeaderSize)
+            corrupt("tag " + name + " header lies past the end of the file");
         auto t = std::make_unique<Tag>();
         t->headerOffset = off;
+        // A tag whose root or key length is out of range keeps its
+        // expressions: the table still opens (record order needs no tag),
+        // the tag reports its damage when used, reindex builds it anew.
         if (!decodeHeader(hdr, t->header, why))
-            corrupt("tag " + name + " header: " + why);
-        if (std::uint64_t(t->header.root) + kPageSize > m_fileSize)
-            corrupt("tag " + name + " root is outside the file");
+            t->damage = "header: " + why;
+        else if (std::uint64_t(t->header.root) + kPageSize > m_fileSize)
+            t->damage = "root " + std::to_string(t->header.root) + " is outside the file";
         setupTag(*t, name);
         m_tags.push_back(std::move(t));
     }
+    m_stateTrusted = m_locked;
 }
 
 void CdxIndex::setupTag(Tag& t, const std::string& name) {
@@ -287,6 +294,15 @@ void CdxIndex::setupTag(Tag& t, const std::string& name) {
     t.fill = ' ';
     try {
         t.keyExpr = KeyExpression::compile(h.keyExpr, m_fields, m_codePage);
+        if (!t.damage.empty()) {
+            // Kept for reindex; nothing is read or written through this header.
+            if (!h.forExpr.empty())
+                t.forExpr = KeyExpression::compile(h.forExpr, m_fields, m_codePage);
+            info.kind = t.keyExpr->kind();
+            t.fill = info.kind == KeyKind::Character ? ' ' : '\0';
+            info.problem = t.damage;
+            return;
+        }
         if (!h.forExpr.empty())
             t.forExpr = KeyExpression::compile(h.forExpr, m_fields, m_codePage);
         info.kind = t.keyExpr->kind();
@@ -313,7 +329,7 @@ void CdxIndex::setupTag(Tag& t, const std::string& name) {
     } catch (const Failure& f) {
         t.keyExpr.reset();
         t.forExpr.reset();
-        info.problem = f.message();
+        info.problem = t.damage.empty() ? f.message() : t.damage + "; " + f.message();
     }
     if (!info.collation.empty() && info.problem.empty())
         info.problem = "collation " + info.collation + " is not supported (only MACHINE)";
@@ -335,15 +351,13 @@ std::uint32_t CdxIndex::diskCounter() const {
     // decoded from the copy. A file cut below its header by another process
     // faults in the mapping; the guarded copy recovers, the mapping (zeros
     // there now) is dropped and pread serves and reports the short file.
-    bool copied = m_headMap && copyFromMapping(b, m_headMap + 8, 4);
-    if (!copied && m_headMap) {
-        ::munmap(const_cast<std::uint8_t*>(m_headMap), kHeaderSize);
-        m_headMap = nullptr;
-    }
-    if (!copied && ::pread(m_fd, b, 4, 8) != 4) {
-        throw Failure(err::kIoFailure, "Cannot read " + m_path + ": " + std::strerror(errno));
-    }
-    return getBe32(b);
+    if (m_file.copyFromMapping(b, 8, 4))
+        return bytes::be32(b);
+    if (m_file.mapped())
+        m_file.unmap();
+    if (m_file.readAt(8, b, 4) != 4)
+        corrupt("file is too short for its header");
+    return bytes::be32(b);
 }
 
 bool CdxIndex::unchangedOnDisk() const {
@@ -360,34 +374,28 @@ CdxIndex::NodePtr CdxIndex::cachedNode(std::uint32_t offset, const Tag& t) {
 bool CdxIndex::lock(int timeoutMs) {
     if (m_locked)
         return true;
-    struct flock fl {};
-    fl.l_type = m_readOnly ? F_RDLCK : F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kIndexLockByte;
-    fl.l_len = 1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-            throw Failure(err::kIoFailure, "Cannot lock " + m_path + ": " + std::strerror(errno));
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // A read-only handle takes a shared lock (PosixFile: exclusive only when writable).
+    if (!m_file.lockWait(locks::kIndex, 1, true, timeoutMs))
+        return false;
     m_locked = true;
     m_checkedUnderLock = false;
-    refresh();
+    try {
+        if (m_stateTrusted)
+            refresh();
+        else
+            load(); // read without the lock: it may be a half-done update
+        m_checkedUnderLock = true;
+    } catch (...) {
+        unlock();
+        throw;
+    }
     return true;
 }
 
 void CdxIndex::unlock() {
     if (!m_locked)
         return;
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kIndexLockByte;
-    fl.l_len = 1;
-    ::fcntl(m_fd, F_OFD_SETLK, &fl);
+    m_file.unlock(locks::kIndex, 1);
     m_locked = false;
     m_checkedUnderLock = false;
 }
@@ -438,9 +446,30 @@ bool CdxIndex::admits(int tag, const RecordView& record) const {
     return !t.forExpr || t.forExpr->test(record);
 }
 
+void CdxIndex::checkWritable() const {
+    for (const auto& t : m_tags)
+        requireWritable(*t);
+}
+
+void CdxIndex::sync() {
+    m_file.sync();
+}
+
+void CdxIndex::reopen(const std::string& from) {
+    unlock();
+    if (!from.empty())
+        m_path = from;
+    if (int e = m_file.open(m_path, m_readOnly ? PosixFile::Access::ReadOnly
+                                               : PosixFile::Access::ReadWrite);
+        e != 0)
+        failIo(false, m_path, "open", e);
+    forgetAll();
+    load();
+}
+
 void CdxIndex::requireWritable(const Tag& t) const {
     if (m_readOnly)
-        throw Failure(err::kReadOnly, "Cannot write to a read-only file: " + m_path);
+        fail(err::kReadOnly, m_path, "write");
     if (!t.info.compiled || !t.info.collation.empty())
         throw Failure(err::kIndexMismatch, "Tag " + t.info.def.name + " (\"" + t.info.def.keyExpr +
                                                "\") of " + m_path +

@@ -9,7 +9,11 @@
 //     counter and drops every page, the directory and the tag headers when it
 //     moved. The table calls refresh() after taking a lock; seek/first/last
 //     and every update also call it. While this handle holds the index lock
-//     one check after taking it covers the whole operation. An update that
+//     one check after taking it covers the whole operation. A state read
+//     without the lock (at open, or pages read by an unlocked walk) is not
+//     checked but read anew when the lock is taken: a writer bumps the
+//     counter before its pages (rule 2), so a state read in the middle of
+//     an update carries the counter of the finished update. An update that
 //     fails half-way drops the whole cache. Cached nodes are shared with the
 //     cursors reading them and copied before a change (copy on write).
 //  2. Every update call (insert/remove/replace) bumps the change counter
@@ -50,6 +54,7 @@
 #include "tablestore/Table.h"
 #include "tablestore/cdx/CdxNode.h"
 #include "tablestore/expr/KeyExpression.h"
+#include "tablestore/io/PosixFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -117,6 +122,11 @@ private:
     bool physPrev();
     bool resync();
     void standOn(std::shared_ptr<const Node> leaf, std::uint32_t offset, std::size_t pos);
+    // A step from the current leaf to its sibling `to` (a walk, not a
+    // seek): keys must go on in order, and no walk in one direction visits
+    // more leaves than the file has pages. A looping or crossed sibling
+    // chain ends in a Failure instead of a walk without end.
+    void hop(bool forward, const Node& to, std::uint32_t toOffset);
 
     CdxIndex* m_index;
     int m_tag;
@@ -124,6 +134,8 @@ private:
     std::uint64_t m_generation = 0;
     std::uint32_t m_leaf = 0;
     std::size_t m_pos = 0;
+    std::uint64_t m_hops = 0; // leaves stepped onto in one direction since positioned
+    bool m_hopForward = true;
     // The current leaf as decoded; kept alive here even after the index
     // dropped it, so key() stays valid until the cursor moves.
     std::shared_ptr<const Node> m_node;
@@ -146,7 +158,11 @@ struct TagInfo {
 class CdxIndex {
 public:
     // Opens an existing .cdx. A structure that cannot be read throws Failure
-    // kIndexProblem naming the file. `codePageMark` is the table's.
+    // 114 naming the file (after a second look under the index lock, in case
+    // another process was writing). A tag whose header is damaged (root or
+    // key length out of range) does not stop the open: using it fails with
+    // 114, rebuild() builds it from its expressions. `codePageMark` is the
+    // table's.
     static std::unique_ptr<CdxIndex> open(const std::string& path,
                                           const std::vector<FieldDef>& fields,
                                           bool readOnly = false, int codePageMark = 0x03);
@@ -205,13 +221,28 @@ public:
     // Rebuilds every tag from its stored expression over all records
     // (reindex); the file is rewritten compactly.
     void rebuild(const RecordSource& records);
+    // Throws (114) when some tag cannot be built from its expressions here:
+    // an expression this code cannot compile, a collation other than MACHINE.
+    void checkRebuildable() const;
     // Checks structure, order and that every record's key is present exactly
     // once in each tag (subject to FOR; unique tags once per distinct key).
     // Returns one text per problem; empty = sound.
     std::vector<std::string> verify(const RecordSource& records);
 
-    // Number of entries in a tag (walks the leaves).
+    // Number of entries in a tag (walks the leaves, under the index lock
+    // when it can be had).
     std::uint64_t keyCount(int tag);
+
+    // Throws (before anything is written) when some tag cannot take an
+    // update: read-only handle, damaged header, unknown expression or
+    // collation. Appends call it before they write the record.
+    void checkWritable() const;
+    // Writes the index's pages to the disk (fdatasync).
+    void sync();
+    // Opens the file that now has this index's name (pack put a new one in
+    // place), or the file `from` when given (which then names this index),
+    // and reads it; cursors find their places again.
+    void reopen(const std::string& from = {});
 
 private:
     friend class CdxCursor;
@@ -224,6 +255,10 @@ private:
     CdxIndex() = default;
     [[noreturn]] void corrupt(const std::string& why) const;
     void load();
+    // The most pages a walk may visit: every page of the file once.
+    std::uint64_t pageLimit() const { return m_fileSize / kPageSize + 1; }
+    // Throws when the tag's header could not be read (its tree is unknown).
+    void requireTree(const Tag& t) const;
     void setupTag(Tag& t, const std::string& name);
     // Writes a complete, compact file: directory and every tag's tree built
     // from sorted entries (one list per tag, in m_tags order).
@@ -271,11 +306,15 @@ private:
     std::vector<FieldDef> m_fields;
     int m_codePage = 0x03;
     bool m_readOnly = false;
-    int m_fd = -1;
-    // Header page, read-only shared mapping; dropped (by a const read) when
-    // the file proves cut below it.
-    mutable const std::uint8_t* m_headMap = nullptr;
+    // Mapped for the change counter in the header, read there without a
+    // system call; mutable: a guarded copy that faults drops the mapping.
+    mutable PosixFile m_file;
     bool m_locked = false;
+    // The cached state (counter, size, tag headers, pages) was read while
+    // the lock kept writers out. A state read without the lock may be a
+    // writer's half-done update under a counter that already names the
+    // finished one (writers bump first, rule 2): lock() reads it anew.
+    bool m_stateTrusted = false;
     bool m_checkedUnderLock = false;
     std::uint64_t m_fileSize = 0;
     std::uint32_t m_counter = 0;

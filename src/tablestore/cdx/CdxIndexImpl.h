@@ -15,6 +15,10 @@ struct CdxIndex::Tag {
     char fill = ' '; // trailing fill of compressed keys: 0x20 character, 0x00 other kinds
     std::unique_ptr<KeyExpression> keyExpr;
     std::unique_ptr<KeyExpression> forExpr;
+    // Why the tag's header cannot be trusted (root or key length out of
+    // range): its tree is not read; reindex builds it anew from the
+    // expressions. Empty for a sound header.
+    std::string damage;
 };
 
 // A page read since the last refresh (rule 1), with its decoded node.

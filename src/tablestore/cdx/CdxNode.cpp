@@ -142,12 +142,12 @@ bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page) {
         prevTrail = trail;
     }
     int freeBytes = pos - (kLeafHeaderSize + static_cast<int>(es.size()) * eb);
-    putLe16(page.data(), node.attr);
-    putLe16(page.data() + 2, static_cast<std::uint32_t>(es.size()));
-    putLe32(page.data() + 4, node.left);
-    putLe32(page.data() + 8, node.right);
-    putLe16(page.data() + 12, static_cast<std::uint32_t>(freeBytes));
-    putLe32(page.data() + 14, recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1));
+    bytes::putLe16(page.data(), node.attr);
+    bytes::putLe16(page.data() + 2, static_cast<std::uint32_t>(es.size()));
+    bytes::putLe32(page.data() + 4, node.left);
+    bytes::putLe32(page.data() + 8, node.right);
+    bytes::putLe16(page.data() + 12, static_cast<std::uint32_t>(freeBytes));
+    bytes::putLe32(page.data() + 14, recBits >= 32 ? 0xFFFFFFFFu : ((1u << recBits) - 1));
     page[18] = static_cast<std::uint8_t>((1u << bits) - 1);
     page[19] = static_cast<std::uint8_t>((1u << bits) - 1);
     page[20] = static_cast<std::uint8_t>(recBits);
@@ -189,15 +189,15 @@ bool encodeInterior(const Node& node, int keyLength, Page& page) {
     if (static_cast<int>(node.entries.size()) > interiorCapacity(keyLength))
         return false;
     page.fill(0);
-    putLe16(page.data(), node.attr);
-    putLe16(page.data() + 2, static_cast<std::uint32_t>(node.entries.size()));
-    putLe32(page.data() + 4, node.left);
-    putLe32(page.data() + 8, node.right);
+    bytes::putLe16(page.data(), node.attr);
+    bytes::putLe16(page.data() + 2, static_cast<std::uint32_t>(node.entries.size()));
+    bytes::putLe32(page.data() + 4, node.left);
+    bytes::putLe32(page.data() + 8, node.right);
     std::size_t o = 12;
     for (const Entry& e : node.entries) {
         std::memcpy(page.data() + o, e.key.data(), static_cast<std::size_t>(keyLength));
-        putBe32(page.data() + o + static_cast<std::size_t>(keyLength), e.recNo);
-        putBe32(page.data() + o + static_cast<std::size_t>(keyLength) + 4, e.child);
+        bytes::putBe32(page.data() + o + static_cast<std::size_t>(keyLength), e.recNo);
+        bytes::putBe32(page.data() + o + static_cast<std::size_t>(keyLength) + 4, e.child);
         o += static_cast<std::size_t>(keyLength) + 8;
     }
     return true;
@@ -205,10 +205,10 @@ bool encodeInterior(const Node& node, int keyLength, Page& page) {
 
 bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::string& error) {
     const std::uint8_t* p = page.data();
-    out.attr = getLe16(p);
-    int count = getLe16(p + 2);
-    out.left = getLe32(p + 4);
-    out.right = getLe32(p + 8);
+    out.attr = bytes::le16(p);
+    int count = bytes::le16(p + 2);
+    out.left = bytes::le32(p + 4);
+    out.right = bytes::le32(p + 8);
     out.entries.clear();
     if (keyLength <= 0 || keyLength > 240) {
         error = "key length " + std::to_string(keyLength) + " is out of range";
@@ -216,7 +216,7 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
     }
     if (out.attr & kAttrLeaf) {
         int recBits = p[20], dupBits = p[21], trailBits = p[22], eb = p[23];
-        std::uint32_t recMask = getLe32(p + 14);
+        std::uint32_t recMask = bytes::le32(p + 14);
         std::uint32_t dupMask = p[18], trailMask = p[19];
         if (eb < 1 || eb > 8 || recBits + dupBits + trailBits > 8 * eb || recBits > 32) {
             error = "leaf entry layout is invalid";
@@ -274,33 +274,25 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
         Entry& en = out.entries[static_cast<std::size_t>(i)];
         en.key.assign(std::string_view(reinterpret_cast<const char*>(p + o),
                                        static_cast<std::size_t>(keyLength)));
-        en.recNo = getBe32(p + o + static_cast<std::size_t>(keyLength));
-        en.child = getBe32(p + o + static_cast<std::size_t>(keyLength) + 4);
+        en.recNo = bytes::be32(p + o + static_cast<std::size_t>(keyLength));
+        en.child = bytes::be32(p + o + static_cast<std::size_t>(keyLength) + 4);
         o += static_cast<std::size_t>(keyLength) + 8;
     }
     return true;
 }
 
 bool decodeHeader(const std::uint8_t* h, IndexHeader& out, std::string& error) {
-    out.root = getLe32(h);
-    out.freeList = getLe32(h + 4);
-    out.changeCounter = getBe32(h + 8);
-    out.keyLength = getLe16(h + 12);
+    out.root = bytes::le32(h);
+    out.freeList = bytes::le32(h + 4);
+    out.changeCounter = bytes::be32(h + 8);
+    out.keyLength = bytes::le16(h + 12);
     out.options = h[14];
-    out.descending = getLe16(h + 502) != 0;
+    out.descending = bytes::le16(h + 502) != 0;
     out.collation.clear();
     for (int i = 494; i < 502 && h[i] != 0; ++i)
         out.collation.push_back(static_cast<char>(h[i]));
-    int forPos = getLe16(h + 504), forLen = getLe16(h + 506);
-    int keyPos = getLe16(h + 508), keyLen = getLe16(h + 510);
-    if (out.keyLength <= 0 || out.keyLength > 240) {
-        error = "key length " + std::to_string(out.keyLength) + " is out of range";
-        return false;
-    }
-    if (out.root % kPageSize != 0 || out.root < kHeaderSize) {
-        error = "root offset " + std::to_string(out.root) + " is invalid";
-        return false;
-    }
+    int forPos = bytes::le16(h + 504), forLen = bytes::le16(h + 506);
+    int keyPos = bytes::le16(h + 508), keyLen = bytes::le16(h + 510);
     auto poolText = [&](int pos, int len, std::string& s) {
         s.clear();
         if (len <= 1)
@@ -311,8 +303,17 @@ bool decodeHeader(const std::uint8_t* h, IndexHeader& out, std::string& error) {
         s.assign(b, strnlen(b, static_cast<std::size_t>(len)));
         return true;
     };
+    // The expressions first: a caller keeps them even when the rest is damaged.
     if (!poolText(keyPos, keyLen, out.keyExpr) || !poolText(forPos, forLen, out.forExpr)) {
         error = "expression pool offsets are out of range";
+        return false;
+    }
+    if (out.keyLength <= 0 || out.keyLength > 240) {
+        error = "key length " + std::to_string(out.keyLength) + " is out of range";
+        return false;
+    }
+    if (out.root % kPageSize != 0 || out.root < kHeaderSize) {
+        error = "root offset " + std::to_string(out.root) + " is invalid";
         return false;
     }
     return true;
@@ -320,20 +321,20 @@ bool decodeHeader(const std::uint8_t* h, IndexHeader& out, std::string& error) {
 
 void encodeHeader(const IndexHeader& hd, std::uint8_t* h) {
     std::memset(h, 0, kHeaderSize);
-    putLe32(h, hd.root);
-    putLe32(h + 4, hd.freeList);
-    putBe32(h + 8, hd.changeCounter);
-    putLe16(h + 12, static_cast<std::uint32_t>(hd.keyLength));
+    bytes::putLe32(h, hd.root);
+    bytes::putLe32(h + 4, hd.freeList);
+    bytes::putBe32(h + 8, hd.changeCounter);
+    bytes::putLe16(h + 12, static_cast<std::uint32_t>(hd.keyLength));
     h[14] = hd.options;
     h[15] = 0x01;
     std::memcpy(h + 494, hd.collation.data(), std::min<std::size_t>(hd.collation.size(), 8));
-    putLe16(h + 502, hd.descending ? 1 : 0);
+    bytes::putLe16(h + 502, hd.descending ? 1 : 0);
     auto keyLen = static_cast<std::uint32_t>(hd.keyExpr.size() + 1);
     auto forLen = static_cast<std::uint32_t>(hd.forExpr.size() + 1);
-    putLe16(h + 504, keyLen);
-    putLe16(h + 506, forLen);
-    putLe16(h + 508, 0);
-    putLe16(h + 510, keyLen);
+    bytes::putLe16(h + 504, keyLen);
+    bytes::putLe16(h + 506, forLen);
+    bytes::putLe16(h + 508, 0);
+    bytes::putLe16(h + 510, keyLen);
     std::memcpy(h + 512, hd.keyExpr.data(), hd.keyExpr.size());
     std::memcpy(h + 512 + keyLen, hd.forExpr.data(), hd.forExpr.size());
 }

@@ -42,6 +42,8 @@
 // the first; dupBits = trailBits = bitLength(keyLength); entry bytes =
 // ceil((bitLength(largest record) + 2*dupBits) / 8); unused bytes are zero.
 
+#include "tablestore/io/Bytes.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -70,31 +72,6 @@ inline constexpr std::uint8_t kOptCompound = 0x40;
 inline constexpr std::uint8_t kOptDirectory = 0x80;
 
 using Page = std::array<std::uint8_t, kPageSize>;
-
-// Little/big-endian helpers over raw bytes.
-inline std::uint16_t getLe16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t getLe32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-inline std::uint32_t getBe32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
-}
-inline void putLe16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void putLe32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-inline void putBe32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * (3 - i)));
-}
 
 // Key bytes of one entry. Keys up to 24 bytes (most tags: numbers, dates,
 // two STR() parts) live inside the entry, so a node's keys lie contiguous in

@@ -23,6 +23,7 @@ std::size_t lowerBound(const std::vector<Entry>& entries, std::string_view key, 
 
 std::uint32_t CdxIndex::descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
                                 std::vector<PathStep>* path, NodePtr& leaf) {
+    requireTree(t);
     std::uint32_t off = t.header.root;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         leaf = node(off, t);
@@ -45,7 +46,7 @@ bool CdxIndex::containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec
     NodePtr leaf;
     descend(t, key, 0, false, nullptr, leaf);
     // Equal keys may continue into the right siblings.
-    for (int hops = 0; hops < 1 << 20; ++hops) {
+    for (std::uint64_t hops = 0; hops <= pageLimit(); ++hops) {
         std::size_t i = lowerBound(leaf->entries, key, 0, false);
         for (; i < leaf->entries.size(); ++i) {
             if (leaf->entries[i].key != key)
@@ -57,7 +58,7 @@ bool CdxIndex::containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec
             return false;
         leaf = node(leaf->right, t);
     }
-    return false;
+    corrupt("tag " + t.info.def.name + ": sibling chain does not end");
 }
 
 void CdxIndex::updateParents(Tag& t, std::vector<PathStep>& path, Entry last) {
@@ -81,7 +82,7 @@ void CdxIndex::updateParents(Tag& t, std::vector<PathStep>& path, Entry last) {
 namespace {
 
 void patchSibling(Page& p, bool leftPointer, std::uint32_t value) {
-    putLe32(p.data() + (leftPointer ? 4 : 8), value);
+    bytes::putLe32(p.data() + (leftPointer ? 4 : 8), value);
 }
 
 Entry lastOf(const Node& n) {

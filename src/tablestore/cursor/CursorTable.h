@@ -19,6 +19,7 @@ public:
     std::uint32_t recCount() override { return static_cast<std::uint32_t>(m_records.size()); }
     void flush() override {}
     bool lockRecord(std::uint32_t) override { return true; }
+    bool lockRecordWait(std::uint32_t, int) override { return true; }
     void unlockRecord(std::uint32_t) override {}
     bool lockTable() override { return true; }
     bool lockTableWait(int) override { return true; }

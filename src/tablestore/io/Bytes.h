@@ -1,6 +1,7 @@
 #pragma once
 // Little- and big-endian integers in byte buffers. The table and memo
-// formats mix both orders (see the byte tables of DbfHeader.h and MemoFile.h).
+// formats mix both orders (see the byte tables of dbf/DbfLayout.h, memo/MemoFile.h and
+// cdx/CdxNode.h).
 
 #include <cstdint>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -13,13 +14,26 @@
 
 namespace cofferly::tablestore {
 
+namespace {
+FaultHook* g_faultHookForNewFiles = nullptr; // tests only (FaultHook.h)
+} // namespace
+
+void setFaultHookForNewFiles(FaultHook* hook) {
+    g_faultHookForNewFiles = hook;
+}
+
+FaultHook* faultHookForNewFiles() {
+    return g_faultHookForNewFiles;
+}
+
 PosixFile::~PosixFile() {
     close();
 }
 
 PosixFile::PosixFile(PosixFile&& o) noexcept
-    : m_fd(o.m_fd), m_writable(o.m_writable), m_path(std::move(o.m_path)), m_map(o.m_map),
-      m_mapLength(o.m_mapLength), m_mapValid(o.m_mapValid), m_mapDamaged(o.m_mapDamaged) {
+    : m_fd(o.m_fd), m_writable(o.m_writable), m_faults(o.m_faults), m_path(std::move(o.m_path)),
+      m_map(o.m_map), m_mapLength(o.m_mapLength), m_mapValid(o.m_mapValid),
+      m_mapDamaged(o.m_mapDamaged) {
     o.m_fd = -1;
     o.m_map = nullptr;
     o.m_mapLength = o.m_mapValid = 0;
@@ -31,6 +45,7 @@ PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
         close();
         m_fd = o.m_fd;
         m_writable = o.m_writable;
+        m_faults = o.m_faults;
         m_path = std::move(o.m_path);
         m_map = o.m_map;
         m_mapLength = o.m_mapLength;
@@ -51,6 +66,7 @@ int PosixFile::open(const std::string& path, Access access) {
     m_fd = ::open(path.c_str(), flags);
     if (m_fd < 0)
         return errno;
+    m_faults = g_faultHookForNewFiles;
     m_writable = access == Access::ReadWrite;
     return 0;
 }
@@ -61,6 +77,7 @@ int PosixFile::create(const std::string& path) {
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (m_fd < 0)
         return errno;
+    m_faults = g_faultHookForNewFiles;
     m_writable = true;
     return 0;
 }
@@ -71,6 +88,7 @@ void PosixFile::close() {
         ::close(m_fd);
     m_fd = -1;
     m_writable = false;
+    m_faults = nullptr;
 }
 
 std::uint64_t PosixFile::size() const {
@@ -100,6 +118,14 @@ std::size_t PosixFile::readAt(std::uint64_t off, void* buf, std::size_t n) const
 void PosixFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
     if (!m_writable)
         fail(err::kReadOnly, m_path, "write");
+    int injected = 0;
+    if (m_faults) [[unlikely]] {
+        const FaultHook::Verdict v = m_faults->beforeWrite(m_path, off, n);
+        if (v.errnum != 0) {
+            injected = v.errnum;
+            n = std::min(n, v.keep);
+        }
+    }
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -111,6 +137,34 @@ void PosixFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
         }
         done += static_cast<std::size_t>(r);
     }
+    if (injected != 0) [[unlikely]]
+        failIo(true, m_path, "write", injected);
+}
+
+void PosixFile::replaceFile(const std::string& from, const std::string& to) {
+    renameFile(from, to);
+    syncFolderOf(to);
+}
+
+void PosixFile::renameFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        failIo(true, to, "rename", errno);
+}
+
+void PosixFile::syncFolderOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? std::filesystem::path(".") : parent;
+    if (g_faultHookForNewFiles) [[unlikely]]
+        if (int e = g_faultHookForNewFiles->beforeSync(folder); e != 0)
+            failIo(true, folder, "sync folder", e);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        failIo(true, folder, "sync folder", errno);
+    const int rc = ::fsync(fd);
+    const int e = errno;
+    ::close(fd);
+    if (rc != 0 && e != EINVAL) // some file systems cannot sync a folder
+        failIo(true, folder, "sync folder", e);
 }
 
 void PosixFile::truncate(std::uint64_t size) {
@@ -121,7 +175,12 @@ void PosixFile::truncate(std::uint64_t size) {
 }
 
 void PosixFile::sync() {
-    if (m_writable && ::fdatasync(m_fd) != 0)
+    if (!m_writable)
+        return;
+    if (m_faults) [[unlikely]]
+        if (int e = m_faults->beforeSync(m_path); e != 0)
+            failIo(true, m_path, "sync", e);
+    if (::fdatasync(m_fd) != 0)
         failIo(true, m_path, "sync", errno);
 }
 

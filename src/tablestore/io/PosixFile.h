@@ -5,6 +5,7 @@
 // as handles of two processes do, and closing some other descriptor of the
 // same file never drops them.
 
+#include "tablestore/io/FaultHook.h"
 #include "tablestore/io/GuardedCopy.h"
 
 #include <cstddef>
@@ -41,6 +42,22 @@ public:
     void writeAt(std::uint64_t off, const void* buf, std::size_t n);
     void truncate(std::uint64_t size);
     void sync();
+
+    // A named step of a multi-write operation on this file, for the fault
+    // hook (FaultHook.h); nothing without one.
+    void faultPoint(std::string_view point) {
+        if (m_faults) [[unlikely]]
+            m_faults->at(point, m_path);
+    }
+
+    // Renames `from` to `to` (replacing it) and syncs the folder, so the
+    // new name survives a crash; throws 1105. The two steps apart, for a
+    // caller that must know whether the rename happened when the sync
+    // fails: renameFile changes nothing when it throws, syncFolderOf syncs
+    // the folder holding `path` (a sync for the fault hook).
+    static void replaceFile(const std::string& from, const std::string& to);
+    static void renameFile(const std::string& from, const std::string& to);
+    static void syncFolderOf(const std::string& path);
 
     // One attempt at a byte-range lock; false when another holder has it.
     bool tryLock(std::uint64_t off, std::uint64_t len, bool exclusive);
@@ -83,6 +100,7 @@ public:
 private:
     int m_fd = -1;
     bool m_writable = false;
+    FaultHook* m_faults = nullptr; // the test hook set when the file was opened
     std::string m_path;
     const unsigned char* m_map = nullptr;
     std::uint64_t m_mapLength = 0; // reserved length of the mapping

@@ -2,6 +2,7 @@
 
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
+#include "tablestore/io/LockBytes.h"
 
 #include <cerrno>
 #include <vector>
@@ -9,7 +10,7 @@
 namespace cofferly::tablestore {
 
 namespace {
-constexpr std::uint64_t kMemoLockOffset = 0x40000000;
+constexpr std::uint64_t kMemoLockOffset = locks::kMemoAppend;
 }
 
 void MemoFile::open(const std::string& path, PosixFile::Access access) {

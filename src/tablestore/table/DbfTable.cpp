@@ -4,6 +4,7 @@
 
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
+#include "tablestore/io/LockBytes.h"
 #include "tablestore/table/CdxOrder.h"
 #include "tablestore/table/FileChecks.h"
 
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -18,11 +20,11 @@ namespace cofferly::tablestore {
 
 namespace {
 
-constexpr std::uint64_t kNewerHeaderLock = 0x7FFFFFFE;
-constexpr std::uint64_t kOlderHeaderLock = 0x40000000;
-constexpr std::uint64_t kTableLockStart = 0x40000000;
-constexpr std::uint64_t kTableLockLength = 0x3FFFFFFF;
-constexpr std::uint64_t kPresenceLock = 0x7FFFFFFF;
+constexpr std::uint64_t kNewerHeaderLock = locks::kNewerHeader;
+constexpr std::uint64_t kOlderHeaderLock = locks::kOlderHeader;
+constexpr std::uint64_t kTableLockStart = locks::kTableStart;
+constexpr std::uint64_t kTableLockLength = locks::kTableLength;
+constexpr std::uint64_t kPresenceLock = locks::kPresence;
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -33,6 +35,57 @@ std::string lower(std::string s) {
 // A releaser for shared_ptr<void> holds.
 template <typename F> std::shared_ptr<void> releaser(void* self, F f) {
     return std::shared_ptr<void>(self, [f](void*) { f(); });
+}
+
+std::string packCopy(const std::string& path) {
+    return path + ".pack";
+}
+
+// What an interrupted pack left (see DbfTable::pack). Called with the
+// table's presence lock held, so no pack is running. Returns the index file
+// to open: the finished pack's new index when it is not put in place (a
+// read-only handle changes no file; a read-only folder refuses), otherwise
+// `cdxPath`.
+std::string reindexCopy(const std::string& cdxPath) {
+    return cdxPath + ".reindex";
+}
+
+std::string finishInterruptedPack(const std::string& path, const std::string& cdxPath,
+                                  bool mayWrite) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // An unfinished reindex's copy: the rename that would commit it never
+    // happened, so the index in place is the old one, whole.
+    if (mayWrite && !cdxPath.empty())
+        fs::remove(reindexCopy(cdxPath), ec);
+    const std::string tableCopy = packCopy(path);
+    const std::string indexCopy = cdxPath.empty() ? std::string() : packCopy(cdxPath);
+    if (fs::exists(tableCopy, ec)) {
+        if (!mayWrite)
+            return cdxPath; // the copies harm nobody until a writer removes them
+        // Not committed: the old table and its index stand. The index copy
+        // goes first, so that a copy of the index never outlives the table
+        // copy that says it is unfinished.
+        if (!indexCopy.empty())
+            fs::remove(indexCopy, ec);
+        if (!ec)
+            fs::remove(tableCopy, ec);
+        return cdxPath; // a failed removal (read-only folder) harms nobody
+    }
+    if (indexCopy.empty() || !fs::exists(indexCopy, ec))
+        return cdxPath;
+    // Committed: the table is the new one; its index was synced before the
+    // commit and only waits to take its name.
+    if (!mayWrite)
+        return indexCopy;
+    try {
+        PosixFile::replaceFile(indexCopy, cdxPath);
+    } catch (const Failure&) {
+        // A failed rename leaves the copy to be read; a failed folder sync
+        // after it, the index in place.
+        return fs::exists(indexCopy, ec) ? indexCopy : cdxPath;
+    }
+    return cdxPath;
 }
 
 } // namespace
@@ -132,8 +185,10 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& pathIn, OpenMode mod
             fail(err::kMemoInvalid, path, "open", "memo file is missing");
         t->m_memo.open(fpt, access);
     }
+    const std::string cdxPath = finishInterruptedPack(
+        path, t->m_layout.hasStructuralIndex() ? siblingFile(path, "cdx") : std::string(),
+        !readOnly);
     if (t->m_layout.hasStructuralIndex()) {
-        std::string cdxPath = siblingFile(path, "cdx");
         if (cdxPath.empty())
             fail(err::kNoStructuralIndex, path, "open");
         t->m_cdx =
@@ -382,6 +437,9 @@ std::uint32_t
 DbfTable::storeAppend(std::string& rec,
                       const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) {
     checkWritable("append");
+    // A tag that cannot take the keys refuses before the record is written.
+    if (m_cdx)
+        m_cdx->checkWritable();
     auto header = holdHeader("append");
     // Rule 1: the count (and the counters) as they are now, under the lock.
     // (A file cut short holds fewer records than its header says: the next
@@ -433,7 +491,15 @@ DbfTable::storeAppend(std::string& rec,
     bytes::putLe32(hdr + 3, recno);
     m_file.writeAt(1, hdr, sizeof hdr);
     m_layout.recordCount = recno;
-    indexUpdate(recno, rec);
+    try {
+        indexUpdate(recno, rec);
+    } catch (const Failure& f) {
+        // The record is in the table (rule 1: record and count before the
+        // tags); say so, with what reindex is for.
+        throw Failure(f.number(), f.message() + "; record " + std::to_string(recno) +
+                                      " was appended but its index keys may be incomplete "
+                                      "(verify tells, reindex repairs)");
+    }
     return recno;
 }
 
@@ -459,6 +525,10 @@ void DbfTable::flush() {
 // --- locks ---------------------------------------------------------------------
 
 bool DbfTable::lockRecord(std::uint32_t recno) {
+    return lockRecordWait(recno, 0);
+}
+
+bool DbfTable::lockRecordWait(std::uint32_t recno, int timeoutMs) {
     if (recno == 0) {
         if (eof())
             return false;
@@ -468,7 +538,8 @@ bool DbfTable::lockRecord(std::uint32_t recno) {
         return false;
     if (m_lockedRecords.count(recno))
         return true;
-    if (!m_exclusive && !m_tableLocked && !m_file.tryLock(recordLockOffset(recno), 1, true))
+    if (!m_exclusive && !m_tableLocked &&
+        !m_file.lockWait(recordLockOffset(recno), 1, true, timeoutMs))
         return false;
     m_lockedRecords.insert(recno);
     forgetRecord(); // re-read under the lock
@@ -525,6 +596,53 @@ void DbfTable::forEachRecord(const cdx::RecordVisitor& visit) const {
 }
 
 std::vector<std::string> DbfTable::verify() {
+    // Under the table lock (which covers every header and record lock) and
+    // the index lock, no writer of this scheme is half-way through a change:
+    // what the reads find out of step is damage, never a write in progress.
+    if (m_exclusive || m_tableLocked)
+        return verifyLocked();
+    if (!m_file.lockWait(kTableLockStart, kTableLockLength, true, m_lockTimeoutMs))
+        fail(err::kFileInUse, m_path, "verify", "the table is in use by another");
+    m_tableLocked = true;
+    forgetRecord();
+    const auto release = [this] {
+        m_tableLocked = false;
+        // The bytes of record (and header) locks this handle held before
+        // stay locked: only the gaps between them are released.
+        std::vector<std::uint64_t> held;
+        for (std::uint32_t r : m_lockedRecords)
+            held.push_back(recordLockOffset(r));
+        if (m_headerHeld)
+            held.push_back(headerLockOffset());
+        std::sort(held.begin(), held.end());
+        std::uint64_t from = kTableLockStart;
+        const std::uint64_t end = kTableLockStart + kTableLockLength;
+        for (std::uint64_t b : held) {
+            if (b < from || b >= end)
+                continue;
+            if (b > from)
+                m_file.unlock(from, b - from);
+            from = b + 1;
+        }
+        if (from < end)
+            m_file.unlock(from, end - from);
+    };
+    try {
+        freshCount();
+        std::vector<std::string> problems;
+        {
+            auto index = holdIndex();
+            problems = verifyLocked();
+        }
+        release();
+        return problems;
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+std::vector<std::string> DbfTable::verifyLocked() {
     std::vector<std::string> problems;
     const std::uint32_t n = headerCount();
     const std::uint64_t size = m_file.size();
@@ -652,6 +770,7 @@ void DbfTable::repairTable() {
 }
 
 std::uint32_t DbfTable::pack() {
+    namespace fs = std::filesystem;
     checkWritable("pack");
     if (!m_exclusive)
         fail(err::kFileInUse, m_path, "pack", "the table must be open exclusively");
@@ -661,17 +780,35 @@ std::uint32_t DbfTable::pack() {
         fail(err::kNotATable, m_path, "pack",
              "the header counts " + std::to_string(missing) +
                  " records more than the file holds; reindex drops them first");
+    if (m_cdx)
+        m_cdx->checkWritable(); // every tag must be buildable before anything changes
     repairTable();
     const std::uint32_t n = liveCount();
-    const std::string tmp = m_path + ".pack";
-    std::filesystem::remove(tmp);
+    const std::string tableCopy = packCopy(m_path);
+    const std::string indexCopy = m_cdx ? packCopy(m_cdx->path()) : std::string();
+    // Leftovers of an earlier pack (open already finished a committed one).
+    std::error_code ec;
+    if (!indexCopy.empty())
+        fs::remove(indexCopy, ec);
+    fs::remove(tableCopy, ec);
+
     PosixFile out;
-    if (int e = out.create(tmp); e != 0)
-        failIo(true, tmp, "pack", e);
+    if (int e = out.create(tableCopy); e != 0)
+        failIo(true, tableCopy, "pack", e);
     std::string header(m_layout.headerLength, '\0');
     m_file.readAt(0, header.data(), header.size());
     std::uint32_t kept = 0;
     std::string rec;
+    bool committed = false;
+    std::exception_ptr failure; // after the commit: reported once this handle is on the new files
+    const auto discard = [&] {
+        // The index copy first (see finishInterruptedPack).
+        std::error_code ignored;
+        if (!indexCopy.empty())
+            fs::remove(indexCopy, ignored);
+        out.close();
+        fs::remove(tableCopy, ignored);
+    };
     try {
         std::uint64_t at = m_layout.headerLength;
         for (std::uint32_t r = 1; r <= n; ++r) {
@@ -687,27 +824,85 @@ std::uint32_t DbfTable::pack() {
         bytes::putLe32(reinterpret_cast<unsigned char*>(header.data()) + 4, kept);
         out.writeAt(0, header.data(), header.size());
         out.sync();
+        out.faultPoint("pack: table copy written");
+        if (m_cdx) {
+            // The new index, from the new file's records.
+            const cdx::RecordSource records = [&](const cdx::RecordVisitor& visit) {
+                std::string r(m_layout.recordLength, '\0');
+                for (std::uint32_t i = 1; i <= kept; ++i) {
+                    if (out.readAt(recordOffset(i), r.data(), r.size()) < r.size())
+                        reportCorruption(err::kNotATable, tableCopy, "record cut short");
+                    RawRecordView view(m_layout, r, i, *m_cp, memoReader(), m_path);
+                    visit(view);
+                }
+            };
+            auto index = cdx::CdxIndex::create(indexCopy, m_layout.defs, m_cdx->tags(),
+                                               m_layout.codePageMark);
+            index->rebuild(records);
+            index->sync();
+            out.faultPoint("pack: index copy written");
+        }
+        // The new file takes the old one's name; this handle moves to it,
+        // holding it exclusively from before the rename, so no other handle
+        // gets in.
+        if (!out.tryLock(kPresenceLock, 1, true))
+            fail(err::kFileInUse, tableCopy, "pack");
+        PosixFile::renameFile(tableCopy, m_path); // the commit
+        committed = true;
+        PosixFile::syncFolderOf(m_path);
     } catch (...) {
-        out.close();
-        std::filesystem::remove(tmp);
-        throw;
+        if (!committed) {
+            discard();
+            throw;
+        }
+        // The new table stands (its name may not be on the disk yet): this
+        // handle still moves to it and its index, then reports the failure.
+        failure = std::current_exception();
     }
-    // The new file takes the old one's name; this handle moves to it, holding
-    // it exclusively from before the rename, so no other handle gets in.
-    if (!out.tryLock(kPresenceLock, 1, true))
-        fail(err::kFileInUse, tmp, "pack");
-    std::error_code ec;
-    std::filesystem::rename(tmp, m_path, ec);
-    if (ec)
-        failIo(true, m_path, "pack", ec.value());
+    out.faultPoint("pack: table in place");
     m_file = std::move(out);
     useMapping(m_mapWanted);
     m_layout.recordCount = kept;
-    if (m_cdx)
-        m_cdx->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
+    if (m_cdx) {
+        try {
+            PosixFile::replaceFile(indexCopy, m_cdx->path());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        m_file.faultPoint("pack: index in place");
+        // Never the old index beside the new table: when the rename failed,
+        // this handle reads and writes the copy, which the next open puts
+        // in place.
+        std::error_code ignored;
+        m_cdx->reopen(fs::exists(indexCopy, ignored) ? indexCopy : std::string());
+    }
     resetPosition();
     goTop();
+    if (failure)
+        std::rethrow_exception(failure);
     return n - kept;
+}
+
+void DbfTable::rebuildIndexBeside() {
+    namespace fs = std::filesystem;
+    m_cdx->checkRebuildable(); // a tag built anew must keep its collation
+    const std::string copy = reindexCopy(m_cdx->path());
+    std::error_code ec;
+    fs::remove(copy, ec);
+    try {
+        auto index =
+            cdx::CdxIndex::create(copy, m_layout.defs, m_cdx->tags(), m_layout.codePageMark);
+        index->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
+        index->sync();
+        m_file.faultPoint("reindex: index copy written");
+        PosixFile::renameFile(copy, m_cdx->path()); // the commit
+    } catch (...) {
+        fs::remove(copy, ec);
+        throw;
+    }
+    m_cdx->reopen();
+    PosixFile::syncFolderOf(m_cdx->path());
 }
 
 std::uint32_t DbfTable::reindex() {
@@ -721,7 +916,10 @@ std::uint32_t DbfTable::reindex() {
         repairTable();
         if (m_cdx) {
             auto hold = holdIndex();
-            m_cdx->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
+            if (m_exclusive)
+                rebuildIndexBeside();
+            else // other handles keep the file open: it is rewritten where it is
+                m_cdx->rebuild([this](const cdx::RecordVisitor& v) { forEachRecord(v); });
         }
     } catch (...) {
         if (took)

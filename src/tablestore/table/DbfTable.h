@@ -2,16 +2,19 @@
 // DbfTable: a DBF table on disk with its FPT memo file and structural CDX,
 // shared with other handles and processes through byte-range locks.
 //
-// Lock bytes (1 byte each unless a length is given; OFD locks, see PosixFile):
+// Lock bytes (1 byte each unless a length is given; OFD locks, see PosixFile;
+// the offsets are defined once, in io/LockBytes.h):
 //
-// | lock          | scheme with structural CDX (flag 0x01) | scheme without        |
-// |---------------|----------------------------------------|-----------------------|
-// | header/append | .dbf 0x7FFFFFFE                        | .dbf 0x40000000       |
-// | record n      | .dbf 0x7FFFFFFE - n                    | .dbf 0x40000000 + hdrLen + (n-1) x
-// recLen | | whole table   | .dbf 0x40000000, length 0x3FFFFFFF (covers both schemes' bytes) | |
-// index         | .cdx 0x7FFFFFFE                        | -                     | | memo append |
-// .fpt 0x40000000 while the .fpt is below 1 GiB                  | | open handle   | .dbf
-// 0x7FFFFFFF: shared read lock per shared handle, write lock for an exclusive one |
+// clang-format off
+// | lock          | scheme with structural CDX (flag 0x01) | scheme without                           |
+// |---------------|----------------------------------------|------------------------------------------|
+// | header/append | .dbf 0x7FFFFFFE                        | .dbf 0x40000000                          |
+// | record n      | .dbf 0x7FFFFFFE - n                    | .dbf 0x40000000 + hdrLen + (n-1) x recLen |
+// | whole table   | .dbf 0x40000000, length 0x3FFFFFFF (covers both schemes' bytes)                   |
+// | index         | .cdx 0x7FFFFFFE                        | -                                        |
+// | memo append   | .fpt 0x40000000 while the .fpt is below 1 GiB                                     |
+// | open handle   | .dbf 0x7FFFFFFF: shared read lock per shared handle, write lock for an exclusive one |
+// clang-format on
 //
 // Locking order (a lock is only ever requested while holding locks above it):
 // 1. record lock (explicit, or taken for the duration of one change)
@@ -23,6 +26,9 @@
 // 1. Append: under the header lock re-read the header, write the record and
 //    the 0x1A marker at hdrLen + N x recLen, then the header (count, date,
 //    autoincrement counters), then every tag under the index lock; release.
+//    A tag that cannot be updated refuses before the record is written; an
+//    index update that fails after it says that the record was appended and
+//    its keys may be incomplete.
 //    A crash before the count is written leaves the old count (the bytes
 //    after it are overwritten by the next append); a crash after it leaves
 //    an index that `dbftool verify` reports and `dbftool reindex` repairs.
@@ -32,6 +38,8 @@
 // 3. Nothing read from the file is trusted across operations unless a lock
 //    of ours (or exclusive use) guarantees it: the count and the record are
 //    re-read every time.
+// 4. verify() reads under the table lock and the index lock: no writer is
+//    half-way through a change while it looks, so what it reports is there.
 //
 // Reading: records and the header count are read through a read-only shared
 // mapping of the .dbf (PosixFile::map), which is the kernel's page cache and
@@ -69,6 +77,7 @@ public:
     std::uint32_t recCount() override { return liveCount(); }
     void flush() override;
     bool lockRecord(std::uint32_t recno = 0) override;
+    bool lockRecordWait(std::uint32_t recno, int timeoutMs) override;
     void unlockRecord(std::uint32_t recno = 0) override;
     bool lockTable() override;
     bool lockTableWait(int timeoutMs) override;
@@ -90,14 +99,26 @@ public:
     // the end, autoincrement counters behind the highest value) and rebuilds
     // the structural index from the records. Takes the table lock. A file
     // cut short loses the records past its end (the header count is set to
-    // what it holds): returns how many were dropped.
+    // what it holds): returns how many were dropped. With exclusive use the
+    // new index is written to "T.cdx.reindex", synced and renamed over the
+    // old one, so a reindex stopped anywhere leaves one whole index (open
+    // removes the copy); beside other handles, which keep the file open, it
+    // is rewritten in place.
     std::uint32_t reindex();
-    // Removes the marked records for good (exclusive use only): writes the
-    // live records to a new file, syncs it, puts it in place of the old one
-    // and rebuilds the index. Memo values stay where they are. Record
-    // numbers change, so every other handle must be closed (exclusive use
-    // guarantees it). Returns the number of records removed. A table cut
-    // short is refused (Failure 15): reindex drops what is missing first.
+    // Removes the marked records for good (exclusive use only). Memo values
+    // stay where they are. Record numbers change, so every other handle
+    // must be closed (exclusive use guarantees it). Returns the number of
+    // records removed. A table cut short is refused (Failure 15): reindex
+    // drops what is missing first.
+    //
+    // Crash safety: the new table goes to "T.dbf.pack" and its index to
+    // "T.cdx.pack", both synced; renaming "T.dbf.pack" over the table is
+    // the commit, renaming the index follows. Wherever a pack stops, the
+    // next open or pack finds either the old table with its index (and
+    // removes the leftovers: the index copy first, then the table copy) or
+    // the new table with "T.cdx.pack" beside it (and puts that in place).
+    // A failure after the commit (a folder sync, the index's rename) still
+    // moves this handle to the new table and its index, then throws.
     std::uint32_t pack();
     // Milliseconds that waits for the header and index locks may take.
     void setLockTimeout(int ms) { m_lockTimeoutMs = ms; }
@@ -151,6 +172,10 @@ private:
     // Looks at the file's size again (mapping widened when it grew).
     std::uint64_t lookAtSize() const;
     void repairTable();
+    // reindex with exclusive use: the new index built beside, then renamed.
+    void rebuildIndexBeside();
+    // Verify's reads, with no writer between them.
+    std::vector<std::string> verifyLocked();
     std::uint64_t recordOffset(std::uint32_t recno) const {
         return m_layout.headerLength +
                static_cast<std::uint64_t>(recno - 1) * m_layout.recordLength;

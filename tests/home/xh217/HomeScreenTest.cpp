@@ -258,20 +258,18 @@ TEST_F(HomeScreenTest, EditAccountChecksTheLineAndTheRightFirst) {
          "Click on a line showing an account", "Warning", kQuestion},
         {"no read right", [](HomeScreenTest& h) { return h.rowOf(2); },
          "You do not have access to this Account", "Warning", kQuestion},
-        {"the account form is not built yet", [](HomeScreenTest& h) { return h.rowOf(1); }, nullptr,
-         home::kNotAvailableTitle, kInformation},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         const int row = c.row(*this);
         ASSERT_GE(row, 0);
         f.selectRow(row);
-        t.dialogs.expect(c.text ? c.text : home::accountFormNotAvailableText(), c.style, c.title);
+        t.dialogs.expect(c.text, c.style, c.title);
         QTest::mouseClick(child<QPushButton>(f, "cmdEdit"), Qt::LeftButton);
         t.dialogs.verifyDone();
     }
-    EXPECT_EQ(f.hbksx(), rowOf(1));
-    EXPECT_EQ(f.hldrec(), recordOf(1));
+    EXPECT_EQ(f.hbksx(), rowOf(2));
+    EXPECT_EQ(f.hldrec(), recordOf(2));
     EXPECT_EQ(f.offdoing(), "") << "nothing opened, nothing awaited";
 }
 
@@ -357,15 +355,31 @@ TEST_F(HomeScreenTest, ListMenuSetsTheMainAccount) {
     EXPECT_TRUE(banks().logical("mainbank"));
     recordOf(1);
     EXPECT_FALSE(banks().logical("mainbank"));
+
+    // An inactive account is refused and the main flag stays where it was.
+    if (rowOf(3) == 0)
+        child<QCheckBox>(f, "chkHideDead")->click();
+    ASSERT_GT(rowOf(3), 0);
+    f.selectRow(rowOf(3));
+    t.dialogs.expect("An INACTIVE account cannot be the Main Account", kQuestion, "Warning");
+    f.listMenu({});
+    EXPECT_TRUE(menu.seen[2].second);
+    recordOf(3);
+    EXPECT_FALSE(banks().logical("mainbank"));
+    recordOf(4);
+    EXPECT_TRUE(banks().logical("mainbank"));
 }
 
 TEST_F(HomeScreenTest, RegainingTheFocusAfterAnEditMovesTheMainFlag) {
     home::XH217S01& f = open();
     f.focusGained(); // the first activation registers the screen
     f.selectRow(rowOf(1));
-    t.dialogs.expect(home::accountFormNotAvailableText(), kInformation, home::kNotAvailableTitle);
     f.editAccount();
-    // What the account form would have done: the main account made inactive.
+    EXPECT_EQ(f.offdoing(), "EDITACC");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("BS403S02"))
+            delete w;
+    // What the account form may do: the main account made inactive.
     banks().go(f.hldrec());
     banks().replace("active", false);
     child<QCheckBox>(f, "chkHideDead")->setChecked(false);

@@ -231,7 +231,7 @@ void writeAll(const fs::path& p, const std::string& bytes) {
 }
 
 std::uint32_t le32(const std::string& b, std::size_t o) {
-    return getLe32(reinterpret_cast<const std::uint8_t*>(b.data() + o));
+    return bytes::le32(reinterpret_cast<const std::uint8_t*>(b.data() + o));
 }
 
 // Name and byte offset of every tag header in a file, from its directory leaf.
@@ -260,7 +260,8 @@ TEST(CdxFixtures, OurLeafEncoderReproducesTheOriginalPages) {
         TestDbf dbf = TestDbf::read((kFixtures / p.folder / p.dbf).string());
         auto ix = CdxIndex::open((kFixtures / p.folder / p.cdx).string(), dbf.fields, true);
         for (const auto& [name, h] : tagHeaders(file)) {
-            int keyLength = getLe16(reinterpret_cast<const std::uint8_t*>(file.data() + h + 12));
+            int keyLength =
+                bytes::le16(reinterpret_cast<const std::uint8_t*>(file.data() + h + 12));
             // The fill byte follows the key kind, as the opened index knows it.
             int tag = ix->tagIndex(name);
             ASSERT_GE(tag, 0) << name;
@@ -285,7 +286,7 @@ TEST(CdxFixtures, OurLeafEncoderReproducesTheOriginalPages) {
                 int eb = page[23];
                 std::size_t gapStart =
                     kLeafHeaderSize + n.entries.size() * static_cast<std::size_t>(eb);
-                std::size_t gapEnd = gapStart + getLe16(page.data() + 12);
+                std::size_t gapEnd = gapStart + bytes::le16(page.data() + 12);
                 bool same =
                     std::equal(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(gapStart),
                                again.begin()) &&

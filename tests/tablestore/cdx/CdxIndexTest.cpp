@@ -474,7 +474,7 @@ TEST(CdxIndex, DamagedFilesFailWithTheFileName) {
                 scan(*ix, t);
             ADD_FAILURE() << "damage not noticed";
         } catch (const Failure& f) {
-            EXPECT_EQ(f.number(), err::kIndexProblem);
+            EXPECT_EQ(f.number(), err::kIndexMismatch);
             EXPECT_NE(f.message().find(p.string()), std::string::npos) << f.message();
         }
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace cofferly::tablestore::cdx;
+namespace bytes = cofferly::tablestore::bytes;
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(CdxNode, LeafWidthsAndRoundTrips) {
         ASSERT_TRUE(encodeLeaf(n, c.keyLength, c.fill, p));
         EXPECT_EQ(p[23], c.entryBytes);
         EXPECT_EQ(p[20], c.recBits);
-        EXPECT_EQ(getLe16(p.data() + 12), c.freeBytes);
+        EXPECT_EQ(bytes::le16(p.data() + 12), c.freeBytes);
         EXPECT_EQ(leafBytesNeeded(n.entries, c.keyLength, c.fill), kLeafSpace - c.freeBytes);
         Node back;
         std::string why;
@@ -93,7 +94,7 @@ TEST(CdxNode, DuplicateCountStopsAtEitherKeysTrailingFill) {
         '\0', p));
     // Second entry (1 byte): record 1, dup 2, trail 0 with recBits 2, dupBits 3.
     EXPECT_EQ(p[25], 1 | (2 << 2));
-    EXPECT_EQ(getLe16(p.data() + 12), 488 - 2 - 2 - 3);
+    EXPECT_EQ(bytes::le16(p.data() + 12), 488 - 2 - 2 - 3);
 }
 
 TEST(CdxNode, LeafSizerAgreesWithTheEncoder) {

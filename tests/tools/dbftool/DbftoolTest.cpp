@@ -373,5 +373,64 @@ TEST_F(Dbftool, CutTableIsNeverASuccess) {
     EXPECT_EQ(tool({"pack", t}).out, "removed 0\n");
 }
 
+// A leaf whose right sibling is itself, and a tag whose root lies past the
+// end: the walks end with error 114 (no walk without end), record order
+// still dumps, and reindex builds both tags anew from their expressions.
+TEST_F(Dbftool, LoopingSiblingAndBadTagRootFailOrAreRebuilt) {
+    const std::string t = file("loop.dbf");
+    ASSERT_EQ(tool({"create", t, "--field", "n:N:6", "--tag", "a:n", "--tag", "b:-n"}).code, 0);
+    std::string lines;
+    for (int i = 1; i <= 600; ++i)
+        lines += "{\"N\":" + std::to_string(i) + "}\n";
+    ASSERT_EQ(tool({"append", t}, lines).code, 0);
+    ASSERT_EQ(tool({"reindex", t}).code, 0);
+    const std::string cdx = file("loop.cdx");
+    std::string bytes;
+    {
+        std::ifstream in(cdx, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto putLe32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    // Each tag's header, then its leaves, in name order: tag a's header at
+    // 0x600, its first leaf right after it.
+    const std::size_t leaf = 0x600 + 1024;
+    ASSERT_EQ(bytes[leaf] & 2, 2);
+    putLe32(leaf + 8, static_cast<std::uint32_t>(leaf));
+    auto save = [&] {
+        std::ofstream(cdx, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    save();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"tags", t}, {"dump", t, "--tag", "a"}}) {
+        Result r = tool(args);
+        EXPECT_EQ(r.code, 3) << args[0];
+        EXPECT_NE(r.err.find("error 114: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("sibling"), std::string::npos) << r.err;
+    }
+    Result r = tool({"dump", t});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 600);
+
+    // And tag a's root past the end of the file.
+    putLe32(0x600, 0x7FFFF000);
+    save();
+    r = tool({"dump", t});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(tool({"seek", t, "b", "-5"}).out, "found 5\n"); // the sound tag serves
+    r = tool({"seek", t, "a", "5"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("error 114: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("root 2147479552 is outside the file"), std::string::npos) << r.err;
+    EXPECT_EQ(tool({"verify", t}).code, 1);
+    ASSERT_EQ(tool({"reindex", t}).code, 0);
+    EXPECT_EQ(tool({"verify", t}).code, 0);
+    EXPECT_EQ(tool({"seek", t, "a", "5"}).out, "found 5\n");
+    EXPECT_EQ(tool({"dump", t, "--tag", "a"}).code, 0);
+}
+
 } // namespace
 } // namespace cofferly::dbftool

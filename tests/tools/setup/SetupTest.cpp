@@ -19,8 +19,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -213,9 +213,11 @@ TEST_F(InstalledStartupTest, MessagesHoldEveryCodeInBothLanguages) {
         "BS403S0204", "BS403S0205", "BS403S0206", "BS403S0207", "BS403S0210", "BS403S0401",
         "BL403S0208", "BL403S0209", "BL403S0212", "BL403S0213", "BL403S0214", "BL403S0215",
         "BL403S0401", "BL403S0402", "BL403S0403", "BL403S0404", "BL403S0405", "BLBALLOONS",
-        "BLBS000S01", "BLMAINSC01", "BLOPTIONS"};
+        "BLBS000S01", "BLMAINSC01", "BLOPTIONS",  "CALINITS"};
     for (int m = 134; m <= 145; ++m)
         codes.push_back("BS421S0" + std::to_string(m));
+    for (int d = 1; d <= 7; ++d)
+        codes.push_back("CALDAY" + std::to_string(d));
     const auto messages = byCode("messages");
     const auto language = readTable(startup(), "language");
     ASSERT_EQ(language.size(), 1u);
@@ -230,6 +232,12 @@ TEST_F(InstalledStartupTest, MessagesHoldEveryCodeInBothLanguages) {
     EXPECT_EQ(messages.at("BS421S0136").str("mesage"), "March");
     EXPECT_EQ(messages.at("BS421S0136").str("omesage"), "März");
     EXPECT_EQ(messages.at("BS421S0134").str("omesage"), "Januar");
+    // The calendar's words: weekday names Sunday first, the initials as one list.
+    EXPECT_EQ(messages.at("CALDAY1").str("mesage"), "Sunday");
+    EXPECT_EQ(messages.at("CALDAY4").str("omesage"), "Mittwoch");
+    EXPECT_EQ(messages.at("CALDAY7").str("omesage"), "Samstag");
+    EXPECT_EQ(messages.at("CALINITS").str("mesage"), "S|M|T|W|T|F|S");
+    EXPECT_EQ(messages.at("CALINITS").str("omesage"), "So|Mo|Di|Mi|Do|Fr|Sa");
     // Help texts keep their paragraphs.
     EXPECT_THAT(messages.at("BS403S0401").str("mesage"), HasSubstr("\n\n"));
 }
