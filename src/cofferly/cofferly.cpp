@@ -1,5 +1,7 @@
 // libcofferly is assembled from the layer libraries; this file only gives the
 // shared object a translation unit of its own.
 namespace cofferly {
-const char* libraryVersion() { return "4.0.0"; }
+const char* libraryVersion() {
+    return "4.0.0";
+}
 } // namespace cofferly

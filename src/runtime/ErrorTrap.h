@@ -32,7 +32,8 @@ struct FailureReport {
     int line = 0;          // line of the failing statement (0 when unknown)
     std::string source;    // text of the failing statement
     std::string procedure; // procedure that was running
-    std::string fileName;  // session variable `filename` (menuertrap, errtrap); module file (errcatcher)
+    // session variable `filename` (menuertrap, errtrap); module file (errcatcher)
+    std::string fileName;
 };
 
 using TrapHandler = std::function<TrapOutcome(Session&, const FailureReport&)>;

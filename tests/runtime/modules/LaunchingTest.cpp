@@ -16,8 +16,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
