@@ -119,6 +119,7 @@ void BS421S01::init() {
     restorePosition();
     applyFonts();
     applyFixedPitch();
+    keepDatesWhole();
     fitIntoParent();
     initBalloonSwitch();
     s.vars.set("objThisform", Value(static_cast<QObject*>(this)));
@@ -182,7 +183,21 @@ void BS421S01::languageSwitched() {
         setWindowTitle(qs(ss(windowTitle()) + " " + vers + " " + kProgVersion));
     }
     applyFixedPitch();
+    keepDatesWhole();
     refresh();
+}
+
+// A date picker's boxes would give up their width to the last pixel: each
+// keeps room for a whole date and a whole weekday name in the screen's font.
+void BS421S01::keepDatesWhole() {
+    for (controls::caldatepicker* p : {m_cheqdt, m_effdt, m_statdt}) {
+        QLineEdit* box = p->dateBox();
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) +
+                             12);
+        if (auto* day = p->findChild<QLineEdit*>(QStringLiteral("cdate")))
+            day->setMinimumWidth(day->fontMetrics().horizontalAdvance(QStringLiteral("Wednesday")) +
+                                 12);
+    }
 }
 
 void BS421S01::applyFixedPitch() {

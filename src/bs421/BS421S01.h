@@ -100,6 +100,7 @@ private:
     void applyFixedPitch();
     void fitIntoParent();
     void makeRoomForPanel();
+    void keepDatesWhole();
     void fillAccounts();
     void fillCategories();
     void refresh();

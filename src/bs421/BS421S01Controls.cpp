@@ -124,8 +124,9 @@ void BS421S01::buildControls() {
     m_parts->setHorizontalHeaderLabels({QStringLiteral("Category"), QStringLiteral("Amount")});
     m_parts->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_parts->verticalHeader()->hide();
-    m_parts->setMinimumHeight(90);
-    m_parts->setMaximumHeight(130);
+    // Room for its header and two lines, the rest scrolls: the panel keeps
+    // to the height of its fields and leaves the rest to the lists.
+    m_parts->setFixedHeight(90);
     m_remaining = label(this, "lblRemaining", "");
     m_addPart = button(this, "cmdAddLine", "Add a category line");
     m_removePart = button(this, "cmdRemoveLine", "Remove the line");
@@ -192,9 +193,7 @@ void BS421S01::buildControls() {
     middle->addLayout(left);
     middle->addLayout(right);
 
-    // The fields in four columns, the category lines beside them with
-    // their buttons under them; what is left to assign, Save and Cancel
-    // under the fields.
+    // The fields in four columns, the category lines beside them.
     auto* entry = new QGridLayout;
     entry->addWidget(m_entryTitle, 0, 0, 1, 4);
     entry->addWidget(lParts, 0, 4, 1, 2);
@@ -209,13 +208,17 @@ void BS421S01::buildControls() {
     entry->addWidget(lStatement, 3, 0);
     entry->addWidget(m_statement, 3, 1, 1, 3);
     entry->addWidget(m_parts, 1, 4, 3, 2);
+    // One row under both: what is left to assign, the category lines'
+    // buttons and the panel's own (under the grid they would make the
+    // panel wider than a small main window).
     auto* entryButtons = new QHBoxLayout;
     entryButtons->addWidget(m_remaining, 1);
+    entryButtons->addWidget(m_addPart);
+    entryButtons->addWidget(m_removePart);
+    entryButtons->addSpacing(12);
     entryButtons->addWidget(m_save);
     entryButtons->addWidget(m_cancel);
-    entry->addLayout(entryButtons, 4, 0, 1, 4);
-    entry->addWidget(m_addPart, 4, 4);
-    entry->addWidget(m_removePart, 4, 5);
+    entry->addLayout(entryButtons, 4, 0, 1, 6);
     entry->setColumnStretch(4, 1);
 
     // Two rows: the figures asked for, then what they come to and the

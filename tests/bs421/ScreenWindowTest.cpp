@@ -113,6 +113,20 @@ protected:
             shown.emplace_back(name, r);
         }
         EXPECT_GE(shown.size(), 20u);
+        // The parts of the date pickers: a whole date and weekday name.
+        for (const char* name : {"dtpCheqdt", "dtpEffdt", "dtpStatdt"}) {
+            auto* picker = form->findChild<QWidget*>(QString::fromLatin1(name));
+            if (!picker->isVisibleTo(form))
+                continue;
+            for (const char* part : {"txtDate", "cdate"}) {
+                auto* box = picker->findChild<QLineEdit*>(QString::fromLatin1(part));
+                ASSERT_TRUE(box) << name << " " << part;
+                const QString whole =
+                    QString::fromLatin1(part[0] == 't' ? "00/00/0000" : "Wednesday");
+                EXPECT_GE(box->contentsRect().width(), box->fontMetrics().horizontalAdvance(whole))
+                    << name << " " << part << " cut";
+            }
+        }
     }
 
     // Each state of the screen: the register alone, adding a debit,
