@@ -119,7 +119,7 @@ void BS421S01::init() {
     restorePosition();
     applyFonts();
     applyFixedPitch();
-    keepDatesWhole();
+    keepFieldsWhole();
     fitIntoParent();
     initBalloonSwitch();
     s.vars.set("objThisform", Value(static_cast<QObject*>(this)));
@@ -183,13 +183,14 @@ void BS421S01::languageSwitched() {
         setWindowTitle(qs(ss(windowTitle()) + " " + vers + " " + kProgVersion));
     }
     applyFixedPitch();
-    keepDatesWhole();
+    keepFieldsWhole();
     refresh();
 }
 
-// A date picker's boxes would give up their width to the last pixel: each
-// keeps room for a whole date and a whole weekday name in the screen's font.
-void BS421S01::keepDatesWhole() {
+// Boxes inside controls would give up their width to the last pixel: each
+// date picker keeps room for a whole date and a whole weekday name in the
+// screen's font, the category lines for a category name and an amount.
+void BS421S01::keepFieldsWhole() {
     for (controls::caldatepicker* p : {m_cheqdt, m_effdt, m_statdt}) {
         QLineEdit* box = p->dateBox();
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) +
@@ -198,6 +199,9 @@ void BS421S01::keepDatesWhole() {
             day->setMinimumWidth(day->fontMetrics().horizontalAdvance(QStringLiteral("Wednesday")) +
                                  12);
     }
+    const QFontMetrics fm = m_parts->fontMetrics();
+    m_parts->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("-999999999.99")) +
+                             fm.horizontalAdvance(QStringLiteral("Groceries")) + 60);
 }
 
 void BS421S01::applyFixedPitch() {

@@ -100,7 +100,7 @@ private:
     void applyFixedPitch();
     void fitIntoParent();
     void makeRoomForPanel();
-    void keepDatesWhole();
+    void keepFieldsWhole();
     void fillAccounts();
     void fillCategories();
     void refresh();
