@@ -1,4 +1,5 @@
 #include "bs421/BS421S01.h"
+#include "bs421/LineList.h"
 
 #include "bs421/Posting.h"
 #include "bs421/Reconcile.h"
@@ -23,6 +24,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -117,6 +119,7 @@ void BS421S01::init() {
     restorePosition();
     applyFonts();
     applyFixedPitch();
+    keepFieldsWhole();
     fitIntoParent();
     initBalloonSwitch();
     s.vars.set("objThisform", Value(static_cast<QObject*>(this)));
@@ -180,7 +183,25 @@ void BS421S01::languageSwitched() {
         setWindowTitle(qs(ss(windowTitle()) + " " + vers + " " + kProgVersion));
     }
     applyFixedPitch();
+    keepFieldsWhole();
     refresh();
+}
+
+// Boxes inside controls would give up their width to the last pixel: each
+// date picker keeps room for a whole date and a whole weekday name in the
+// screen's font, the category lines for a category name and an amount.
+void BS421S01::keepFieldsWhole() {
+    for (controls::caldatepicker* p : {m_cheqdt, m_effdt, m_statdt}) {
+        QLineEdit* box = p->dateBox();
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) +
+                             12);
+        if (auto* day = p->findChild<QLineEdit*>(QStringLiteral("cdate")))
+            day->setMinimumWidth(day->fontMetrics().horizontalAdvance(QStringLiteral("Wednesday")) +
+                                 12);
+    }
+    const QFontMetrics fm = m_parts->fontMetrics();
+    m_parts->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("-999999999.99")) +
+                             fm.horizontalAdvance(QStringLiteral("Groceries")) + 60);
 }
 
 void BS421S01::applyFixedPitch() {
@@ -199,13 +220,14 @@ void BS421S01::applyFixedPitch() {
         f.setFixedPitch(true);
         w->setFont(f);
     }
-    // The statement lines whole; the register's at least half, the rest
-    // scrolls.
-    const QFontMetrics fm = m_statementList->fontMetrics();
-    m_statementList->setMinimumWidth(fm.horizontalAdvance(QString(52, u'M')));
-    const int width = fm.horizontalAdvance(QString(56, u'M'));
-    m_registerList->setMinimumWidth(width);
-    m_pendingList->setMinimumWidth(width);
+    // Whole lines where the screen has room (a statement's line; the
+    // register's columns and a few categories); where it has not, at least
+    // a statement's number and reference, a transaction's two dates, and
+    // the rest scrolls.
+    m_statementList->setLineChars(52, 16);
+    const int registerChars = static_cast<int>(qs(registerHeader({})).size()) + 12;
+    m_registerList->setLineChars(registerChars, 24);
+    m_pendingList->setLineChars(registerChars, 24);
 }
 
 // ---------------------------------------------------------------- view
@@ -386,11 +408,29 @@ const TransactionRow* BS421S01::selectedRow() const {
 void BS421S01::showEntry(bool show) {
     for (QWidget* w : m_entryWidgets)
         w->setVisible(show);
+    if (show)
+        makeRoomForPanel();
 }
 
 void BS421S01::showReconcile(bool show) {
     for (QWidget* w : m_reconcileWidgets)
         w->setVisible(show);
+    if (show)
+        makeRoomForPanel();
+}
+
+// A panel opened on a screen made smaller than the panel needs: the screen
+// grows until the panel shows whole, within the main window's area (the
+// window of a sub-window does not follow its screen's new minimum itself).
+void BS421S01::makeRoomForPanel() {
+    if (QLayout* l = layout())
+        l->activate();
+    QWidget* f = frame();
+    const QSize need = f->minimumSizeHint();
+    if (f->width() >= need.width() && f->height() >= need.height())
+        return;
+    f->resize(f->size().expandedTo(need));
+    fitIntoParent();
 }
 
 void BS421S01::addPart() {

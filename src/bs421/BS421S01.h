@@ -40,6 +40,8 @@ class ClickLabel;
 
 namespace cofferly::bs421 {
 
+class LineList;
+
 // The register's types (Register.h) stay out of this header: the
 // meta-object compiler reads it and the exact number types are not for it.
 struct StatementRow;
@@ -97,6 +99,8 @@ private:
     void wireControls();
     void applyFixedPitch();
     void fitIntoParent();
+    void makeRoomForPanel();
+    void keepFieldsWhole();
     void fillAccounts();
     void fillCategories();
     void refresh();
@@ -123,14 +127,14 @@ private:
     QComboBox* m_account = nullptr;
     QLabel* m_balance = nullptr;
     QLabel* m_statementsLabel = nullptr;
-    QListWidget* m_statementList = nullptr;
+    LineList* m_statementList = nullptr;
     QLabel* m_registerLabel = nullptr;
     QLineEdit* m_registerHeader = nullptr;
-    QListWidget* m_registerList = nullptr;
+    LineList* m_registerList = nullptr;
     QLabel* m_registerTotals = nullptr;
     QLabel* m_pendingLabel = nullptr;
     QLineEdit* m_pendingHeader = nullptr;
-    QListWidget* m_pendingList = nullptr;
+    LineList* m_pendingList = nullptr;
     QLabel* m_pendingTotals = nullptr;
 
     QPushButton* m_addDebit = nullptr;

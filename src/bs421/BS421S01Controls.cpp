@@ -1,6 +1,7 @@
 // The controls of BS421S01: their names and texts, the layout, the keyboard
 // order and which of the screen's actions each runs.
 #include "bs421/BS421S01.h"
+#include "bs421/LineList.h"
 #include "controls/Calendar.h"
 #include "controls/DatePicker.h"
 #include "runtime/Session.h"
@@ -40,15 +41,9 @@ QLabel* label(QWidget* parent, const char* name, const char* text, QWidget* budd
     return l;
 }
 
-QListWidget* list(QWidget* parent, const char* name) {
-    auto* l = new QListWidget(parent);
+LineList* list(QWidget* parent, const char* name) {
+    auto* l = new LineList(parent);
     l->setObjectName(QString::fromUtf8(name));
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->setUniformItemSizes(true);
-    // Lines are columns: scrolled sideways, never cut with an ellipsis.
-    l->setTextElideMode(Qt::ElideNone);
-    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    l->setMinimumHeight(48);
     return l;
 }
 
@@ -85,6 +80,11 @@ void BS421S01::buildControls() {
     m_pendingLabel = label(this, "lblPending", "Not on a statement yet", m_pendingList);
     m_pendingHeader = header(this, "txtPendHeader");
     m_pendingTotals = label(this, "lblPendTotals", "");
+    m_registerList->scrollWith(m_registerHeader);
+    m_pendingList->scrollWith(m_pendingHeader);
+    // The statements keep their width; what the screen gains beyond the
+    // lines' widths goes to the register.
+    m_statementList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     for (QLabel* l : {m_statementsLabel, m_registerLabel, m_pendingLabel})
         l->setFont(bold);
 
@@ -124,8 +124,9 @@ void BS421S01::buildControls() {
     m_parts->setHorizontalHeaderLabels({QStringLiteral("Category"), QStringLiteral("Amount")});
     m_parts->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_parts->verticalHeader()->hide();
-    m_parts->setMinimumHeight(90);
-    m_parts->setMaximumHeight(130);
+    // Room for its header and two lines, the rest scrolls: the panel keeps
+    // to the height of its fields and leaves the rest to the lists.
+    m_parts->setFixedHeight(90);
     m_remaining = label(this, "lblRemaining", "");
     m_addPart = button(this, "cmdAddLine", "Add a category line");
     m_removePart = button(this, "cmdRemoveLine", "Remove the line");
@@ -160,31 +161,42 @@ void BS421S01::buildControls() {
                           m_computed, m_doReconcile, m_cancelReconcile};
 
     // Layout: account line; statements beside the two registers; the
-    // panels; the buttons.
+    // panels; the buttons, and the help row under them. Every control stays
+    // a child of the screen itself (layouts do not reparent), as the caption
+    // and font walks expect. No row is wider than a screen in a main window
+    // of 800 by 560 pixels allows: the lists give up width down to a few
+    // characters and scroll sideways; the lists take what the screen gains
+    // when it is made larger.
     auto* top = new QHBoxLayout;
     top->addWidget(m_accountLabel);
     top->addWidget(m_account);
     top->addStretch(1);
     top->addWidget(m_balance);
 
+    // Each list close under its label and column header.
     auto* left = new QVBoxLayout;
+    left->setSpacing(2);
     left->addWidget(m_statementsLabel);
     left->addWidget(m_statementList, 1);
     auto* right = new QVBoxLayout;
+    right->setSpacing(2);
     right->addWidget(m_registerLabel);
     right->addWidget(m_registerHeader);
     right->addWidget(m_registerList, 3);
     right->addWidget(m_registerTotals);
+    right->addSpacing(6);
     right->addWidget(m_pendingLabel);
     right->addWidget(m_pendingHeader);
     right->addWidget(m_pendingList, 1);
     right->addWidget(m_pendingTotals);
     auto* middle = new QHBoxLayout;
-    middle->addLayout(left, 1);
-    middle->addLayout(right, 3);
+    middle->addLayout(left);
+    middle->addLayout(right);
 
+    // The fields in four columns, the category lines beside them.
     auto* entry = new QGridLayout;
-    entry->addWidget(m_entryTitle, 0, 0, 1, 6);
+    entry->addWidget(m_entryTitle, 0, 0, 1, 4);
+    entry->addWidget(lParts, 0, 4, 1, 2);
     entry->addWidget(lCheqdt, 1, 0);
     entry->addWidget(m_cheqdt, 1, 1);
     entry->addWidget(lEffdt, 1, 2);
@@ -195,35 +207,48 @@ void BS421S01::buildControls() {
     entry->addWidget(m_cheqno, 2, 3);
     entry->addWidget(lStatement, 3, 0);
     entry->addWidget(m_statement, 3, 1, 1, 3);
-    entry->addWidget(lParts, 1, 4);
-    entry->addWidget(m_parts, 2, 4, 3, 2);
-    entry->addWidget(m_addPart, 5, 4);
-    entry->addWidget(m_removePart, 5, 5);
-    entry->addWidget(m_remaining, 4, 0, 1, 4);
+    entry->addWidget(m_parts, 1, 4, 3, 2);
+    // One row under both: what is left to assign, the category lines'
+    // buttons and the panel's own (under the grid they would make the
+    // panel wider than a small main window).
     auto* entryButtons = new QHBoxLayout;
-    entryButtons->addStretch(1);
+    entryButtons->addWidget(m_remaining, 1);
+    entryButtons->addWidget(m_addPart);
+    entryButtons->addWidget(m_removePart);
+    entryButtons->addSpacing(12);
     entryButtons->addWidget(m_save);
     entryButtons->addWidget(m_cancel);
-    entry->addLayout(entryButtons, 6, 0, 1, 6);
+    entry->addLayout(entryButtons, 4, 0, 1, 6);
     entry->setColumnStretch(4, 1);
 
-    auto* rec = new QHBoxLayout;
-    rec->addWidget(lStatdt);
-    rec->addWidget(m_statdt);
-    rec->addWidget(lClosing);
-    rec->addWidget(m_closing);
-    rec->addWidget(m_computed, 1);
-    rec->addWidget(m_doReconcile);
-    rec->addWidget(m_cancelReconcile);
+    // Two rows: the figures asked for, then what they come to and the
+    // buttons.
+    auto* recFields = new QHBoxLayout;
+    recFields->addWidget(lStatdt);
+    recFields->addWidget(m_statdt);
+    recFields->addSpacing(12);
+    recFields->addWidget(lClosing);
+    recFields->addWidget(m_closing);
+    recFields->addStretch(1);
+    auto* recResult = new QHBoxLayout;
+    recResult->addWidget(m_computed, 1);
+    recResult->addWidget(m_doReconcile);
+    recResult->addWidget(m_cancelReconcile);
+    auto* rec = new QVBoxLayout;
+    rec->addLayout(recFields);
+    rec->addLayout(recResult);
 
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{m_addDebit, m_addCredit, m_change, m_delete,
                                                       m_reconcile, m_undoAll})
         buttons->addWidget(w);
     buttons->addStretch(1);
-    buttons->addWidget(m_balloons);
-    buttons->addWidget(m_flag);
     buttons->addWidget(m_close);
+
+    auto* help = new QHBoxLayout;
+    help->addWidget(m_balloons);
+    help->addStretch(1);
+    help->addWidget(m_flag);
 
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
@@ -231,6 +256,7 @@ void BS421S01::buildControls() {
     all->addLayout(entry);
     all->addLayout(rec);
     all->addLayout(buttons);
+    all->addLayout(help);
 
     setTabOrder(m_account, m_statementList);
     setTabOrder(m_statementList, m_registerList);

@@ -2,72 +2,23 @@
 // hand-over and from the menus, the lists it shows, adding a debit with two
 // category lines and reconciling through its controls, Escape, and the
 // return to the home screen when it closes.
-#include "LedgerData.h"
-#include "ModuleFiles.h"
+#include "Screen.h"
 
-#include "bs421/BS421S01.h"
 #include "bs421/Register.h"
 #include "controls/Calendar.h"
 #include "controls/DatePicker.h"
-#include "foundation/TableDictionary.h"
-#include "runtime/modules/ModuleHost.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QTest>
 
 namespace cofferly::testing {
 namespace {
 
 using bs421::BS421S01;
-
-class ScreenTest : public LedgerTest {
-public:
-    ScreenTest() {
-        ensureQApplication();
-        t.session.vars.set("punagger", Value(false));
-        for (const char* name : {"parametr", "formposn", "captions", "flags"})
-            TableDictionary::standard()
-                .createTable(t.startupFolder(), name, &t.session.tables.settings)
-                .reset();
-        t.session.tables.closeAll();
-        t.session.modules = &host;
-        installModule(t.programsFolder(), "XH217.exe");
-    }
-    ~ScreenTest() override {
-        if (form)
-            delete form->frame();
-        QApplication::processEvents();
-        t.session.modules = nullptr;
-    }
-    BS421S01& open(bool handOver, int bankno) {
-        t.session.vars.set("pugohome", Value(handOver));
-        t.session.vars.set("pugobankno", Value(bankno));
-        form = qobject_cast<BS421S01*>(runtime::openScreen(new BS421S01(t.session)));
-        if (!form)
-            std::abort();
-        return *form;
-    }
-    template <class W> W* child(const char* name) {
-        W* w = form->findChild<W*>(QString::fromUtf8(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-    std::vector<std::string> items(const char* name) {
-        std::vector<std::string> out;
-        auto* l = child<QListWidget>(name);
-        for (int i = 0; l && i < l->count(); ++i)
-            out.push_back(l->item(i)->text().toStdString());
-        return out;
-    }
-
-    runtime::ModuleHost host{t.session};
-    QPointer<BS421S01> form;
-};
 
 TEST_F(ScreenTest, OpensTheHandedOverAccountOrTheMainOne) {
     EXPECT_EQ(open(true, 2).bankno(), 2);
