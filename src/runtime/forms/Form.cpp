@@ -640,4 +640,18 @@ int showShortcutMenu(Session& session, Form& owner, const std::vector<MenuEntry>
     return owner.shortcutMenu(entries, globalPos);
 }
 
+int openModuleScreen(Session& session, std::string_view program,
+                     const std::function<Form*()>& make) {
+    bool up = false;
+    eventEntry(
+        session, program, [&] { up = openScreen(make()) != nullptr; },
+        [&session] {
+            if (session.quitApplication)
+                session.quitApplication();
+            else
+                QCoreApplication::quit();
+        });
+    return up ? 0 : 1;
+}
+
 } // namespace cofferly::runtime

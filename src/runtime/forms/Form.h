@@ -230,6 +230,14 @@ private:
 // runs its GotFocus), whatever screen the window system would pick.
 Form* openScreen(Form* form);
 
+// The main program of a module whose work is one screen: makes the screen
+// with `make` and opens it (openScreen) as an entry from the event loop
+// labelled `program`, so a failure goes to the trap the screen's Load
+// installed and a trap that quits ends the application. Answers the module
+// entry's result: 0 when the screen is up, 1 when it is not.
+int openModuleScreen(Session& session, std::string_view program,
+                     const std::function<Form*()>& make);
+
 // The program-selection screen's shortcut-menu service, as every screen
 // reaches it through `objmainform`; falls back to `owner`'s own service when
 // objmainform is not a Form.
