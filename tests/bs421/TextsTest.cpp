@@ -18,13 +18,13 @@ TEST_F(LedgerTest, TextsComeFromTheMessageTableInThePreferredLanguage) {
         .reset();
     auto& m = t.session.tables.open(t.startupFolder() + "messages", "messages");
     m.appendFrom({{"callcode", std::string("BS421S0107")},
-                  {"mesage", std::string("Parts %1, amount %2")},
+                  {"mesage", std::string("Lines %1, amount %2")},
                   {"omesage", std::string("Teile %1, Betrag %2")}});
     m.appendFrom({{"callcode", std::string("BS421S0124")},
                   {"mesage", std::string("Warning")},
                   {"omesage", std::string("Warnung")}});
     t.session.tables.close("messages");
-    EXPECT_EQ(bs421::say(t.session, bs421::kSplitSum, {"1.00", "2.00"}), "Parts 1.00, amount 2.00");
+    EXPECT_EQ(bs421::say(t.session, bs421::kSplitSum, {"1.00", "2.00"}), "Lines 1.00, amount 2.00");
     t.session.vars.set("pa_altlang", Value(true));
     t.dialogs.expect("Teile 1.00, Betrag 2.00", 32, "Warnung");
     bs421::tell(t.session, bs421::kSplitSum, {"1.00", "2.00"});
