@@ -21,28 +21,6 @@
 namespace cofferly::tablestore::test {
 namespace {
 
-// Runs `body` in a child process; exit 0 when it returns, 3 on an exception.
-template <typename F> pid_t spawn(F body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: %s\n", e.what());
-            rc = 3;
-        }
-        _exit(rc);
-    }
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 int failureOf(const std::function<void()>& f, std::string* message = nullptr) {
     try {
         f();

@@ -20,46 +20,6 @@
 namespace cofferly::tablestore::test {
 namespace {
 
-// Runs `body` in a child process; returns its exit status.
-template <typename F> int inChild(F body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: %s\n", e.what());
-            rc = 3;
-        }
-        _exit(rc);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// A child that starts now and runs beside the caller; wait with waitFor.
-template <typename F> pid_t beside(F body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: %s\n", e.what());
-            rc = 3;
-        }
-        _exit(rc);
-    }
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // Records of about 110 bytes: 10,000 of them outgrow the room a fresh
 // mapping reserves (1 MiB), so appending them forces the mapping to grow.
 std::string makeTable(const TempDir& dir, int rows) {
@@ -117,7 +77,7 @@ TEST_P(ReadPath, ScanWhileAnotherProcessAppendsSeesOnlyWholeRecords) {
     TempDir dir;
     const std::string path = makeTable(dir, 1);
     constexpr std::uint32_t kTotal = 4001;
-    pid_t child = beside([&] {
+    pid_t child = spawn([&] {
         auto w = openTable(path);
         for (std::uint32_t i = 2; i <= kTotal; ++i)
             w->appendFrom({{"n", Decimal::fromInt(i)}});

@@ -35,28 +35,6 @@ std::string makeKeyed(const TempDir& dir) {
     return path;
 }
 
-// Runs `body` in a child process; returns its exit status.
-template <typename F> pid_t spawn(F body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: %s\n", e.what());
-            rc = 3;
-        }
-        _exit(rc);
-    }
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(Sharing, HandlesSeeEachOthersAppendsAndChanges) {
     TempDir dir;
     const std::string path = makeKeyed(dir);

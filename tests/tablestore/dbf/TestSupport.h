@@ -1,15 +1,22 @@
 #pragma once
-// Helpers for the table-store tests: temporary folders, fixture paths, CSV.
+// Helpers for the table-store tests: temporary folders, fixture paths, CSV,
+// child processes.
 
 #include "tablestore/Table.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <exception>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cofferly::tablestore::test {
 
@@ -26,6 +33,36 @@ inline fs::path fixturesDir() {
             GTEST_SKIP() << "fixture folder missing: "                                             \
                          << (::cofferly::tablestore::test::fixturesDir() / (sub));                 \
     } while (0)
+
+// Runs `body` in a child process that starts now, beside the caller; the
+// child exits 0 when `body` returns and 3 when an exception leaves it (the
+// message on standard error). Wait for it with waitFor().
+template <typename F> pid_t spawn(F body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    return pid;
+}
+
+// The child's exit status, or 128 + the signal that ended it.
+inline int waitFor(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs `body` in a child process and waits for it; its exit status.
+template <typename F> int inChild(F body) {
+    return waitFor(spawn(body));
+}
 
 class TempDir {
 public:
