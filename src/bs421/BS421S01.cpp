@@ -138,14 +138,8 @@ void BS421S01::destroyForm() {
     }
     // Back to the home screen, which reads the tables afresh.
     runtime::installErrcatcher(s, "XH217");
-    runtime::guard(s, "DO (progspath + 'XH217.exe')", "BS421S01.Destroy", [&] {
-        if (s.modules) {
-            s.modules->run("XH217.exe");
-        } else {
-            runtime::ModuleHost host(s);
-            host.run("XH217.exe");
-        }
-    });
+    runtime::guard(s, "DO (progspath + 'XH217.exe')", "BS421S01.Destroy",
+                   [&] { s.modules().run("XH217.exe"); });
 }
 
 // A saved or first size larger than the main window's area (a smaller

@@ -12,7 +12,6 @@
 #include "runtime/modules/NodeFile.h"
 #include "tablestore/Table.h"
 
-#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 
@@ -74,14 +73,8 @@ private:
 };
 
 void endWithoutShutdown(Session& s) {
-    if (s.menus) {
-        s.menus->removeShutdownHook();
-        s.menus->quit();
-    } else if (s.quitApplication) {
-        s.quitApplication();
-    } else if (QCoreApplication::instance()) {
-        QCoreApplication::exit(0);
-    }
+    s.menus().removeShutdownHook();
+    s.menus().quit();
 }
 
 } // namespace
@@ -199,16 +192,14 @@ QAction* DataMenuBar::bar(std::string_view popupName, int number) const {
 }
 
 DataMenuBar* DoOtherMenu(Session& session) {
-    runtime::MenuHost* host = session.menus;
-    QMainWindow* window = host ? host->mainWindow() : nullptr;
+    runtime::MenuHost& host = session.menus();
+    QMainWindow* window = host.mainWindow();
     // Built before anything changes: a node table that cannot be read
     // leaves the bar that is up in place.
     auto* bar = new DataMenuBar(session, window);
-    if (host) {
-        if (host->bar() && !qobject_cast<DataMenuBar*>(host->bar()))
-            host->makeDefaultBar();
-        host->setBar(bar);
-    }
+    if (host.bar() && !qobject_cast<DataMenuBar*>(host.bar()))
+        host.makeDefaultBar();
+    host.setBar(bar);
     EscapeAsEnter::install(window);
     return bar;
 }

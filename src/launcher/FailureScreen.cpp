@@ -4,7 +4,6 @@
 #include "runtime/modules/MenuHost.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -77,15 +76,9 @@ void FailureScreen::init() {
 void FailureScreen::exitProgram() {
     m_exiting = true;
     Session& s = session();
-    if (s.menus)
-        s.menus->removeShutdownHook();
+    s.menus().removeShutdownHook();
     close();
-    if (s.menus)
-        s.menus->quit();
-    else if (s.quitApplication)
-        s.quitApplication();
-    else
-        QCoreApplication::exit(0);
+    s.menus().quit();
 }
 
 void FailureScreen::closeEvent(QCloseEvent* e) {

@@ -24,22 +24,19 @@ std::string defaultMakerNotice() {
 }
 
 Launcher::Launcher(PlatformServices services, LauncherOptions options)
-    : m_session(services), m_options(std::move(options)), m_forms(m_session), m_modules(m_session) {
-    m_session.forms = &m_forms;
-    m_session.modules = &m_modules;
-    m_session.menus = &m_menus;
-    m_window = std::make_unique<MainWindow>(m_session, m_menus);
+    : m_session(services), m_options(std::move(options)) {
+    m_window = std::make_unique<MainWindow>(m_session, m_session.menus());
     // exit(), not quit(): quit() first closes every window, and the main
     // window answers a close with the shutdown hook.
     // Every screen still open closes first, so that its Destroy step records
     // its size and position as closing it by hand would.
-    m_menus.setQuitHandler([this] {
+    m_session.menus().setQuitHandler([this] {
         if (m_window)
             if (QMdiArea* w = m_window->workspace())
                 w->closeAllSubWindows();
         QCoreApplication::exit(0);
     });
-    m_session.quitApplication = [this] { m_menus.quit(); };
+    m_session.quitApplication = [this] { m_session.menus().quit(); };
     m_session.releaseForms = [this] {
         if (QMdiArea* w = m_window->workspace())
             w->closeAllSubWindows();
@@ -50,7 +47,7 @@ Launcher::Launcher(PlatformServices services, LauncherOptions options)
     m_hooks.openFailureScreen = [this](double v) { openFailureScreen(v); };
     m_hooks.liveLinks = [] {}; // links in text boxes are always live here
     m_hooks.installShutdownHook = [this] {
-        m_menus.setShutdownHook([this] { runtime::MYshutdown(m_session); });
+        m_session.menus().setShutdownHook([this] { runtime::MYshutdown(m_session); });
     };
     m_hooks.putUpMenuBar = [this] { putUpMenuBar(); };
 }
@@ -78,14 +75,14 @@ StartupResult Launcher::start() {
     m_sequence = std::make_unique<StartupSequence>(m_session, m_hooks, opts);
     const StartupResult result = m_sequence->run();
     if (result != StartupResult::Cancelled)
-        m_menus.makeDefaultBar(); // the bar a restore brings back
+        m_session.menus().makeDefaultBar(); // the bar a restore brings back
     return result;
 }
 
 void Launcher::endRequested() {
-    runtime::eventEntry(m_session, "ON SHUTDOWN", [this] { m_menus.runShutdownHook(); });
-    if (!m_menus.quitRequested())
-        m_menus.quit();
+    runtime::eventEntry(m_session, "ON SHUTDOWN", [this] { m_session.menus().runShutdownHook(); });
+    if (!m_session.menus().quitRequested())
+        m_session.menus().quit();
 }
 
 void Launcher::putUpMenuBar() {
@@ -93,7 +90,7 @@ void Launcher::putUpMenuBar() {
     StaticMenuBar::Accessories a;
     a.openHelpMessage = [this] { openHelpMessage(); };
     bar->setAccessories(std::move(a));
-    m_menus.setBar(bar);
+    m_session.menus().setBar(bar);
     m_bar = bar;
 }
 
@@ -105,7 +102,7 @@ void Launcher::openSelectionScreen(bool classic) {
     auto* screen = new ClassicScreen(m_session);
     runtime::guard(m_session, "DO FORM MUSCREN4", "MENU", [&] { screen->start(); });
     // It fills the workspace and stays behind the module screens.
-    makeBackdrop(qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, false)));
+    makeBackdrop(qobject_cast<QMdiSubWindow*>(m_session.menus().showScreen(screen, false)));
     // Its first activation, whether or not the window system reports one.
     screen->focusGained();
 }
@@ -117,14 +114,14 @@ void Launcher::openTreeScreen() {
     // It fills the workspace without title bar or buttons and stays behind
     // the module screens; not the workspace's "maximized" state, which would
     // maximize every module screen activated after it.
-    makeBackdrop(qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, false)));
+    makeBackdrop(qobject_cast<QMdiSubWindow*>(m_session.menus().showScreen(screen, false)));
     screen->focusGained();
 }
 
 void Launcher::openFailureScreen(double osVersion) {
     auto* screen = new FailureScreen(m_session, osVersion);
     runtime::guard(m_session, "DO FORM MUSCREEN", "MENU", [&] { screen->start(); });
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_menus.showScreen(screen, true))) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_session.menus().showScreen(screen, true))) {
         // No title bar or control box: the user cannot close, minimize or
         // maximize it.
         sub->setWindowFlags(Qt::FramelessWindowHint);

@@ -42,9 +42,9 @@ public:
 
     Session& session() { return m_session; }
     MainWindow& window() { return *m_window; }
-    runtime::MenuHost& menus() { return m_menus; }
-    runtime::FormRegistry& forms() { return m_forms; }
-    runtime::ModuleHost& modules() { return m_modules; }
+    runtime::MenuHost& menus() { return m_session.menus(); }
+    runtime::FormRegistry& forms() { return m_session.forms(); }
+    runtime::ModuleHost& modules() { return m_session.modules(); }
     StaticMenuBar* menuBar() const { return m_bar; }
     const StartupSequence* sequence() const { return m_sequence.get(); }
 
@@ -65,9 +65,6 @@ private:
 
     Session m_session;
     LauncherOptions m_options;
-    runtime::FormRegistry m_forms;
-    runtime::ModuleHost m_modules;
-    runtime::MenuHost m_menus;
     std::unique_ptr<MainWindow> m_window;
     StaticMenuBar* m_bar = nullptr;
     StartupHooks m_hooks;

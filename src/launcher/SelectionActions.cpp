@@ -43,9 +43,7 @@ Decimal numberVar(const Session& s, const char* name, int fallback) {
 } // namespace
 
 void showRegisteredScreens(Session& session) {
-    if (!session.forms)
-        return;
-    const std::vector<runtime::FormRow> rows = session.forms->rows();
+    const std::vector<runtime::FormRow> rows = session.forms().rows();
     for (std::size_t i = 1; i < rows.size(); ++i) {
         auto* widget = qobject_cast<QWidget*>(rows[i].form);
         if (!widget)
@@ -62,10 +60,8 @@ namespace {
 
 // Runs `fileName` from the programs folder under the trap now installed.
 bool runModule(Session& session, const std::string& fileName) {
-    runtime::ModuleHost local(session);
-    runtime::ModuleHost& host = session.modules ? *session.modules : local;
     return runtime::guard(session, "DO (progspath + lcprogname)", "runModule",
-                          [&] { host.run(fileName); });
+                          [&] { session.modules().run(fileName); });
 }
 
 } // namespace
@@ -82,9 +78,7 @@ void installSelectionTrap(Session& session, const std::string& selfName) {
 }
 
 bool closeRunningModule(Session& session, const std::string& selfName) {
-    runtime::FormRegistry local(session);
-    runtime::FormRegistry& registry = session.forms ? *session.forms : local;
-    if (!registry.closeForSelection(selfName)) {
+    if (!session.forms().closeForSelection(selfName)) {
         showRegisteredScreens(session);
         return false;
     }
@@ -119,17 +113,17 @@ void exitFromSelection(Session& session) {
 void restoreMainWindowOnce(Session& session) {
     if (!logicalVar(session, "pufirstcycle"))
         return;
-    QMainWindow* window = session.menus ? session.menus->mainWindow() : nullptr;
+    QMainWindow* window = session.menus().mainWindow();
     if (window) {
         runtime::TableUse pos(session, "formposn", "UCDxFNM");
         const Decimal usercd = numberVar(session, "puusercd", 1);
         if (pos->seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")))) {
             // The frame's corner and the client size, as the shutdown
             // recorded them; the title bar always lands on a screen.
-            session.menus->placeMain(QRect(static_cast<int>(pos->number("l").toInt()),
-                                           static_cast<int>(pos->number("t").toInt()),
-                                           static_cast<int>(pos->number("w").toInt()),
-                                           static_cast<int>(pos->number("h").toInt())));
+            session.menus().placeMain(QRect(static_cast<int>(pos->number("l").toInt()),
+                                            static_cast<int>(pos->number("t").toInt()),
+                                            static_cast<int>(pos->number("w").toInt()),
+                                            static_cast<int>(pos->number("h").toInt())));
         }
     }
     session.vars.set("pufirstcycle", Value(false));
@@ -155,10 +149,12 @@ void wireSelectionGuideLink(runtime::Form& form, runtime::ClickLabel* link) {
 }
 
 void showLanguageMenuBar(Session& session, bool otherLanguage) {
-    if (!session.menus)
+    // A bar lives in the main window's menu area; a session without the
+    // main window (a screen on its own) has no bar to switch.
+    if (!session.menus().mainWindow())
         return;
     if (!otherLanguage) {
-        session.menus->restoreDefaultBar();
+        session.menus().restoreDefaultBar();
         return;
     }
     DoOtherMenu(session);

@@ -1,5 +1,10 @@
 #include "runtime/Session.h"
 #include "platform/Clock.h"
+#include "runtime/modules/FormRegistry.h"
+#include "runtime/modules/MenuHost.h"
+#include "runtime/modules/ModuleHost.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +24,23 @@ template <typename T> T& require(T* service) {
 
 } // namespace
 
-Session::Session(PlatformServices services) : vars(Variables::forSession()), m_services(services) {
+Session::Session(PlatformServices services)
+    : vars(Variables::forSession()), m_services(services),
+      m_forms(std::make_unique<runtime::FormRegistry>(*this)),
+      m_modules(std::make_unique<runtime::ModuleHost>(*this)),
+      m_menus(std::make_unique<runtime::MenuHost>()) {
     // Tables stamp their header's last-update date from the session's clock,
     // so a test's fixed "today" reaches the files too.
     if (m_services.clock)
         tables.settings.today = [clock = m_services.clock] { return clock->today(); };
+    // Until the launcher hands the menu host its own way to end the program,
+    // ending it goes to quitApplication, or else to the Qt event loop.
+    m_menus->setQuitHandler([this] {
+        if (quitApplication)
+            quitApplication();
+        else if (QCoreApplication::instance())
+            QCoreApplication::exit(0);
+    });
 }
 
 Session::~Session() = default;

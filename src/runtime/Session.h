@@ -10,6 +10,7 @@
 #include "runtime/ErrorTrap.h"
 
 #include <functional>
+#include <memory>
 
 namespace cofferly::platform {
 class Dialogs;
@@ -63,20 +64,29 @@ public:
     platform::WebFetcher& webFetcher() const;
     const PlatformServices& services() const { return m_services; }
 
-    // Set by the launcher (or a test) once they exist; null before.
-    runtime::FormRegistry* forms = nullptr;
-    runtime::ModuleHost* modules = nullptr;
-    runtime::MenuHost* menus = nullptr;
+    // The open-form registry, the module host and the menu host: the
+    // session's own from its first moment to its last, so that no caller
+    // ever finds one missing. The launcher gives the menu host its window;
+    // a session without a window (a tool, a test) opens screens as windows
+    // of their own.
+    runtime::FormRegistry& forms() const { return *m_forms; }
+    runtime::ModuleHost& modules() const { return *m_modules; }
+    runtime::MenuHost& menus() const { return *m_menus; }
 
     // Set by the launcher (or a test); empty before. The error traps call
     // them: releaseForms closes every open screen and window of the session,
     // quitApplication ends the program (the default asks the Qt event loop
-    // to exit).
+    // to exit). The menu host's quit() comes here too until the launcher
+    // gives it a quit handler of its own.
     std::function<void()> releaseForms;
     std::function<void()> quitApplication;
 
 private:
     PlatformServices m_services;
+    // Last, so that they go first: they refer to the session.
+    std::unique_ptr<runtime::FormRegistry> m_forms;
+    std::unique_ptr<runtime::ModuleHost> m_modules;
+    std::unique_ptr<runtime::MenuHost> m_menus;
 };
 
 } // namespace cofferly

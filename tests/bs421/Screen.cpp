@@ -17,7 +17,6 @@ ScreenTest::ScreenTest() {
             .createTable(t.startupFolder(), name, &t.session.tables.settings)
             .reset();
     t.session.tables.closeAll();
-    t.session.modules = &host;
     installModule(t.programsFolder(), "XH217.exe");
 }
 
@@ -25,7 +24,6 @@ ScreenTest::~ScreenTest() {
     if (form)
         delete form->frame();
     QApplication::processEvents();
-    t.session.modules = nullptr;
 }
 
 bs421::BS421S01& ScreenTest::open(bool handOver, int bankno) {

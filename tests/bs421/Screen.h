@@ -31,7 +31,7 @@ public:
     }
     std::vector<std::string> items(const char* name);
 
-    runtime::ModuleHost host{t.session};
+    runtime::ModuleHost& host = t.session.modules();
     QPointer<bs421::BS421S01> form;
 };
 

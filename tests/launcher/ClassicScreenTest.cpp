@@ -99,20 +99,18 @@ protected:
         buildStartupFolder(t->startupFolder(), spec);
         addCaptions();
         addNodes();
-        registry = std::make_unique<runtime::FormRegistry>(t->session);
-        host = std::make_unique<runtime::ModuleHost>(t->session);
-        t->session.forms = registry.get();
-        t->session.modules = host.get();
-        t->session.menus = &menus;
-        menus.setQuitHandler([this] { ++quits; });
+        registry = &t->session.forms();
+        host = &t->session.modules();
+        menus = &t->session.menus();
+        menus->setQuitHandler([this] { ++quits; });
         window = std::make_unique<QMainWindow>();
         area = new QMdiArea(window.get());
         window->setCentralWidget(area);
         window->resize(1000, 700);
-        menus.setMainWindow(window.get(), area);
+        menus->setMainWindow(window.get(), area);
         staticBar = new StaticMenuBar(t->session, window.get());
-        menus.setBar(staticBar);
-        menus.makeDefaultBar();
+        menus->setBar(staticBar);
+        menus->makeDefaultBar();
         window->show();
         Variables& v = t->session.vars;
         v.set("puusername", Value("Main"));
@@ -122,10 +120,7 @@ protected:
         v.set("windowshade", Value(true));
         v.set("pufirstcycle", Value(false));
     }
-    void TearDown() override {
-        window.reset();
-        t->session.menus = nullptr;
-    }
+    void TearDown() override { window.reset(); }
 
     void addCaptions() {
         tablestore::Table& c = t->session.tables.open("captions");
@@ -161,7 +156,7 @@ protected:
     ClassicScreen* open() {
         auto* screen = new ClassicScreen(t->session);
         screen->start();
-        sub = qobject_cast<QMdiSubWindow*>(menus.showScreen(screen, false));
+        sub = qobject_cast<QMdiSubWindow*>(menus->showScreen(screen, false));
         launcher::makeBackdrop(sub);
         screen->focusGained();
         return screen;
@@ -195,9 +190,9 @@ protected:
     }
 
     std::unique_ptr<TestSession> t;
-    std::unique_ptr<runtime::FormRegistry> registry;
-    std::unique_ptr<runtime::ModuleHost> host;
-    runtime::MenuHost menus;
+    runtime::FormRegistry* registry = nullptr; // the session's own
+    runtime::ModuleHost* host = nullptr;       // the session's own
+    runtime::MenuHost* menus = nullptr;        // the session's own
     std::unique_ptr<QMainWindow> window;
     QMdiArea* area = nullptr;
     QMdiSubWindow* sub = nullptr;
@@ -414,14 +409,14 @@ TEST_F(ClassicScreenTest, FlagSwitchesCaptionsAndMenuBarsBackAndForth) {
         EXPECT_TRUE(s->altlang());
         EXPECT_EQ(text(s, "LBLFORMHEAD5"), "Arbeitsprogramme");
         EXPECT_EQ(text(s, "cmdQuit"), "Beenden");
-        ASSERT_NE(qobject_cast<DataMenuBar*>(menus.bar()), nullptr);
-        EXPECT_EQ(menus.bar()->actions().front()->text().toStdString(), "File");
+        ASSERT_NE(qobject_cast<DataMenuBar*>(menus->bar()), nullptr);
+        EXPECT_EQ(menus->bar()->actions().front()->text().toStdString(), "File");
 
         QTest::mouseClick(flag, Qt::LeftButton);
         EXPECT_FALSE(s->altlang());
         EXPECT_EQ(text(s, "LBLFORMHEAD5"), "Action Programs");
         EXPECT_EQ(text(s, "cmdQuit"), "Exit");
-        EXPECT_EQ(menus.bar(), staticBar);
+        EXPECT_EQ(menus->bar(), staticBar);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(window->findChildren<QMenuBar*>().size(), 1);
     }
@@ -451,10 +446,10 @@ TEST_F(ClassicScreenTest, OpeningInTheOtherLanguageTranslatesAndPutsUpTheDataDri
     ClassicScreen* s = open();
     EXPECT_TRUE(s->altlang());
     EXPECT_EQ(text(s, "LBLFORMHEAD5"), "Arbeitsprogramme");
-    auto* bar = qobject_cast<DataMenuBar*>(menus.bar());
+    auto* bar = qobject_cast<DataMenuBar*>(menus->bar());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->actions().front()->text().toStdString(), "Datei"); // pa_altlang's texts
-    EXPECT_EQ(menus.defaultBar(), staticBar);
+    EXPECT_EQ(menus->defaultBar(), staticBar);
 }
 
 TEST_F(ClassicScreenTest, MenuVersionAndExit) {

@@ -149,26 +149,21 @@ protected:
     void SetUp() override {
         ensureQApplication();
         t = std::make_unique<TestSession>();
-        registry = std::make_unique<runtime::FormRegistry>(t->session);
-        host = std::make_unique<runtime::ModuleHost>(t->session);
-        t->session.forms = registry.get();
-        t->session.modules = host.get();
-        t->session.menus = &menus;
-        menus.setQuitHandler([this] { ++quits; });
+        registry = &t->session.forms();
+        host = &t->session.modules();
+        menus = &t->session.menus();
+        menus->setQuitHandler([this] { ++quits; });
         window = std::make_unique<QMainWindow>();
         auto* area = new QMdiArea(window.get());
         window->setCentralWidget(area);
-        menus.setMainWindow(window.get(), area);
+        menus->setMainWindow(window.get(), area);
         staticBar = new StaticMenuBar(t->session, window.get());
-        menus.setBar(staticBar);
-        menus.makeDefaultBar();
-        menus.setShutdownHook([this] { ++shutdowns; });
+        menus->setBar(staticBar);
+        menus->makeDefaultBar();
+        menus->setShutdownHook([this] { ++shutdowns; });
         window->show();
     }
-    void TearDown() override {
-        window.reset();
-        t->session.menus = nullptr;
-    }
+    void TearDown() override { window.reset(); }
 
     void writeNodes(const std::vector<Node>& nodes) {
         auto table = TableDictionary::standard().createTable(t->startupFolder(), "nodefile");
@@ -207,9 +202,9 @@ protected:
     }
 
     std::unique_ptr<TestSession> t;
-    std::unique_ptr<runtime::FormRegistry> registry;
-    std::unique_ptr<runtime::ModuleHost> host;
-    runtime::MenuHost menus;
+    runtime::FormRegistry* registry = nullptr; // the session's own
+    runtime::ModuleHost* host = nullptr;       // the session's own
+    runtime::MenuHost* menus = nullptr;        // the session's own
     std::unique_ptr<QMainWindow> window;
     StaticMenuBar* staticBar = nullptr;
     int quits = 0;
@@ -220,8 +215,8 @@ TEST_F(DataMenuBarTest, PadsAndBarsComeFromTheNodeTableInEnglish) {
     writeNodes(allBut({}));
     DataMenuBar* bar = DoOtherMenu(t->session);
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(menus.bar(), bar);
-    EXPECT_EQ(menus.defaultBar(), staticBar);
+    EXPECT_EQ(menus->bar(), bar);
+    EXPECT_EQ(menus->defaultBar(), staticBar);
     EXPECT_EQ(padTexts(bar),
               (std::vector<std::string>{"File", "Edit", "Setup", "Security", "Transactions",
                                         "Business", "Tools", "Translate", "Help"}));
@@ -337,7 +332,7 @@ TEST_F(DataMenuBarTest, PadsAndCodeBarsAppearOnlyForNodeRecords) {
             EXPECT_GT(menu->actionGeometry(a).height(), 0) << sep;
         }
         menu->hide();
-        menus.restoreDefaultBar();
+        menus->restoreDefaultBar();
     }
 }
 
@@ -351,7 +346,7 @@ TEST_F(DataMenuBarTest, TextsFollowTheProfilesLanguageNotTheFlag) {
     EXPECT_EQ(bar->bar("PopTrans", 1)->text().toStdString(), "Rheoli - BS421");
     EXPECT_EQ(bar->bar("PopFile", 17)->text().toStdString(), "E&xit");
 
-    menus.restoreDefaultBar();
+    menus->restoreDefaultBar();
     t->session.vars.set("pa_altlang", Value(false));
     bar = DoOtherMenu(t->session);
     EXPECT_EQ(bar->bar("PopTrans", 1)->text().toStdString(), "Manage Transactions - BS421");
@@ -383,7 +378,7 @@ TEST_F(DataMenuBarTest, ChoiceStartsTheModuleOfEveryCodeBar) {
     std::filesystem::remove(t->programsFolder() + "BS404.exe");
     t->dialogs.expectContaining("Program BS404.exe not found");
     launcher::choice(t->session, "PopSecur", 9);
-    EXPECT_EQ(menus.bar(), bar); // the bar stays usable
+    EXPECT_EQ(menus->bar(), bar); // the bar stays usable
 }
 
 TEST_F(DataMenuBarTest, ChoiceOfSeparatorsAccessoriesAndUnknownBarsDoesNothing) {
@@ -434,7 +429,7 @@ TEST_F(DataMenuBarTest, ExitEndsTheProgramWithoutTheShutdownProcedure) {
     bar->bar("PopFile", 17)->trigger();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(shutdowns, 0);
-    EXPECT_FALSE(menus.hasShutdownHook());
+    EXPECT_FALSE(menus->hasShutdownHook());
     // The main window's size and position are not recorded.
     EXPECT_EQ(t->session.tables.open("formposn").recCount(), 0u);
 }
@@ -446,15 +441,15 @@ TEST_F(DataMenuBarTest, SwitchingBackAndForthKeepsOneStaticBarAndNoStrayBars) {
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         DataMenuBar* bar = DoOtherMenu(t->session);
-        EXPECT_EQ(menus.bar(), bar);
+        EXPECT_EQ(menus->bar(), bar);
         EXPECT_TRUE(staticBar->isHidden());
         EXPECT_FALSE(bar->isHidden());
         EXPECT_EQ(barsAlive(), 2);
         EXPECT_TRUE(previous.isNull()); // the last round's bar is gone
         EXPECT_EQ(padTexts(bar).size(), 9u);
         previous = bar;
-        menus.restoreDefaultBar();
-        EXPECT_EQ(menus.bar(), staticBar);
+        menus->restoreDefaultBar();
+        EXPECT_EQ(menus->bar(), staticBar);
         EXPECT_FALSE(staticBar->isHidden());
         EXPECT_EQ(barsAlive(), 1);
         EXPECT_EQ(padTexts(staticBar), staticPads);
@@ -463,11 +458,11 @@ TEST_F(DataMenuBarTest, SwitchingBackAndForthKeepsOneStaticBarAndNoStrayBars) {
     // is switched again): the static bar stays the default.
     DoOtherMenu(t->session);
     DataMenuBar* second = DoOtherMenu(t->session);
-    EXPECT_EQ(menus.defaultBar(), staticBar);
-    EXPECT_EQ(menus.bar(), second);
+    EXPECT_EQ(menus->defaultBar(), staticBar);
+    EXPECT_EQ(menus->bar(), second);
     EXPECT_EQ(barsAlive(), 2);
-    menus.restoreDefaultBar();
-    EXPECT_EQ(menus.bar(), staticBar);
+    menus->restoreDefaultBar();
+    EXPECT_EQ(menus->bar(), staticBar);
     EXPECT_EQ(barsAlive(), 1);
 }
 
@@ -475,7 +470,7 @@ TEST_F(DataMenuBarTest, AnUnreadableNodeTableLeavesTheBarThatIsUp) {
     writeTextFile(t->startupFolder() + "nodefile.dbf", "not a table");
     t->dialogs.allowNotices();
     EXPECT_ANY_THROW(DoOtherMenu(t->session));
-    EXPECT_EQ(menus.bar(), staticBar);
+    EXPECT_EQ(menus->bar(), staticBar);
     EXPECT_EQ(barsAlive(), 1);
 }
 
@@ -493,7 +488,7 @@ TEST_F(DataMenuBarTest, EscapeActsAsEnterOnceTheBarHasBeenPutUp) {
     DoOtherMenu(t->session);
     EXPECT_TRUE(launcher::EscapeAsEnter::installed());
     EXPECT_EQ(dialogResult(), QDialog::Accepted);
-    menus.restoreDefaultBar(); // the mapping is never removed
+    menus->restoreDefaultBar(); // the mapping is never removed
     EXPECT_EQ(dialogResult(), QDialog::Accepted);
 
     // An open popup still closes with Escape and chooses nothing.

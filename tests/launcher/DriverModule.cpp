@@ -48,9 +48,7 @@ private:
                                                          : nullptr;
     }
     bool registered(const std::string& name) const {
-        if (!m_session.forms)
-            return false;
-        for (const auto& row : m_session.forms->rows())
+        for (const auto& row : m_session.forms().rows())
             if (row.name == name && row.form)
                 return true;
         return false;
@@ -65,9 +63,8 @@ private:
             return;
         if (m_clock.elapsed() > 30000) {
             note("timeout in step " + std::to_string(m_state));
-            if (m_session.forms)
-                for (const auto& row : m_session.forms->rows())
-                    note("row " + row.name + (row.form ? "" : " (no screen)"));
+            for (const auto& row : m_session.forms().rows())
+                note("row " + row.name + (row.form ? "" : " (no screen)"));
             m_done = true;
             QCoreApplication::exit(3);
             return;

@@ -42,12 +42,11 @@ TEST(FailureScreen, ShowsTheSameMessageForEverySystemVersion) {
 TEST(FailureScreen, OnlyExitClosesItAndNoShutdownProcedureRuns) {
     ensureQApplication();
     TestSession t;
-    runtime::MenuHost menus;
+    runtime::MenuHost& menus = t.session.menus();
     int quits = 0;
     int shutdowns = 0;
     menus.setQuitHandler([&] { ++quits; });
     menus.setShutdownHook([&] { ++shutdowns; });
-    t.session.menus = &menus;
     TableDictionary::standard().createTable(t.startupFolder(), "formposn");
     t.session.tables.open("formposn");
 
@@ -66,7 +65,6 @@ TEST(FailureScreen, OnlyExitClosesItAndNoShutdownProcedureRuns) {
     auto pos = tablestore::openTable(t.startupFolder() + "formposn.dbf");
     pos->goTop();
     EXPECT_TRUE(pos->eof()); // no geometry recorded
-    t.session.menus = nullptr;
 }
 
 } // namespace

@@ -110,16 +110,14 @@ protected:
     void SetUp() override {
         ensureQApplication();
         t = std::make_unique<TestSession>();
-        registry = std::make_unique<runtime::FormRegistry>(t->session);
-        host = std::make_unique<runtime::ModuleHost>(t->session);
-        t->session.forms = registry.get();
-        t->session.modules = host.get();
-        t->session.menus = &menus;
-        menus.setQuitHandler([this] { ++quits; });
+        registry = &t->session.forms();
+        host = &t->session.modules();
+        menus = &t->session.menus();
+        menus->setQuitHandler([this] { ++quits; });
         window = std::make_unique<QMainWindow>();
         auto* area = new QMdiArea(window.get());
         window->setCentralWidget(area);
-        menus.setMainWindow(window.get(), area);
+        menus->setMainWindow(window.get(), area);
         bar = new StaticMenuBar(t->session, window.get());
         StaticMenuBar::Accessories a;
         a.startProgram = [this](const QStringList& names) {
@@ -134,13 +132,10 @@ protected:
             return s;
         };
         bar->setAccessories(a);
-        menus.setBar(bar);
+        menus->setBar(bar);
         window->show();
     }
-    void TearDown() override {
-        window.reset();
-        t->session.menus = nullptr;
-    }
+    void TearDown() override { window.reset(); }
     int runs() const {
         return t->session.vars.has("tm_runs")
                    ? static_cast<int>(t->session.vars.number("tm_runs").toInt())
@@ -148,9 +143,9 @@ protected:
     }
 
     std::unique_ptr<TestSession> t;
-    std::unique_ptr<runtime::FormRegistry> registry;
-    std::unique_ptr<runtime::ModuleHost> host;
-    runtime::MenuHost menus;
+    runtime::FormRegistry* registry = nullptr; // the session's own
+    runtime::ModuleHost* host = nullptr;       // the session's own
+    runtime::MenuHost* menus = nullptr;        // the session's own
     std::unique_ptr<QMainWindow> window;
     StaticMenuBar* bar = nullptr;
     std::vector<QStringList> started;
@@ -328,17 +323,17 @@ TEST_F(MenuBarTest, EditBarsActOnTheFocusedControl) {
 namespace {
 
 TEST_F(MenuBarTest, TheDefaultBarComesBackAfterAnotherBar) {
-    menus.makeDefaultBar();
+    menus->makeDefaultBar();
     QPointer<QMenuBar> other = new QMenuBar;
     other->addAction("Ffeil");
-    menus.setBar(other);
-    EXPECT_EQ(menus.bar(), other.data());
+    menus->setBar(other);
+    EXPECT_EQ(menus->bar(), other.data());
     EXPECT_TRUE(bar->isHidden());
     EXPECT_FALSE(other->isHidden());
 
-    menus.restoreDefaultBar();
+    menus->restoreDefaultBar();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(menus.bar(), bar);
+    EXPECT_EQ(menus->bar(), bar);
     EXPECT_FALSE(bar->isHidden()); // kept alive and shown again
     EXPECT_TRUE(other.isNull());   // a replaced bar that is not the default goes
 }

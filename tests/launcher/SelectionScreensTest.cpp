@@ -82,8 +82,6 @@ protected:
         spec.fipath = t.dataFolder();
         buildStartupFolder(t.startupFolder(), spec);
         writeNodefile(t.startupFolder(), kNodes);
-        t.session.forms = &forms;
-        t.session.modules = &modules;
         t.session.vars.set("puusercd", Value(1));
         t.session.vars.set("puusername", Value(std::string("Main")));
         t.session.vars.set("dbusercd", Value(1));
@@ -121,8 +119,8 @@ protected:
     }
 
     TestSession t;
-    runtime::FormRegistry forms{t.session};
-    runtime::ModuleHost modules{t.session};
+    runtime::FormRegistry& forms = t.session.forms();
+    runtime::ModuleHost& modules = t.session.modules();
 };
 
 // --- the node table ----------------------------------------------------------
@@ -396,12 +394,11 @@ TEST_F(SelectionTest, TheFlagSwitchesTheBarAndTheTreeFollowsTheProfilesLanguage)
     QMainWindow window;
     auto* area = new QMdiArea;
     window.setCentralWidget(area);
-    runtime::MenuHost menus;
+    runtime::MenuHost& menus = t.session.menus();
     menus.setMainWindow(&window, area);
     auto* staticBar = new QMenuBar;
     menus.setBar(staticBar);
     menus.makeDefaultBar();
-    t.session.menus = &menus;
     t.session.vars.set("pushowflag", Value(true));
     t.session.vars.set("oflag", Value(7));
     t.session.vars.set("eflag", Value(3));
@@ -417,7 +414,6 @@ TEST_F(SelectionTest, TheFlagSwitchesTheBarAndTheTreeFollowsTheProfilesLanguage)
     EXPECT_FALSE(f->altlang());
     EXPECT_EQ(menus.bar(), staticBar);
     EXPECT_EQ(f->node("1_")->text(0).toStdString(), "Transactions");
-    t.session.menus = nullptr;
     delete f;
 }
 

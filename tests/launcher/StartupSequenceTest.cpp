@@ -34,11 +34,9 @@ public: // the case tables' lambdas reach in
         t = std::make_unique<TestSession>();
         // A session as the launcher's first step makes it.
         t->session.vars = Variables::forSession(t->programsFolder());
-        registry = std::make_unique<runtime::FormRegistry>(t->session);
-        host = std::make_unique<runtime::ModuleHost>(t->session);
-        t->session.forms = registry.get();
-        t->session.modules = host.get();
-        t->session.menus = &menus;
+        registry = &t->session.forms();
+        host = &t->session.modules();
+        menus = &t->session.menus();
         local = t->makeFolder("local");
         local.pop_back(); // the system answers folders without the slash
         t->system.folders[platform::folder::kLocalAppData] = local;
@@ -101,9 +99,9 @@ public: // the case tables' lambdas reach in
     }
 
     std::unique_ptr<TestSession> t;
-    std::unique_ptr<runtime::FormRegistry> registry;
-    std::unique_ptr<runtime::ModuleHost> host;
-    runtime::MenuHost menus;
+    runtime::FormRegistry* registry = nullptr; // the session's own
+    runtime::ModuleHost* host = nullptr;       // the session's own
+    runtime::MenuHost* menus = nullptr;        // the session's own
     std::unique_ptr<StartupSequence> sequence;
     launcher::StartupHooks hooks;
     StartupSpec spec;
@@ -598,13 +596,13 @@ TEST_F(StartupTest, AFirstModuleWhoseScreenEndsTheProgramEndsItOnce) {
     // its steps without a failure escaping.
     ASSERT_TRUE(installModule(t->programsFolder(), "BS434.exe", "XH217.exe"));
     int quits = 0;
-    menus.setQuitHandler([&] { ++quits; });
-    t->session.quitApplication = [&] { menus.quit(); };
+    menus->setQuitHandler([&] { ++quits; });
+    t->session.quitApplication = [&] { menus->quit(); };
     buildStartupFolder(userFolder, spec);
     t->dialogs.expectAny();
     EXPECT_EQ(run(), StartupResult::Ready);
     EXPECT_EQ(t->dialogs.shown().size(), 1u);
-    EXPECT_TRUE(menus.quitRequested());
+    EXPECT_TRUE(menus->quitRequested());
     EXPECT_GE(quits, 1);
     EXPECT_TRUE(menuBar);
     t->session.quitApplication = nullptr;

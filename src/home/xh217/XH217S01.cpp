@@ -195,14 +195,8 @@ void XH217S01::destroyForm() {
         // The catcher names the module file, as every other start does.
         const std::string file = m_goProgram + ".exe";
         runtime::installErrcatcher(s, file);
-        runtime::guard(s, "DO (progspath + goProgram)", "XH217S01.Destroy", [&] {
-            if (s.modules) {
-                s.modules->run(file);
-            } else {
-                runtime::ModuleHost host(s);
-                host.run(file);
-            }
-        });
+        runtime::guard(s, "DO (progspath + goProgram)", "XH217S01.Destroy",
+                       [&] { s.modules().run(file); });
     }
     // Unload: the started module's screen works in the same open tables.
     s.vars.set("getoutprog", Value(false));

@@ -27,7 +27,6 @@
 //               window-shade picture; objthisform = this. offdoing is
 //               cleared after it (overrides read it first).
 //   destroyForm() chkBalloons into pshowballoons, resizform "C".
-// With session.forms null (tests) registration only sets formlogged.
 //
 // The balloon, the window-shade picture and the shortcut-menu service live
 // here too; a screen's own logic lives in a plain class beside it.

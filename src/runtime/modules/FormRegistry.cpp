@@ -233,17 +233,15 @@ void FormRegistry::closeScreen(const std::string& name, QObject* form) {
 }
 
 void addtoformlist(Session& session, QObject* objformname, const std::string& fnm) {
-    if (session.forms)
-        session.forms->addtoformlist(objformname, fnm);
+    session.forms().addtoformlist(objformname, fnm);
 }
 
 bool undoformlist(Session& session, const std::string& fnm) {
-    return session.forms ? session.forms->undoformlist(fnm) : true;
+    return session.forms().undoformlist(fnm);
 }
 
 void chgpending(Session& session, const std::string& fnm, bool torf) {
-    if (session.forms)
-        session.forms->chgpending(fnm, torf);
+    session.forms().chgpending(fnm, torf);
 }
 
 } // namespace cofferly::runtime

@@ -92,7 +92,7 @@ private:
 };
 
 // The system's procedure names, for callers that hold only the session.
-// They use session.forms and do nothing when it is not set.
+// They act on session.forms().
 void addtoformlist(Session& session, QObject* objformname, const std::string& fnm);
 bool undoformlist(Session& session, const std::string& fnm);
 void chgpending(Session& session, const std::string& fnm, bool torf);

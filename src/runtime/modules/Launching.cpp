@@ -7,8 +7,6 @@
 #include "runtime/traps/ErrorTraps.h"
 #include "tablestore/Table.h"
 
-#include <QCoreApplication>
-
 namespace cofferly::runtime {
 
 namespace {
@@ -21,22 +19,14 @@ bool logicalVar(const Session& session, const char* name) {
 }
 
 void endApplication(Session& session) {
-    if (session.menus)
-        session.menus->quit();
-    else if (session.quitApplication)
-        session.quitApplication();
-    else if (QCoreApplication::instance())
-        QCoreApplication::exit(0);
+    session.menus().quit();
 }
 
 } // namespace
 
 bool doProgramfromMenu(Session& session, const std::string& parmprogname) {
-    // Steps 1-3: discard question, closing, registry reset. The registry
-    // keeps no state of its own beyond `pfrms`, so a session without one
-    // (a module's test) works on the variable alike.
-    FormRegistry local(session);
-    FormRegistry& registry = session.forms ? *session.forms : local;
+    // Steps 1-3: discard question, closing, registry reset.
+    FormRegistry& registry = session.forms();
     if (!registry.closeForLaunch())
         return false;
 
@@ -44,8 +34,7 @@ bool doProgramfromMenu(Session& session, const std::string& parmprogname) {
     session.vars.set("pugohome", Value(false));
     installErrcatcher(session, parmprogname);
 
-    ModuleHost localHost(session);
-    ModuleHost& host = session.modules ? *session.modules : localHost;
+    ModuleHost& host = session.modules();
     // The handler the module's first screen installs stays current: nothing
     // is restored after the run.
     return guard(session, "DO (progspath + parmprogname)", "doProgramfromMenu",
@@ -104,7 +93,7 @@ bool MYshutdown(Session& session) {
                                ? session.vars.number("puusercd")
                                : Decimal::fromInt(1);
     // Without the lock in time the geometry is not saved this once.
-    (void)recordMenuSize(pos, usercd, session.menus ? session.menus->mainGeometry() : QRect());
+    (void)recordMenuSize(pos, usercd, session.menus().mainGeometry());
     session.tables.close("formposn");
     endApplication(session);
     return true;

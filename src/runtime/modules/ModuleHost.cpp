@@ -129,7 +129,7 @@ void ModuleHost::run(const std::string& fileName) {
     // A module whose first screen failed under the screen's own trap has been
     // reported there and has asked the program to end: a second report of
     // the same failure would only repeat it.
-    if (rc != 0 && m_session.menus && m_session.menus->quitRequested())
+    if (rc != 0 && m_session.menus().quitRequested())
         return;
     if (rc != 0)
         throw Failure(kModuleStartFailed,

@@ -12,7 +12,6 @@ COFFERLY_MODULE_ENTRY(session, moduleFile) {
     session.vars.set("pwon", cofferly::Value(true));
     session.vars.set("dbusercd", cofferly::Value(1));
     session.vars.set("dbusername", cofferly::Value("Supervisor: Password Protection ON"));
-    if (session.modules)
-        session.modules->run("XH217.exe");
+    session.modules().run("XH217.exe");
     return 0;
 }

@@ -57,7 +57,6 @@ HomeScreenTest::HomeScreenTest() {
     data->member(1, 1);
     t.session.tables.closeAll();
 
-    t.session.modules = &host;
     installModule(t.programsFolder(), "BS421.exe");
 }
 
@@ -65,7 +64,6 @@ HomeScreenTest::~HomeScreenTest() {
     if (form)
         delete form->frame();
     QApplication::processEvents();
-    t.session.modules = nullptr;
 }
 
 home::XH217S01& HomeScreenTest::open() {

@@ -43,7 +43,7 @@ public:
 
     TestSession t;
     std::unique_ptr<OverviewData> data;
-    runtime::ModuleHost host{t.session};
+    runtime::ModuleHost& host = t.session.modules();
     QPointer<home::XH217S01> form;
 };
 

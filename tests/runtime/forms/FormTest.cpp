@@ -54,8 +54,7 @@ TEST_F(FormTest, LoadClosesTablesAndModuleScreensInstallErrtrapa) {
 }
 
 TEST_F(FormTest, FocusRegistersFirstThenCutsBackToItself) {
-    FormRegistry registry(t.session);
-    t.session.forms = &registry;
+    FormRegistry& registry = t.session.forms();
     QPointer<PlainForm> home = new PlainForm(t.session, "XH217S01");
     QPointer<PlainForm> child = new PlainForm(t.session, "BS403S02");
     home->setOffdoing("EDITACC");
@@ -74,13 +73,11 @@ TEST_F(FormTest, FocusRegistersFirstThenCutsBackToItself) {
     EXPECT_TRUE(child.isNull());
     EXPECT_EQ(registry.count(), 2);
     EXPECT_FALSE(home->shadePicture()->isVisible());
-    t.session.forms = nullptr;
     delete home.data();
 }
 
 TEST_F(FormTest, OpenedInTheMainWindowsAreaAndActivatedThere) {
-    FormRegistry registry(t.session);
-    t.session.forms = &registry;
+    FormRegistry& registry = t.session.forms();
     QMainWindow main;
     auto* area = new QMdiArea(&main);
     main.setCentralWidget(area);
@@ -105,7 +102,6 @@ TEST_F(FormTest, OpenedInTheMainWindowsAreaAndActivatedThere) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(home.isNull());
     EXPECT_TRUE(area->subWindowList().isEmpty());
-    t.session.forms = nullptr;
 }
 
 TEST_F(FormTest, OpenedScreenKeepsItsSavedPlaceWhenShown) {

@@ -26,8 +26,7 @@ protected:
     void SetUp() override {
         ensureQApplication();
         t = std::make_unique<TestSession>();
-        registry = std::make_unique<FormRegistry>(t->session);
-        t->session.forms = registry.get();
+        registry = &t->session.forms();
         // Record the closing order, then close as the registry would.
         registry->setCloser([this](const std::string& name, QObject* form) {
             closed.push_back(name);
@@ -65,7 +64,7 @@ protected:
     }
 
     std::unique_ptr<TestSession> t;
-    std::unique_ptr<FormRegistry> registry;
+    FormRegistry* registry = nullptr; // the session's own
     std::vector<std::string> closed;
 };
 

@@ -37,16 +37,13 @@ protected:
     void SetUp() override {
         ensureQApplication();
         t = std::make_unique<TestSession>();
-        registry = std::make_unique<FormRegistry>(t->session);
-        host = std::make_unique<runtime::ModuleHost>(t->session);
-        t->session.forms = registry.get();
-        t->session.modules = host.get();
-        t->session.menus = &menus;
-        menus.setQuitHandler([this] { ++quits; });
+        registry = &t->session.forms();
+        host = &t->session.modules();
+        menus = &t->session.menus();
+        menus->setQuitHandler([this] { ++quits; });
     }
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        t->session.menus = nullptr;
     }
 
     std::string lastBox() const { return t->dialogs.last().text; }
@@ -63,9 +60,9 @@ protected:
     }
 
     std::unique_ptr<TestSession> t;
-    std::unique_ptr<FormRegistry> registry;
-    std::unique_ptr<runtime::ModuleHost> host;
-    runtime::MenuHost menus;
+    FormRegistry* registry = nullptr;    // the session's own
+    runtime::ModuleHost* host = nullptr; // the session's own
+    runtime::MenuHost* menus = nullptr;  // the session's own
     int quits = 0;
 };
 
@@ -207,7 +204,7 @@ TEST_F(LaunchingTest, ModuleScreensOpenInTheWorkspace) {
     QMainWindow window;
     auto* area = new QMdiArea(&window);
     window.setCentralWidget(area);
-    menus.setMainWindow(&window, area);
+    menus->setMainWindow(&window, area);
     ASSERT_TRUE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
     ASSERT_EQ(area->subWindowList().size(), 1);
     EXPECT_EQ(area->subWindowList().front()->widget()->objectName(), "BS421S01");
@@ -220,7 +217,7 @@ protected:
         TableDictionary::standard().createTable(t->startupFolder(), "formposn");
         window = std::make_unique<QMainWindow>();
         window->setGeometry(40, 30, 800, 600);
-        menus.setMainWindow(window.get(), nullptr);
+        menus->setMainWindow(window.get(), nullptr);
         t->session.vars.set("puusercd", Value(3));
     }
     int menusizeRows() {
@@ -348,13 +345,13 @@ TEST_F(LaunchingTest, ScreensThatRegainTheFocusWhileClosingAskNothingMore) {
     QMainWindow window;
     auto* area = new QMdiArea(&window);
     window.setCentralWidget(area);
-    menus.setMainWindow(&window, area);
+    menus->setMainWindow(&window, area);
     window.show();
     const auto open = [&](const char* name) {
         auto* screen = new BareScreen(t->session, name);
         screen->start();
-        menus.showScreen(screen); // the workspace's newest, active sub-window
-        screen->focusGained();    // its first activation
+        menus->showScreen(screen); // the workspace's newest, active sub-window
+        screen->focusGained();     // its first activation
         return QPointer<BareScreen>(screen);
     };
     auto home = open("XH217S01");

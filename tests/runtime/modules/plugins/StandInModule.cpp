@@ -33,10 +33,7 @@ COFFERLY_MODULE_ENTRY(session, moduleFile) {
     auto* screen = new QWidget;
     screen->setObjectName(QString::fromStdString(code + "S01"));
     screen->setAttribute(Qt::WA_DeleteOnClose);
-    if (session.menus)
-        session.menus->showScreen(screen);
-    else
-        screen->show();
+    session.menus().showScreen(screen);
     cofferly::runtime::addtoformlist(session, screen, code + "S01");
     return 0;
 }
