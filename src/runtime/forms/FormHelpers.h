@@ -1,6 +1,6 @@
 #pragma once
-// Helpers that act on a module's screen: its delayed Enter action, the
-// example-text panel, and the blank variables of a transaction being entered.
+// Helpers that act on a module's screen: its delayed Enter action and the
+// example-text panel.
 
 #include "runtime/Session.h"
 
@@ -8,7 +8,7 @@
 
 class QObject;
 
-namespace cofferly::finance {
+namespace cofferly::runtime {
 
 inline constexpr int kEnterDelayMs = 100;
 
@@ -21,14 +21,10 @@ void ENTR421S03(QObject* parmform);
 // Shows or hides the example panel of the form in front (`objthisform`):
 // its shape `shapemsg`, label `lblmsg` and text box `mesage`. Showing puts
 // the message `parmcallcd` into the text box and places the panel at top
-// `t`, left `l`; a code that is not found hides the panel, as hiding does.
+// `t`, left `l` (pixels of the form); a code that is not found hides the
+// panel, as hiding does. The message table is read through a handle of its
+// own, so a `messages` open in the session keeps its order and record.
 // Returns whether the panel is showing.
 bool showExamps(Session& session, bool torf, int t, int l, const std::string& parmcallcd);
 
-// Creates the session's blank variables of a transaction: `chgs` (false),
-// one per field of `trans` except `LODGNO`, and one per field of `expelts`,
-// memo fields included, each holding the blank value of its field's type
-// (a field of both tables ends with the `expelts` field's blank).
-void setpubvars(Session& session);
-
-} // namespace cofferly::finance
+} // namespace cofferly::runtime

@@ -1,10 +1,9 @@
-// The screen helpers: the delayed Enter action, the example panel and the
-// blank transaction variables.
+// The screen helpers: the delayed Enter action and the example panel.
 
-#include "FinanceTables.h"
-
-#include "finance/FormHelpers.h"
+#include "runtime/forms/FormHelpers.h"
+#include "foundation/TableDictionary.h"
 #include "support/TestSession.h"
+#include "tablestore/Table.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -15,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
-namespace cofferly::finance {
+namespace cofferly::runtime {
 namespace {
 
 using testing::TestSession;
-using testing::text;
+
+tablestore::FieldValue text(std::string s) {
+    return tablestore::FieldValue(std::move(s));
+}
 
 TEST(Entr421S03, StartsTheFormsTimerAfter100Milliseconds) {
     testing::ensureQApplication();
@@ -71,9 +73,12 @@ struct ExampleForm {
 TEST(ShowExamps, PlacesThePanelWithTheMessage) {
     testing::ensureQApplication();
     TestSession t;
-    testing::writeTable(t.session, t.startupFolder(), "messages",
-                        {{{"callcode", text("BS421EX01")}, {"mesage", text("  12/05/2025  ")}},
-                         {{"callcode", text("BS421EX0")}, {"mesage", text("shorter code")}}});
+    {
+        auto messages = TableDictionary::standard().createTable(t.startupFolder(), "messages",
+                                                                &t.session.tables.settings);
+        messages->appendFrom({{"callcode", text("BS421EX01")}, {"mesage", text("  12/05/2025  ")}});
+        messages->appendFrom({{"callcode", text("BS421EX0")}, {"mesage", text("shorter code")}});
+    }
     ExampleForm f;
     t.session.vars.set("objthisform", Value(static_cast<QObject*>(&f.form)));
 
@@ -94,36 +99,5 @@ TEST(ShowExamps, PlacesThePanelWithTheMessage) {
     EXPECT_TRUE(f.hidden());
 }
 
-TEST(SetPubVars, BlankVariablesForEveryTransactionField) {
-    TestSession t;
-    testing::addTable(t.session, "trans");
-    using tablestore::FieldType;
-    t.session.tables.add(tablestore::createCursor("expelts",
-                                                  {{"TRANSNO", FieldType::Numeric, 10, 0},
-                                                   {"CATNO", FieldType::Numeric, 6, 0},
-                                                   {"AMOUNT", FieldType::Numeric, 12, 2},
-                                                   {"ACCGRPCD", FieldType::Character, 10, 0},
-                                                   {"NOTES", FieldType::Memo, 4, 0}},
-                                                  {}, &t.session.tables.settings));
-
-    const std::size_t before = t.session.vars.size();
-    t.session.vars.set("catno", Value("not blank"));
-
-    setpubvars(t.session);
-
-    const Variables& vars = t.session.vars;
-    EXPECT_FALSE(vars.has("lodgno"));
-    EXPECT_FALSE(vars.logical("chgs"));
-    EXPECT_EQ(vars.text("cheqno"), std::string(10, ' '));
-    EXPECT_EQ(vars.text("accgrpcd"), std::string(10, ' '));
-    EXPECT_EQ(vars.text("notes"), "");
-    EXPECT_TRUE(vars.date("cheqdt").isEmpty());
-    EXPECT_TRUE(vars.number("amount").isZero());
-    EXPECT_TRUE(vars.number("catno").isZero());
-    EXPECT_EQ(vars.text("xtype"), " ");
-    // chgs, the eight fields of trans but LODGNO, and CATNO, ACCGRPCD, NOTES.
-    EXPECT_EQ(vars.size(), before + 12u);
-}
-
 } // namespace
-} // namespace cofferly::finance
+} // namespace cofferly::runtime

@@ -1,6 +1,7 @@
-#include "FormHelpers.h"
+#include "runtime/forms/FormHelpers.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
+#include "tablestore/Failure.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,15 +11,20 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace cofferly::finance {
+#include <filesystem>
 
-using tablestore::FieldType;
-using tablestore::FieldValue;
-using tablestore::Table;
+namespace cofferly::runtime {
 
 namespace {
 
 constexpr int kUnknownMember = 1925;
+
+// The example panel's layout, in pixels: the label sits inside the shape,
+// kLabelLeft right of its left edge and kLabelTop below its top; the text
+// box lines up with the label and starts kBoxGap under the label's bottom.
+constexpr int kLabelLeft = 4;
+constexpr int kLabelTop = 2;
+constexpr int kBoxGap = 2;
 
 void setBoxText(QWidget* box, const QString& text) {
     if (auto* line = qobject_cast<QLineEdit*>(box))
@@ -31,30 +37,22 @@ void setBoxText(QWidget* box, const QString& text) {
         label->setText(text);
 }
 
-Value blankOf(const tablestore::FieldDef& f) {
-    switch (f.type) {
-    case FieldType::Character:
-    case FieldType::Varchar:
-        return Value(std::string(static_cast<std::size_t>(f.width), ' '));
-    case FieldType::Memo:
-    case FieldType::General:
-    case FieldType::Blob:
-    case FieldType::Varbinary:
-        return Value(std::string());
-    case FieldType::Numeric:
-    case FieldType::Float:
-    case FieldType::Integer:
-    case FieldType::Currency:
-    case FieldType::Double:
-        return Value(Decimal(0, f.decimals));
-    case FieldType::Date:
-        return Value(Date());
-    case FieldType::DateTime:
-        return Value(DateTime());
-    case FieldType::Logical:
-        return Value(false);
-    }
-    return Value();
+// The start-up folder's message table under a handle of its own (closed when
+// the handle goes), found without regard to case as other programs write
+// the files. Failure 1 when there is none.
+std::unique_ptr<tablestore::Table> openMessages(Session& session) {
+    std::string folder = session.tables.defaultFolder;
+    if (folder.empty() && session.vars.has("stpath") && session.vars.get("stpath").isText())
+        folder = session.vars.text("stpath");
+    if (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    const std::string path = session.tables.resolve(folder + "messages.dbf");
+    if (!std::filesystem::is_regular_file(path))
+        throw Failure(err::kFileNotFound, "File '" + folder + "messages.dbf' does not exist.",
+                      "USE messages SHARED");
+    return tablestore::openTable(path, tablestore::OpenMode::Shared, &session.tables.settings);
 }
 
 } // namespace
@@ -83,9 +81,10 @@ bool showExamps(Session& session, bool torf, int t, int l, const std::string& pa
     bool showing = false;
     std::string text;
     if (torf) {
-        auto messages = detail::openPrivate(session, detail::startupFolder(session), "messages");
+        auto messages = openMessages(session);
         messages->setOrder("callcode");
-        showing = messages->seek(FieldValue(detail::padToField(*messages, "callcode", parmcallcd)));
+        const int width = fieldWidth(*messages, "callcode", static_cast<int>(parmcallcd.size()));
+        showing = seekKey(*messages, padTo(parmcallcd, width));
         if (showing)
             text = messages->trimmed("mesage");
     }
@@ -99,11 +98,11 @@ bool showExamps(Session& session, bool torf, int t, int l, const std::string& pa
     if (shape)
         shape->move(l, t);
     if (label)
-        label->move(l + 4, t + 2);
+        label->move(l + kLabelLeft, t + kLabelTop);
     if (box) {
         setBoxText(box, QString::fromStdString(text));
-        const int labelBottom = label ? label->y() + label->height() : t + 2;
-        box->move(l + 4, labelBottom + 2);
+        const int labelBottom = label ? label->y() + label->height() : t + kLabelTop;
+        box->move(l + kLabelLeft, labelBottom + kBoxGap);
     }
     for (QWidget* w : {shape, label, box}) {
         if (w) {
@@ -114,15 +113,4 @@ bool showExamps(Session& session, bool torf, int t, int l, const std::string& pa
     return true;
 }
 
-void setpubvars(Session& session) {
-    Variables& vars = session.vars;
-    vars.set("chgs", Value(false));
-    for (const auto& f : session.tables.table("trans").fields()) {
-        if (detail::upper(f.name) != "LODGNO")
-            vars.set(f.name, blankOf(f));
-    }
-    for (const auto& f : session.tables.table("expelts").fields())
-        vars.set(f.name, blankOf(f));
-}
-
-} // namespace cofferly::finance
+} // namespace cofferly::runtime
