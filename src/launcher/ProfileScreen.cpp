@@ -1,7 +1,7 @@
 #include "launcher/ProfileScreen.h"
 
 #include "runtime/Session.h"
-#include "runtime/captions/Captions.h"
+#include "runtime/forms/Captions.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "home/xh217/BS403S04.h"
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
-#include "runtime/captions/Captions.h"
+#include "runtime/forms/Captions.h"
 #include "runtime/forms/ClickLabel.h"
 #include "runtime/forms/TableUse.h"
 #include "runtime/help/BS000S01.h"

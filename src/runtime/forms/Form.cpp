@@ -1,10 +1,10 @@
 #include "runtime/forms/Form.h"
 
 #include "runtime/Session.h"
-#include "runtime/captions/Captions.h"
+#include "runtime/forms/Captions.h"
 #include "runtime/forms/Geometry.h"
+#include "runtime/forms/HelpBalloon.h"
 #include "runtime/forms/TableUse.h"
-#include "runtime/help/HelpBalloon.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/traps/ErrorTraps.h"
 

@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
 #include "runtime/Session.h"
-#include "runtime/captions/Captions.h"
+#include "runtime/forms/Captions.h"
 #include "runtime/forms/ClickLabel.h"
 #include "runtime/forms/TableUse.h"
 #include "runtime/help/Balloons.h"

@@ -3,8 +3,8 @@
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
 #include "runtime/forms/Form.h"
+#include "runtime/forms/HelpBalloon.h"
 #include "runtime/forms/TableUse.h"
-#include "runtime/help/HelpBalloon.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -66,4 +66,11 @@ std::uint32_t CursorTable::writeMemo(std::uint32_t, std::string_view data) {
     return static_cast<std::uint32_t>(m_memos.size());
 }
 
+// The factory that Table.h declares lives with the work table it makes, so
+// that table/ never reaches into cursor/ (cursor/ builds on table/).
+std::unique_ptr<Table> createCursor(std::string alias, const std::vector<FieldDef>& fields,
+                                    const std::vector<TagDef>& tags, AccessSettings* settings) {
+    return std::make_unique<CursorTable>(std::move(alias), fields, tags, settings);
+}
+
 } // namespace cofferly::tablestore

@@ -2,7 +2,6 @@
 
 #include "tablestore/Table.h"
 
-#include "tablestore/cursor/CursorTable.h"
 #include "tablestore/io/Errors.h"
 #include "tablestore/table/DbfTable.h"
 
@@ -83,11 +82,6 @@ std::unique_ptr<Table> createTable(const std::string& path, const std::vector<Fi
                                    std::string alias) {
     DbfTable::createFiles(path, fields, tags);
     return DbfTable::open(path, OpenMode::Shared, settings, std::move(alias));
-}
-
-std::unique_ptr<Table> createCursor(std::string alias, const std::vector<FieldDef>& fields,
-                                    const std::vector<TagDef>& tags, AccessSettings* settings) {
-    return std::make_unique<CursorTable>(std::move(alias), fields, tags, settings);
 }
 
 std::string str(const Decimal& n, int width, int decimals) {

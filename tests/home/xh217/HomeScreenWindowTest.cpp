@@ -9,8 +9,8 @@
 #include "HomeScreen.h"
 
 #include "runtime/forms/Form.h"
+#include "runtime/forms/HelpBalloon.h"
 #include "runtime/help/Balloons.h"
-#include "runtime/help/HelpBalloon.h"
 #include "tablestore/Table.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 // live in a temporary folder. Runs until closed (or for `--seconds N`).
 
 #include "foundation/TableDictionary.h"
-#include "runtime/captions/Captions.h"
+#include "runtime/forms/Captions.h"
 #include "runtime/forms/ClickLabel.h"
 #include "runtime/forms/Form.h"
 #include "runtime/forms/OptionGroup.h"

@@ -1,7 +1,7 @@
 #include "../forms/FormTestKit.h"
 
+#include "runtime/forms/HelpBalloon.h"
 #include "runtime/help/Balloons.h"
-#include "runtime/help/HelpBalloon.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "StartupFolder.h"
 
 #include "foundation/TableDictionary.h"
-#include "runtime/captions/Captions.h"
+#include "runtime/forms/Captions.h"
 
 #include <QImage>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "runtime/captions/Captions.h"
+#include "runtime/forms/Captions.h"
 
 #include "foundation/TableDictionary.h"
 #include "runtime/Session.h"

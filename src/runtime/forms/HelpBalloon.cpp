@@ -1,4 +1,4 @@
-#include "runtime/help/HelpBalloon.h"
+#include "runtime/forms/HelpBalloon.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "../forms/FormTestKit.h"
 
-#include "runtime/captions/Captions.h"
+#include "runtime/forms/Captions.h"
 #include "runtime/forms/CommandGroup.h"
 #include "runtime/forms/OptionGroup.h"
 #include "runtime/forms/TableUse.h"
