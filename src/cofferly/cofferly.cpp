@@ -1,4 +1,4 @@
-// libcofferly is assembled from the layer libraries; this file only gives the
+// libcofferly is made of the layers' object files; this file only gives the
 // shared object a translation unit of its own.
 namespace cofferly {
 const char* libraryVersion() {
