@@ -77,7 +77,8 @@ public:
     // them: releaseForms closes every open screen and window of the session,
     // quitApplication ends the program (the default asks the Qt event loop
     // to exit). The menu host's quit() comes here too until the launcher
-    // gives it a quit handler of its own.
+    // gives it a quit handler of its own, so a quitApplication that calls
+    // menus().quit() needs that handler first.
     std::function<void()> releaseForms;
     std::function<void()> quitApplication;
 
