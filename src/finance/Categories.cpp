@@ -1,6 +1,8 @@
 #include "Categories.h"
 
 #include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <memory>
@@ -20,7 +22,7 @@ Decimal placeholderNumber(Session& session) {
 
 // Sets `xfercatno` or `xfrbrokno` when `code` is one of the transfer codes.
 void noteTransferCategory(Session& session, const std::string& code, const Decimal& catno) {
-    const std::string c = detail::upper(detail::trimBlanks(code));
+    const std::string c = runtime::upper(text::trim(code));
     if (c == kTransferCode)
         session.vars.set("xfercatno", Value(catno));
     else if (c == kBrokenTransferCode)

@@ -4,6 +4,8 @@
 
 #include "foundation/TableDictionary.h"
 #include "platform/Dialogs.h"
+#include "runtime/forms/TableUse.h"
+#include "tablestore/text/Text.h"
 
 #include <set>
 #include <utility>
@@ -19,7 +21,7 @@ constexpr int kCodeWidth = 32;
 
 // Upper-case code padded with blanks to `width` characters.
 std::string fullWidthKey(const std::string& code, int width) {
-    std::string s = detail::upper(code);
+    std::string s = runtime::upper(code);
     const int n = detail::charCount(s);
     if (n < width)
         s.append(static_cast<std::size_t>(width - n), ' ');
@@ -47,7 +49,7 @@ struct CategoryPath {
     void prefix(const std::string& code, int width) {
         chain.insert(chain.begin(), code);
         full = fullWidthKey(code, width) + full;
-        upperPath = detail::upper(code) + " : " + upperPath;
+        upperPath = runtime::upper(code) + " : " + upperPath;
         plainPath = code + ":" + plainPath;
     }
 };
@@ -120,7 +122,7 @@ CategoryLookupResult mkcatlookup(Session& session) {
         const std::string own = lookup.trimmed("catcd");
         p.chain = {own};
         p.full = fullWidthKey(own, width);
-        p.upperPath = detail::upper(own);
+        p.upperPath = runtime::upper(own);
         p.plainPath = own;
         p.top = catno;
         p.topCode = lookup.text("catcd");

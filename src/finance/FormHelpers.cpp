@@ -1,6 +1,7 @@
 #include "FormHelpers.h"
 
 #include "TableAccess.h"
+#include "tablestore/text/Text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -118,7 +119,7 @@ void setpubvars(Session& session) {
     Variables& vars = session.vars;
     vars.set("chgs", Value(false));
     for (const auto& f : session.tables.table("trans").fields()) {
-        if (detail::upper(f.name) != "LODGNO")
+        if (text::upperAscii(f.name) != "LODGNO")
             vars.set(f.name, blankOf(f));
     }
     for (const auto& f : session.tables.table("expelts").fields())

@@ -4,6 +4,7 @@
 
 #include "foundation/TableDictionary.h"
 #include "platform/Dialogs.h"
+#include "tablestore/text/Text.h"
 
 namespace cofferly::finance {
 
@@ -41,7 +42,7 @@ bool getPredict(Session& session, const std::string& predcd) {
     } else {
         predicts->appendFrom({{"predictcd", FieldValue(key)},
                               {"usepredict", FieldValue(true)},
-                              {"predictde", FieldValue(describe(detail::trimBlanks(key)))}});
+                              {"predictde", FieldValue(describe(text::trim(key)))}});
         predicts->flush();
     }
     session.vars.set("usepredict", Value(use));

@@ -1,4 +1,5 @@
 #include "TableAccess.h"
+#include "tablestore/io/FileLookup.h"
 
 #include <QString>
 
@@ -24,18 +25,6 @@ std::string padToField(const Table& t, std::string_view field, std::string_view 
     else
         s.append(static_cast<std::size_t>(w) - s.size(), ' ');
     return s;
-}
-
-std::string trimBlanks(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    const auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
-std::string upper(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
 }
 
 std::string leftChars(std::string_view s, int n) {
@@ -79,18 +68,12 @@ std::string joinPath(const std::string& folder, const std::string& file) {
 
 std::string findTableFile(const std::string& folder, const std::string& name) {
     namespace fs = std::filesystem;
-    const std::string wanted = QString::fromStdString(name + ".dbf").toLower().toStdString();
-    const std::string exact = joinPath(folder, name + ".dbf");
-    std::error_code ec;
-    if (fs::is_regular_file(exact, ec))
-        return exact;
+    const std::string file = name + ".dbf";
     const std::string dir = folder.empty() ? std::string(".") : joinPath(folder, "");
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string fn = it->path().filename().string();
-        if (QString::fromStdString(fn).toLower().toStdString() == wanted && it->is_regular_file(ec))
-            return it->path().string();
-    }
-    return {};
+    const auto found = tablestore::entryNameNoCase(dir, file, tablestore::EntryKind::RegularFile);
+    if (!found)
+        return {};
+    return *found == file ? joinPath(folder, file) : (fs::path(dir) / *found).string();
 }
 
 std::unique_ptr<Table> openPrivate(Session& session, const std::string& folder,

@@ -22,12 +22,6 @@ int fieldWidth(const tablestore::Table& t, std::string_view field);
 // seek on a tag over that field matches the whole value and nothing longer.
 std::string padToField(const tablestore::Table& t, std::string_view field, std::string_view text);
 
-// Blanks removed on both sides (blanks only; line ends and tabs stay).
-std::string trimBlanks(std::string_view s);
-
-// Upper case of UTF-8 text.
-std::string upper(std::string_view s);
-
 // The first `n` characters (not bytes) of UTF-8 text.
 std::string leftChars(std::string_view s, int n);
 int charCount(std::string_view s);

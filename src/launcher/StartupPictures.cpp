@@ -21,10 +21,6 @@ namespace style = platform::style;
 
 constexpr int kReachedMs = 2000;
 
-bool sameText(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 std::string slashes(std::string p) {
     std::replace(p.begin(), p.end(), '\\', '/');
     return p;
@@ -37,7 +33,7 @@ std::string withSlash(std::string folder) {
 }
 
 bool isJpg(const std::string& name) {
-    return name.size() > 4 && sameText(name.substr(name.size() - 4), ".jpg");
+    return name.size() > 4 && runtime::equalsNoCaseText(name.substr(name.size() - 4), ".jpg");
 }
 
 bool fileExists(const std::string& path) {
@@ -54,7 +50,7 @@ std::string fallbackAppDataFolder(Session& session) {
 std::string resolveStartupPicture(Session& session, const std::string& screnimage) {
     const std::string pic = runtime::trim(screnimage);
     const std::size_t n = std::string(kLocalAppDataMark).size();
-    if (pic.size() < n || !sameText(pic.substr(0, n), kLocalAppDataMark))
+    if (pic.size() < n || !runtime::equalsNoCaseText(pic.substr(0, n), kLocalAppDataMark))
         return slashes(pic);
     std::string rest = slashes(pic.substr(n));
     while (!rest.empty() && rest.front() == '/')
@@ -101,7 +97,7 @@ void StartupPictures::build(const std::string& picname) {
             return c != 0 ? c < 0 : a < b;
         });
         for (const std::string& name : names) {
-            if (sameText(folder + name, picname))
+            if (runtime::equalsNoCaseText(folder + name, picname))
                 m_current = m_rows.size();
             m_rows.push_back({folder, name});
         }
@@ -155,7 +151,7 @@ void StartupPictures::setDefault(const std::string& picname) {
                      "Warning");
         return;
     }
-    if (sameText(picname, runtime::trim(pref->text("screnimage")))) {
+    if (runtime::equalsNoCaseText(picname, runtime::trim(pref->text("screnimage")))) {
         d.messageBox("This picture is already set as the Start up picture", style::kInformation,
                      "Information");
         return;

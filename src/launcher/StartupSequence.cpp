@@ -32,6 +32,8 @@
 #include "runtime/modules/Launching.h"
 #include "runtime/traps/ErrorTraps.h"
 #include "tablestore/Table.h"
+#include "tablestore/io/FileLookup.h"
+#include "tablestore/text/Text.h"
 
 #include <QDir>
 
@@ -52,19 +54,6 @@ constexpr const char* kAnyUser = "Any User: Password Protection DISABLED";
 constexpr const char* kXp2000 = "Error Code: XP2000 - Unable to locate Cofferly startup files";
 constexpr const char* kMakerFolder = "Wendleworks/cofferly 4/";
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
 std::string withSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += '/';
@@ -79,14 +68,7 @@ bool isFolder(const std::string& path) {
 // A file of the folder by name, ignoring case (installations made on other
 // systems name their tables in capitals).
 bool folderHolds(const std::string& folder, const std::string& fileName) {
-    std::error_code ec;
-    if (fs::exists(fs::path(folder) / fileName, ec))
-        return true;
-    const std::string wanted = upper(fileName);
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (upper(entry.path().filename().string()) == wanted)
-            return true;
-    return false;
+    return tablestore::entryNameNoCase(folder, fileName).has_value();
 }
 
 std::string textVar(const Session& s, const char* name) {
@@ -289,11 +271,13 @@ bool StartupSequence::readSyspaths() {
                 return;
             // Drive letters belong to the other platform: a record without
             // one names its folder whole.
-            const std::string drive = trim(db.text("cdrvletter"));
-            const std::string folder = trim(db.text("folderpath"));
+            const std::string drive = text::trim(db.text("cdrvletter"), text::kBlankOrTab);
+            const std::string folder = text::trim(db.text("folderpath"), text::kBlankOrTab);
             const std::string dbFolder =
-                trim(db.text("trypath")).empty() && !drive.empty() ? drive + ":" + folder : folder;
-            if (upper(dbFolder) == upper(textVar(m_session, "fipath"))) {
+                text::trim(db.text("trypath"), text::kBlankOrTab).empty() && !drive.empty()
+                    ? drive + ":" + folder
+                    : folder;
+            if (text::upperAscii(dbFolder) == text::upperAscii(textVar(m_session, "fipath"))) {
                 const DateTime now = m_session.clock().now();
                 db.replace("lastuseddt", tablestore::FieldValue(now.date()));
                 db.replace("lastusedti", tablestore::FieldValue(hhmm(now)));

@@ -2,9 +2,9 @@
 
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace cofferly::runtime {
 
@@ -64,10 +64,7 @@ bool checkRight(Session& session, const Decimal& bankno, std::string_view flag, 
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
+    return text::equalsNoCase(a, b);
 }
 
 } // namespace

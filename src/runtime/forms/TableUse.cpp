@@ -1,6 +1,7 @@
 #include "runtime/forms/TableUse.h"
 
 #include "runtime/Session.h"
+#include "tablestore/text/Text.h"
 
 namespace cofferly::runtime {
 
@@ -31,12 +32,14 @@ std::string upper(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
 }
 
+bool equalsNoCaseText(std::string_view a, std::string_view b) {
+    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
+               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
+                        Qt::CaseInsensitive) == 0;
+}
+
 std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
+    return text::trim(s, text::kBlankOrLineEnd);
 }
 
 int fieldWidth(const tablestore::Table& t, std::string_view field, int fallback) {

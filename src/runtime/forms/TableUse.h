@@ -2,6 +2,10 @@
 // TableUse: the runtime's "open it unless it is open, and close it again only
 // if this call opened it" idiom, plus the key-text helpers that the screen
 // services share (blank padding to a field's width, upper case).
+//
+// `upper` and `equalsNoCaseText` are the Unicode-aware case rules for UTF-8
+// user text (category codes, paths the user chose); names the system matches
+// by itself fold ASCII only with tablestore/text/Text.h.
 
 #include "tablestore/Table.h"
 
@@ -41,7 +45,9 @@ private:
 std::string padTo(std::string_view s, int width);
 // `s` in upper case (Unicode-aware).
 std::string upper(std::string_view s);
-// Surrounding blanks removed.
+// Equal ignoring case (Unicode-aware).
+bool equalsNoCaseText(std::string_view a, std::string_view b);
+// Blanks, tabs and line ends removed on both sides.
 std::string trim(std::string_view s);
 // Width of a character field of `t`, or `fallback` when the field is absent.
 int fieldWidth(const tablestore::Table& t, std::string_view field, int fallback);

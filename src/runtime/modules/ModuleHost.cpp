@@ -4,9 +4,9 @@
 #include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleAbi.h"
 #include "tablestore/Failure.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -26,10 +26,7 @@ bool isRegularFile(const std::string& path) {
 bool isProgramFileName(const std::string& name) {
     std::string code = name;
     if (code.size() > 4) {
-        std::string tail = code.substr(code.size() - 4);
-        for (char& c : tail)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == ".exe")
+        if (text::lowerAscii(code.substr(code.size() - 4)) == ".exe")
             code.resize(code.size() - 4);
     }
     return !code.empty() && code.size() <= 32 && std::all_of(code.begin(), code.end(), [](char c) {
