@@ -57,7 +57,8 @@ TEST(TextTrim, EachSetRemovesOnlyItsCharacters) {
         {" \tC:\r\n", kBlankOrTab, "C:\r\n", "C:\r\n", " \tC:\r\n"},
         {"\r\n /home/x/ \t\n", kBlankOrLineEnd, "/home/x/", "/home/x/ \t\n", "\r\n /home/x/"},
         {"\v\f dd/mm/yy \f\v", kWhiteSpace, "dd/mm/yy", "dd/mm/yy \f\v", "\v\f dd/mm/yy"},
-        {nulPadded, kBlankOrNul, "key", std::string_view("key \0\0", 6), std::string_view("\0 key", 5)},
+        {nulPadded, kBlankOrNul, "key", std::string_view("key \0\0", 6),
+         std::string_view("\0 key", 5)},
         {"    ", kBlank, "", "", ""},
         {"", kWhiteSpace, "", "", ""},
     };
