@@ -97,7 +97,7 @@ Posting::Posting(Session& session, std::int64_t bankno, int lockWaitMs)
 
 void Posting::writing() {
     if (m_failAfter >= 0 && m_writes >= m_failAfter)
-        throw Failure(1105, "Error writing to file (interrupted)");
+        throw Failure(err::kWriteError, "Error writing to file (interrupted)");
     ++m_writes;
 }
 

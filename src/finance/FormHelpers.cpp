@@ -19,8 +19,6 @@ using tablestore::Table;
 
 namespace {
 
-constexpr int kUnknownMember = 1925;
-
 void setBoxText(QWidget* box, const QString& text) {
     if (auto* line = qobject_cast<QLineEdit*>(box))
         line->setText(text);
@@ -63,7 +61,7 @@ Value blankOf(const tablestore::FieldDef& f) {
 void ENTR421S03(QObject* parmform) {
     auto* timer = parmform ? parmform->findChild<QTimer*>("timer1") : nullptr;
     if (!timer)
-        throw Failure(kUnknownMember, "Unknown member TIMER1.", "ENTR421S03");
+        throw Failure(err::kUnknownMember, "Unknown member TIMER1.", "ENTR421S03");
     parmform->setProperty("timercode", QStringLiteral("ENTERbutton"));
     timer->setInterval(kEnterDelayMs);
     timer->start();

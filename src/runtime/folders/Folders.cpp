@@ -14,8 +14,6 @@
 namespace cofferly::runtime {
 namespace {
 
-constexpr int kInvalidArgument = 11;
-
 struct SpecialFolder {
     const char* name;
     int identifier;
@@ -64,7 +62,8 @@ std::string getFOLDER(Session& session, const Value& tufolder) {
         }
     } else {
         guard(session, "getFOLDER(tufolder)", "getfolder", [] {
-            throw Failure(kInvalidArgument, "Function argument value, type, or count is invalid.");
+            throw Failure(err::kInvalidArgument,
+                          "Function argument value, type, or count is invalid.");
         });
         return {};
     }

@@ -102,7 +102,7 @@ void ModuleHost::run(const std::string& fileName) {
         folder = m_session.vars.text("progspath");
     const std::string statement = "DO (progspath + \"" + fileName + "\")";
     if (!isProgramFileName(fileName))
-        throw Failure(kModuleNotLoadable,
+        throw Failure(err::kModuleNotLoadable,
                       "'" + fileName +
                           "' is not a program code (letters and digits); nothing was "
                           "loaded.",
@@ -114,9 +114,9 @@ void ModuleHost::run(const std::string& fileName) {
     case LoadStatus::NotFound:
         throw Failure(err::kFileNotFound, loaded.reason, statement, "ModuleHost::run");
     case LoadStatus::NotAModule:
-        throw Failure(kModuleNotLoadable, loaded.reason, statement, "ModuleHost::run");
+        throw Failure(err::kModuleNotLoadable, loaded.reason, statement, "ModuleHost::run");
     case LoadStatus::WrongVersion:
-        throw Failure(kModuleWrongVersion, loaded.reason, statement, "ModuleHost::run");
+        throw Failure(err::kModuleWrongVersion, loaded.reason, statement, "ModuleHost::run");
     case LoadStatus::Loaded:
         break;
     }
@@ -129,7 +129,7 @@ void ModuleHost::run(const std::string& fileName) {
     if (rc != 0 && m_session.menus && m_session.menus->quitRequested())
         return;
     if (rc != 0)
-        throw Failure(kModuleStartFailed,
+        throw Failure(err::kModuleStartFailed,
                       "Program " + fileName + " could not start (code " + std::to_string(rc) + ").",
                       statement, "ModuleHost::run");
 }

@@ -480,7 +480,7 @@ void CdxIndex::insert(const RecordView& record) {
             continue;
         std::string k = t.keyExpr->key(record);
         if (t.info.def.candidate && containsKey(t, k, record.recNo()))
-            throw Failure(kUniquenessViolated,
+            throw Failure(err::kUniquenessViolated,
                           "Uniqueness of index " + t.info.def.name + " is violated");
         keys.emplace_back(i, std::move(k));
     }
@@ -540,7 +540,7 @@ void CdxIndex::replace(const RecordView& before, const RecordView& after,
         if (c.hadKey == c.hasKey && (!c.hasKey || c.oldKey == c.newKey))
             continue;
         if (c.hasKey && t.info.def.candidate && containsKey(t, c.newKey, after.recNo()))
-            throw Failure(kUniquenessViolated,
+            throw Failure(err::kUniquenessViolated,
                           "Uniqueness of index " + t.info.def.name + " is violated");
         changes.push_back(std::move(c));
     }

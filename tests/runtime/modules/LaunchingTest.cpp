@@ -92,10 +92,10 @@ TEST_F(LaunchingTest, FilesThatAreNoModulesReportTheirOwnNumbers) {
         runtime::LoadStatus status;
     };
     const Case cases[] = {
-        {"BS430.exe", runtime::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
-        {"BS433.exe", runtime::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
-        {"BS431.exe", runtime::kModuleWrongVersion, runtime::LoadStatus::WrongVersion},
-        {"BS432.exe", runtime::kModuleStartFailed, runtime::LoadStatus::Loaded},
+        {"BS430.exe", err::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
+        {"BS433.exe", err::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
+        {"BS431.exe", err::kModuleWrongVersion, runtime::LoadStatus::WrongVersion},
+        {"BS432.exe", err::kModuleStartFailed, runtime::LoadStatus::Loaded},
         {"BS499.exe", 1, runtime::LoadStatus::NotFound},
     };
     for (const Case& c : cases) {
@@ -132,7 +132,7 @@ TEST_F(LaunchingTest, OnlyProgramCodesAreLoaded) {
             host->run(name);
             ADD_FAILURE() << "loaded";
         } catch (const Failure& f) {
-            EXPECT_EQ(f.number(), runtime::kModuleNotLoadable);
+            EXPECT_EQ(f.number(), err::kModuleNotLoadable);
             EXPECT_NE(f.message().find("is not a program code"), std::string::npos) << f.message();
         }
         EXPECT_EQ(host->starts(name), 0);

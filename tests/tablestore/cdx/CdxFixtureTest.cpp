@@ -212,7 +212,7 @@ TEST(CdxFixtures, WritesToACopyKeepEveryTagRight) {
         ix->insert(dup);
         FAIL() << "duplicate candidate key accepted";
     } catch (const Failure& f) {
-        EXPECT_EQ(f.number(), kUniquenessViolated);
+        EXPECT_EQ(f.number(), err::kUniquenessViolated);
     }
     EXPECT_EQ(ix->verify(sourceOf(recs)), std::vector<std::string>{});
     fs::remove_all(copy.parent_path());

@@ -308,7 +308,7 @@ TEST(CdxIndex, UniqueCandidateAndForRules) {
         ix->insert(dup);
         FAIL() << "accepted";
     } catch (const Failure& f) {
-        EXPECT_EQ(f.number(), kUniquenessViolated);
+        EXPECT_EQ(f.number(), err::kUniquenessViolated);
         EXPECT_NE(f.message().find("ID"), std::string::npos);
     }
     EXPECT_EQ((std::vector<std::uint64_t>{ix->keyCount(0), ix->keyCount(banks), ix->keyCount(id)}),
