@@ -50,6 +50,26 @@ const Value& Variables::get(std::string_view name) const {
     return it->second;
 }
 
+const Value* Variables::find(std::string_view name) const {
+    auto it = m_vars.find(text::upperAscii(name));
+    return it == m_vars.end() ? nullptr : &it->second;
+}
+
+std::string Variables::textOr(std::string_view name, std::string_view fallback) const {
+    const Value* v = find(name);
+    return v && v->isText() ? v->text() : std::string(fallback);
+}
+
+bool Variables::logicalOr(std::string_view name, bool fallback) const {
+    const Value* v = find(name);
+    return v && v->isLogical() ? v->logical() : fallback;
+}
+
+Decimal Variables::numberOr(std::string_view name, Decimal fallback) const {
+    const Value* v = find(name);
+    return v && v->isNumber() ? v->number() : fallback;
+}
+
 Value& Variables::ref(std::string_view name) {
     return const_cast<Value&>(std::as_const(*this).get(name));
 }

@@ -9,13 +9,7 @@
 
 namespace cofferly::launcher {
 
-namespace {
-
-std::int64_t numberVar(const Session& s, const char* name) {
-    return s.vars.has(name) && s.vars.get(name).isNumber() ? s.vars.get(name).number().toInt() : 0;
-}
-
-} // namespace
+namespace {} // namespace
 
 ProfileChoice::ProfileChoice(Session& session, std::function<void(bool)> applyLanguage,
                              std::function<void(bool)> showFlag)
@@ -24,7 +18,7 @@ ProfileChoice::ProfileChoice(Session& session, std::function<void(bool)> applyLa
 
 int ProfileChoice::open() {
     m_session.vars.set("oklogin", Value(false));
-    const std::int64_t initno = numberVar(m_session, "initno");
+    const std::int64_t initno = m_session.vars.numberOr("initno").toInt();
     m_rows.assign(1, ProfileRow{"None", initno, 1});
 
     tablestore::Table& u = m_session.tables.table("userpref");
@@ -100,7 +94,8 @@ void ProfileChoice::choose(int row) {
     m_altlang = altlang;
 
     if (showflag) {
-        if (numberVar(m_session, "oflag") == 0 || numberVar(m_session, "eflag") == 0) {
+        if (m_session.vars.numberOr("oflag").toInt() == 0 ||
+            m_session.vars.numberOr("eflag").toInt() == 0) {
             m_flagVisible = false;
             return;
         }

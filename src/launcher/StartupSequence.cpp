@@ -71,20 +71,6 @@ bool folderHolds(const std::string& folder, const std::string& fileName) {
     return tablestore::entryNameNoCase(folder, fileName).has_value();
 }
 
-std::string textVar(const Session& s, const char* name) {
-    if (!s.vars.has(name))
-        return {};
-    const Value& v = s.vars.get(name);
-    return v.isText() ? v.text() : std::string();
-}
-
-bool logicalVar(const Session& s, const char* name) {
-    if (!s.vars.has(name))
-        return false;
-    const Value& v = s.vars.get(name);
-    return v.isLogical() && v.logical();
-}
-
 std::string hhmm(const DateTime& t) {
     char buf[16]; // room for any int the compiler cannot rule out
     std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour(), t.minute());
@@ -147,7 +133,7 @@ std::string StartupSequence::platformVersionText(const Session& session) {
 }
 
 bool StartupSequence::errtrapd() const {
-    return logicalVar(m_session, "errtrapd");
+    return m_session.vars.logicalOr("errtrapd");
 }
 
 void StartupSequence::clearErrtrapd() {
@@ -241,7 +227,7 @@ void StartupSequence::openDblist() {
 }
 
 bool StartupSequence::readSyspaths() {
-    const std::string stpath = textVar(m_session, "stpath");
+    const std::string stpath = m_session.vars.textOr("stpath");
     m_session.vars.set("fipath", Value(stpath));
     if (!openGuarded("SYSPATHS", "USE syspaths SHARED",
                      [&] { m_session.tables.open("syspaths"); })) {
@@ -277,7 +263,7 @@ bool StartupSequence::readSyspaths() {
                 text::trim(db.text("trypath"), text::kBlankOrTab).empty() && !drive.empty()
                     ? drive + ":" + folder
                     : folder;
-            if (text::upperAscii(dbFolder) == text::upperAscii(textVar(m_session, "fipath"))) {
+            if (text::upperAscii(dbFolder) == text::upperAscii(m_session.vars.textOr("fipath"))) {
                 const DateTime now = m_session.clock().now();
                 db.replace("lastuseddt", tablestore::FieldValue(now.date()));
                 db.replace("lastusedti", tablestore::FieldValue(hhmm(now)));
@@ -334,7 +320,7 @@ void StartupSequence::readUserpref() {
     if (!openGuarded("userpref", "USE userpref SHARED",
                      [&] { m_session.tables.open("userpref"); })) {
         warn("Failed to open the User Preferences file USERPREF\nIn: " +
-             textVar(m_session, "fipath"));
+             m_session.vars.textOr("fipath"));
         return;
     }
     int profiles = 0;
@@ -362,8 +348,8 @@ void StartupSequence::readUserpref() {
 }
 
 bool StartupSequence::testDatabase() {
-    const std::string stpath = textVar(m_session, "stpath");
-    const std::string datafolder = textVar(m_session, "fipath");
+    const std::string stpath = m_session.vars.textOr("stpath");
+    const std::string datafolder = m_session.vars.textOr("fipath");
     if (openGuarded("WSECFILE", "USE (fipath + 'wsecfile') SHARED",
                     [&] { m_session.tables.open(datafolder + "wsecfile", "wsecfile"); })) {
         m_session.vars.set("dbusercd", Value(1));
@@ -395,7 +381,7 @@ void StartupSequence::readMydisks() {
         d.goTop();
         if (!d.eof())
             return;
-        const std::string stpath = textVar(m_session, "stpath");
+        const std::string stpath = m_session.vars.textOr("stpath");
         const std::string drive = stpath.substr(0, 1);
         d.appendFrom({{"drvletter", tablestore::FieldValue(drive)},
                       {"devicetype", tablestore::FieldValue(
@@ -419,7 +405,7 @@ StartupResult StartupSequence::run() {
     // 7-9
     findStartupFolder();
     // 10: the start-up folder is where tables named without a folder open.
-    const std::string stpath = textVar(m_session, "stpath");
+    const std::string stpath = m_session.vars.textOr("stpath");
     if (isFolder(stpath)) {
         QDir::setCurrent(QString::fromStdString(stpath));
         m_session.tables.defaultFolder = withSlash(QDir::currentPath().toStdString());
@@ -447,7 +433,7 @@ StartupResult StartupSequence::run() {
     // 20
     if (!failed) {
         if (m_hooks.openSelectionScreen)
-            m_hooks.openSelectionScreen(logicalVar(m_session, "puclassic"));
+            m_hooks.openSelectionScreen(m_session.vars.logicalOr("puclassic"));
         m_session.vars.set("progname", Value("MENU"));
     } else {
         if (m_hooks.liveLinks)
@@ -468,10 +454,10 @@ StartupResult StartupSequence::run() {
     // request to quit stands and the remaining steps still run.
     if (!failed) {
         runtime::eventEntry(m_session, "MENU", [&] {
-            if (logicalVar(m_session, "puautosodd")) {
+            if (m_session.vars.logicalOr("puautosodd")) {
                 m_session.vars.set("pugohome", Value(true));
                 runtime::doProgramfromMenu(m_session, "BS429.exe");
-            } else if (!logicalVar(m_session, "puclassic")) {
+            } else if (!m_session.vars.logicalOr("puclassic")) {
                 runtime::doProgramfromMenu(m_session, "XH217.exe");
             }
         });

@@ -26,16 +26,6 @@ namespace {
 using platform::style::kInformation;
 using platform::style::kQuestion;
 
-bool logicalVar(const Session& s, std::string_view name) {
-    return s.vars.has(name) && s.vars.get(name).isLogical() && s.vars.logical(name);
-}
-
-int numberVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name) || !s.vars.get(name).isNumber())
-        return 0;
-    return static_cast<int>(s.vars.number(name).toInt());
-}
-
 bool seekCode(tablestore::Table& t, std::string_view code) {
     return seekKey(t, padTo(code, fieldWidth(t, "callcode", static_cast<int>(code.size()))));
 }
@@ -129,7 +119,7 @@ HelpMessageScreen::HelpMessageScreen(Session& session, QWidget* parent)
 }
 
 bool HelpMessageScreen::staff() const {
-    return logicalVar(session(), "wendleguy");
+    return session().vars.logicalOr("wendleguy");
 }
 
 QString HelpMessageScreen::shownText() const {
@@ -182,9 +172,10 @@ void HelpMessageScreen::init() {
     }
     // Without flag numbers the box shows a warning in place of the help text;
     // saving it would overwrite the text, so the box is read-only then.
-    const bool showFlag = logicalVar(s, "pushowflag");
+    const bool showFlag = s.vars.logicalOr("pushowflag");
     const bool flagsMissing =
-        showFlag && (numberVar(s, "oflag") == 0 || numberVar(s, "eflag") == 0);
+        showFlag && (static_cast<int>(s.vars.numberOr("oflag").toInt()) == 0 ||
+                     static_cast<int>(s.vars.numberOr("eflag").toInt()) == 0);
     const bool canEdit = staff() && m_editable && !flagsMissing;
     m_mesage->setReadOnly(!canEdit);
     m_mesage->setFocusPolicy(canEdit ? Qt::StrongFocus : Qt::ClickFocus);
@@ -211,12 +202,12 @@ void HelpMessageScreen::init() {
     } else if (flagsMissing) {
         m_flag->hide();
         showText(kNoFlagsText);
-    } else if (logicalVar(s, "pa_altlang")) {
+    } else if (s.vars.logicalOr("pa_altlang")) {
         m_flag->show();
         flagClick();
     } else {
         m_flag->show();
-        showflag(*this, numberVar(s, "eflag"));
+        showflag(*this, static_cast<int>(s.vars.numberOr("eflag").toInt()));
         showText(m_english);
     }
 }

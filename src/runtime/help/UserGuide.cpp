@@ -9,15 +9,7 @@
 
 namespace cofferly::runtime {
 
-namespace {
-
-std::string textVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name) || !s.vars.get(name).isText())
-        return {};
-    return trim(s.vars.text(name));
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string ugCode(std::string_view helpcode) {
     if (helpcode.size() < 2)
@@ -28,7 +20,7 @@ std::string ugCode(std::string_view helpcode) {
 std::string supportContact(Session& session) {
     if (!session.vars.has("supportcontact"))
         session.vars.set("supportcontact", std::string(kDefaultSupportContact));
-    return textVar(session, "supportcontact");
+    return trim(session.vars.textOr("supportcontact"));
 }
 
 void showUGpage(Session& session, std::string_view ccd, std::string_view remorlocal) {
@@ -54,8 +46,8 @@ void showUGpage(Session& session, std::string_view ccd, std::string_view remorlo
             editUglinks(session, *uglinks);
             return;
         }
-        target = remorlocal == "R" ? textVar(session, "ugrempath") + remote
-                                   : textVar(session, "uglocpath") + local;
+        target = remorlocal == "R" ? trim(session.vars.textOr("ugrempath")) + remote
+                                   : trim(session.vars.textOr("uglocpath")) + local;
     }
     if (session.browser().open(target))
         return;

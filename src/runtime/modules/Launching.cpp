@@ -13,13 +13,6 @@ namespace cofferly::runtime {
 
 namespace {
 
-bool logicalVar(const Session& session, const char* name) {
-    if (!session.vars.has(name))
-        return false;
-    const Value& v = session.vars.get(name);
-    return v.isLogical() && v.logical();
-}
-
 void endApplication(Session& session) {
     if (session.menus)
         session.menus->quit();
@@ -83,7 +76,7 @@ bool recordMenuSize(tablestore::Table& pos, const Decimal& usercd, const QRect& 
 }
 
 bool MYshutdown(Session& session) {
-    if (!logicalVar(session, "pudoshutcode"))
+    if (!session.vars.logicalOr("pudoshutcode"))
         return false;
 
     // The start-up may have ended before the settings tables were found (the

@@ -112,18 +112,6 @@ std::string errtrapSecondText(Session& s, int code) {
     }
 }
 
-int intVar(const Session& s, const char* name, int fallback) {
-    if (!s.vars.has(name) || !s.vars.get(name).isNumber())
-        return fallback;
-    return int(s.vars.get(name).number().toInt());
-}
-
-std::string textVar(const Session& s, const char* name) {
-    if (!s.vars.has(name) || !s.vars.get(name).isText())
-        return {};
-    return s.vars.get(name).text();
-}
-
 void install(Session& s, std::string name, std::string program, TrapHandler h) {
     s.trap.name = std::move(name);
     s.trap.program = std::move(program);
@@ -207,7 +195,7 @@ TrapOutcome Errorhand(Session& s, const ErrorhandReport& r) {
         rec.erline = r.erline;
         rec.usercode = r.usercode;
         rec.when = s.clock().now();
-        appendErrorLog(s, textVar(s, "comonpath"), rec);
+        appendErrorLog(s, s.vars.textOr("comonpath"), rec);
         s.dialogs().notice("SYSTEM ERROR");
     }
     // Every window released, every form wait ended and the handler removed:
@@ -261,7 +249,7 @@ void installErrorhand(Session& s, std::string erprog) {
         e.statmsg = r.fileName;
         e.errorno = r.number;
         e.erline = r.line;
-        e.usercode = intVar(ss, "puusercd", 1);
+        e.usercode = static_cast<int>(ss.vars.numberOr("puusercd", Decimal::fromInt(1)).toInt());
         return Errorhand(ss, e);
     });
 }
