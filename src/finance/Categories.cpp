@@ -1,6 +1,5 @@
 #include "Categories.h"
 
-#include "TableAccess.h"
 #include "runtime/forms/TableUse.h"
 #include "tablestore/text/Text.h"
 

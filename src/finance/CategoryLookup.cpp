@@ -1,7 +1,5 @@
 #include "CategoryLookup.h"
 
-#include "TableAccess.h"
-
 #include "foundation/TableDictionary.h"
 #include "platform/Dialogs.h"
 #include "runtime/forms/TableUse.h"
@@ -22,7 +20,7 @@ constexpr int kCodeWidth = 32;
 // Upper-case code padded with blanks to `width` characters.
 std::string fullWidthKey(const std::string& code, int width) {
     std::string s = runtime::upper(code);
-    const int n = detail::charCount(s);
+    const int n = runtime::charCount(s);
     if (n < width)
         s.append(static_cast<std::size_t>(width - n), ' ');
     return s;
@@ -77,11 +75,11 @@ std::string categoryColumnText(const std::vector<std::string>& chain, int width)
     if (depth >= 5)
         return ":" + own;
     const std::string path = join(chain, ":");
-    if (detail::charCount(path) <= width)
+    if (runtime::charCount(path) <= width)
         return path;
-    const int room = width - 1 - detail::charCount(own);
+    const int room = width - 1 - runtime::charCount(own);
     if (room > 2)
-        return detail::leftChars(path, room - 2) + "..:" + own;
+        return runtime::leftChars(path, room - 2) + "..:" + own;
     return ":" + own;
 }
 
@@ -109,8 +107,9 @@ CategoryLookupResult mkcatlookup(Session& session) {
     }
 
     // Second pass: walk each category up to its top-level ancestor.
-    const int width =
-        detail::fieldWidth(codes, "catcd") > 0 ? detail::fieldWidth(codes, "catcd") : kCodeWidth;
+    const int width = runtime::fieldWidth(codes, "catcd", 0) > 0
+                          ? runtime::fieldWidth(codes, "catcd", 0)
+                          : kCodeWidth;
     codes.setOrder("catno");
     tree.setOrder("catno");
     lookup.setOrder("");

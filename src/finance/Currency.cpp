@@ -1,7 +1,7 @@
 #include "Currency.h"
 
 #include "PageText.h"
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 
 #include "platform/Dialogs.h"
 #include "platform/WebFetcher.h"

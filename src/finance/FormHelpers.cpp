@@ -1,6 +1,6 @@
 #include "FormHelpers.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 #include "tablestore/text/Text.h"
 
 #include <QLabel>
@@ -82,9 +82,10 @@ bool showExamps(Session& session, bool torf, int t, int l, const std::string& pa
     bool showing = false;
     std::string text;
     if (torf) {
-        auto messages = detail::openPrivate(session, detail::startupFolder(session), "messages");
+        auto messages = runtime::openPrivate(session, runtime::startupFolder(session), "messages");
         messages->setOrder("callcode");
-        showing = messages->seek(FieldValue(detail::padToField(*messages, "callcode", parmcallcd)));
+        showing =
+            messages->seek(FieldValue(runtime::padToField(*messages, "callcode", parmcallcd)));
         if (showing)
             text = messages->trimmed("mesage");
     }

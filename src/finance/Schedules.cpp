@@ -1,6 +1,6 @@
 #include "Schedules.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 #include "tablestore/text/Text.h"
 
 #include <algorithm>
