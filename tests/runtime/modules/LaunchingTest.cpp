@@ -7,6 +7,7 @@
 #include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleHost.h"
 #include "runtime/traps/ErrorTraps.h"
+#include "support/ChildProcess.h"
 #include "support/TestSession.h"
 
 #include <QCoreApplication>
@@ -411,8 +412,7 @@ TEST_F(ShutdownTest, EightLaunchersClosingTogetherKeepOneRow) {
     ASSERT_EQ(pipe(go), 0);
     std::vector<pid_t> children;
     for (int i = 0; i < 8; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
+        children.push_back(cofferly::testing::spawn([&, i] {
             close(go[1]);
             char c;
             if (read(go[0], &c, 1) != 0) // released when the parent closes its end
@@ -426,16 +426,12 @@ TEST_F(ShutdownTest, EightLaunchersClosingTogetherKeepOneRow) {
             } catch (...) {
                 _exit(2);
             }
-        }
-        children.push_back(pid);
+        }));
     }
     close(go[0]);
     close(go[1]);
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    for (pid_t pid : children)
+        EXPECT_EQ(cofferly::testing::waitFor(pid), 0);
     EXPECT_EQ(menusizeRows(), 1);
     tablestore::Table& pos = t->session.tables.open("formposn");
     pos.goTop();

@@ -80,7 +80,7 @@ struct Pipe {
 };
 
 // Three tags, one of them on a long text so that leaves split often.
-std::string makeLedger(const TempDir& dir, const std::string& name = "ledger.dbf") {
+std::string makeLedger(const TempFolder& dir, const std::string& name = "ledger.dbf") {
     const std::string path = dir.file(name);
     createTable(path,
                 {fieldDef("who", FieldType::Character, 8), fieldDef("seq", FieldType::Numeric, 8),
@@ -129,7 +129,7 @@ void expectEveryRecordOnceInEveryTag(Table& t) {
 }
 
 TEST(FaultHook, FailsShortensAndStopsWrites) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("f.bin");
     const std::string data = "0123456789";
     {
@@ -170,7 +170,7 @@ TEST(FaultHook, FailsShortensAndStopsWrites) {
 // is done. B must not take the state it read during A's update for the
 // finished one (the pages A added would be overwritten).
 TEST(Integrity, WriterOpenedDuringAnotherWritersUpdateKeepsTheIndexWhole) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     constexpr int kRounds = 150;
     Pipe go, paused, done;
@@ -214,7 +214,7 @@ TEST(Integrity, WriterOpenedDuringAnotherWritersUpdateKeepsTheIndexWhole) {
 TEST(Integrity, EightWritersThreeTagsEveryRecordOnce) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makeLedger(dir);
         constexpr int kWriters = 8, kEach = 1000;
         std::vector<pid_t> kids;
@@ -244,7 +244,7 @@ TEST(Integrity, EightWritersThreeTagsEveryRecordOnce) {
 TEST(Integrity, FailedIndexUpdateSaysTheRecordWasWrittenAndReindexCompletesIt) {
     for (int at = 1; at <= 4; ++at) {
         SCOPED_TRACE("index write " + std::to_string(at));
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makeLedger(dir);
         {
             auto t = openDbf(path);
@@ -274,7 +274,7 @@ TEST(Integrity, FailedIndexUpdateSaysTheRecordWasWrittenAndReindexCompletesIt) {
 }
 
 // 60 records, every third marked: pack keeps 40.
-std::string makePackTable(const TempDir& dir) {
+std::string makePackTable(const TempFolder& dir) {
     const std::string path = makeLedger(dir);
     auto t = openDbf(path);
     for (int i = 1; i <= 60; ++i) {
@@ -327,7 +327,7 @@ TEST(Integrity, PackKilledOrFailedAtEveryStepLeavesOneWholeTable) {
         for (int at = 1; !finished && at < 500; ++at) {
             SCOPED_TRACE("act " + std::to_string(static_cast<int>(act)) + " at event " +
                          std::to_string(at));
-            TempDir dir;
+            TempFolder dir;
             const std::string path = makePackTable(dir);
             if (act == FaultPlan::Act::Kill) {
                 pid_t kid = spawn([&] {
@@ -356,7 +356,7 @@ TEST(Integrity, PackHeldAtEachStepKeepsOtherHandlesOut) {
     for (const char* step : {"pack: table copy written", "pack: index copy written",
                              "pack: table in place", "pack: index in place"}) {
         SCOPED_TRACE(step);
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makePackTable(dir);
         Pipe held, go;
         pid_t kid = spawn([&] {
@@ -383,7 +383,7 @@ TEST(Integrity, PackHeldAtEachStepKeepsOtherHandlesOut) {
 }
 
 TEST(Integrity, CopyOfAnUnfinishedPackGoesAtTheNextOpen) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("plain.dbf");
     createTable(path, {fieldDef("n", FieldType::Numeric, 4)})
         ->appendFrom({{"n", Decimal::fromInt(7)}});
@@ -405,7 +405,7 @@ TEST(Integrity, ReindexKilledAtEveryStepIsCompletedByTheNext) {
         for (int at = 1; !finished && at < 100; ++at) {
             SCOPED_TRACE("act " + std::to_string(static_cast<int>(act)) + " at event " +
                          std::to_string(at));
-            TempDir dir;
+            TempFolder dir;
             const std::string path = makeLedger(dir);
             {
                 auto t = openDbf(path);
@@ -445,7 +445,7 @@ TEST(Integrity, ReindexKilledAtEveryStepIsCompletedByTheNext) {
 TEST(Integrity, EightWritersKilledMidWriteLoseNothingCommitted) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makeLedger(dir);
         constexpr int kWriters = 8;
         std::vector<pid_t> kids;
@@ -490,7 +490,7 @@ TEST(Integrity, EightWritersKilledMidWriteLoseNothingCommitted) {
 }
 
 TEST(Integrity, VerifyBesideAWriterReportsNothing) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     {
         auto t = openDbf(path);
@@ -569,7 +569,7 @@ TEST(Integrity, LoopingOrUnalignedSiblingEndsTheWalkWithAnError) {
     struct Disarm {
         ~Disarm() { alarm(0); }
     } disarm;
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     {
         auto t = openDbf(path, OpenMode::Exclusive);
@@ -621,7 +621,7 @@ TEST(Integrity, LoopingOrUnalignedSiblingEndsTheWalkWithAnError) {
 }
 
 TEST(Integrity, DamagedTagHeaderStillOpensAndReindexRebuildsIt) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     {
         auto t = openDbf(path, OpenMode::Exclusive);
@@ -683,7 +683,7 @@ TEST(Integrity, DamagedTagHeaderStillOpensAndReindexRebuildsIt) {
 // A tag of another collation cannot be built here: reindex refuses it and
 // leaves the index as it was, instead of building the tag in machine order.
 TEST(Integrity, ReindexRefusesATagOfAnotherCollation) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     {
         auto t = openDbf(path);

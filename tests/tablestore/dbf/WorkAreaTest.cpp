@@ -47,7 +47,7 @@ protected:
         return out;
     }
 
-    TempDir m_dir;
+    TempFolder m_dir;
     int m_n = 0;
 };
 

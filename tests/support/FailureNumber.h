@@ -1,0 +1,22 @@
+#pragma once
+// The error number of the Failure a statement raises, for tests that name
+// the number a call must fail with.
+
+#include "tablestore/Failure.h"
+
+#include <functional>
+
+namespace cofferly::testing {
+
+// The number of the Failure that `f` throws; 0 when it returns normally.
+// Any other exception passes on, so that the test reports it.
+inline int failureNumber(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Failure& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace cofferly::testing
