@@ -33,8 +33,6 @@ const char* kindName(Value::Kind k) {
                                           " held).");
 }
 
-// The runtime's error number for a subscript outside an array's dimensions.
-
 } // namespace
 
 // --- Array

@@ -19,6 +19,7 @@ inline constexpr int kNoOrder             = 26;
 inline constexpr int kInvalidSubscript    = 31;
 inline constexpr int kNumericOverflow     = 39;
 inline constexpr int kMemoInvalid         = 41;
+inline constexpr int kNoTableSelected     = 52;   // no table open in the work area
 inline constexpr int kFileInUse           = 108;
 inline constexpr int kRecordInUse         = 109;
 inline constexpr int kReadOnly            = 111;

@@ -10,8 +10,6 @@ namespace cofferly::runtime {
 
 namespace {
 
-constexpr int kNoTableSelected = 52; // "No table is open in the current work area."
-
 // The text of the box that says a rights check could not read `wsecuser`.
 std::string unreadableRightsText(const Decimal& bankno, const Failure& f) {
     return "The access rights could not be read, so account " + bankno.toString() +
@@ -101,7 +99,7 @@ bool translock(Session& session, std::uint32_t parmrecnum,
                const std::vector<std::pair<std::string, tablestore::FieldValue>>& callerValues) {
     tablestore::Table* table = session.tables.selected();
     if (!table)
-        throw Failure(kNoTableSelected, "No table is open in the current work area.",
+        throw Failure(err::kNoTableSelected, "No table is open in the current work area.",
                       "GO " + std::to_string(parmrecnum), "translock");
     table->go(parmrecnum);
     if (!table->lockRecord(parmrecnum))
