@@ -43,9 +43,7 @@ namespace {
 constexpr const char* kProgVersion = "1";
 
 std::string folderOf(const Session& s, std::string_view name) {
-    std::string f;
-    if (s.vars.has(name) && s.vars.get(name).isText())
-        f = s.vars.get(name).text();
+    std::string f = s.vars.textOr(name);
     if (!f.empty() && f.back() != '/')
         f.push_back('/');
     return f;
@@ -163,9 +161,7 @@ void BS421S01::fitIntoParent() {
 
 void BS421S01::languageSwitched() {
     if (altlang()) {
-        std::string vers;
-        if (session().vars.has("puVersText") && session().vars.get("puVersText").isText())
-            vers = session().vars.get("puVersText").text();
+        const std::string vers = session().vars.textOr("puVersText");
         setWindowTitle(qs(ss(windowTitle()) + " " + vers + " " + kProgVersion));
     }
     applyFixedPitch();

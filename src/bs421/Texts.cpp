@@ -18,8 +18,7 @@ bool preferOther(const Session& s) {
     if (s.vars.has("objThisform") && s.vars.get("objThisform").kind() == Value::Kind::Object)
         if (auto* form = qobject_cast<runtime::Form*>(s.vars.get("objThisform").object()))
             return form->altlang();
-    return s.vars.has("pa_altlang") && s.vars.get("pa_altlang").isLogical() &&
-           s.vars.logical("pa_altlang");
+    return s.vars.logicalOr("pa_altlang");
 }
 
 // The message's text from the start-up folder's table; empty when the table

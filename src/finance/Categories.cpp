@@ -14,9 +14,7 @@ using tablestore::Table;
 namespace {
 
 Decimal placeholderNumber(Session& session) {
-    if (session.vars.has("initno") && session.vars.get("initno").isNumber())
-        return session.vars.number("initno");
-    return Decimal::fromInt(99999999999999);
+    return session.vars.numberOr("initno", Decimal::fromInt(99999999999999));
 }
 
 // Sets `xfercatno` or `xfrbrokno` when `code` is one of the transfer codes.

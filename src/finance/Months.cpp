@@ -32,9 +32,7 @@ void makeMONTHS(Session& session) {
         TableDictionary::standard().createCursor("wfMonths", {}, &session.tables.settings));
 
     const int year = session.clock().today().year();
-    const bool other = session.vars.has("pa_altlang") &&
-                       session.vars.get("pa_altlang").isLogical() &&
-                       session.vars.logical("pa_altlang");
+    const bool other = session.vars.logicalOr("pa_altlang");
 
     auto messages = runtime::openPrivate(session, runtime::startupFolder(session), "messages");
     messages->setOrder("callcode");

@@ -14,9 +14,7 @@ using tablestore::Table;
 namespace {
 
 std::string dataFolder(Session& session) {
-    if (session.vars.has("fipath") && session.vars.get("fipath").isText())
-        return session.vars.text("fipath");
-    return runtime::startupFolder(session);
+    return session.vars.textOr("fipath", runtime::startupFolder(session));
 }
 
 std::unique_ptr<Table> createPredicts(Session& session, const std::string& folder) {

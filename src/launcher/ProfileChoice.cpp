@@ -9,8 +9,6 @@
 
 namespace cofferly::launcher {
 
-namespace {} // namespace
-
 ProfileChoice::ProfileChoice(Session& session, std::function<void(bool)> applyLanguage,
                              std::function<void(bool)> showFlag)
     : m_session(session), m_applyLanguage(std::move(applyLanguage)),

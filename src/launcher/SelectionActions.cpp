@@ -25,8 +25,6 @@
 
 namespace cofferly::launcher {
 
-namespace {} // namespace
-
 void showRegisteredScreens(Session& session) {
     if (!session.forms)
         return;

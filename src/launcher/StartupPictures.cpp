@@ -66,9 +66,7 @@ std::string profileStartupPicture(Session& session) {
     runtime::TableUse pref(session, "userpref", "usercd");
     if (!pref->hasField("screnimage"))
         return {};
-    const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
-                               ? session.vars.number("puusercd")
-                               : Decimal::fromInt(1);
+    const Decimal usercd = session.vars.numberOr("puusercd", Decimal::fromInt(1));
     if (!pref->seek(tablestore::FieldValue(usercd)))
         return {};
     return resolveStartupPicture(session, pref->text("screnimage"));
@@ -142,10 +140,7 @@ bool StartupPictures::move(int step, std::string& picname) {
 void StartupPictures::setDefault(const std::string& picname) {
     platform::Dialogs& d = m_session.dialogs();
     runtime::TableUse pref(m_session, "userpref", "usercd");
-    const Decimal usercd =
-        m_session.vars.has("puusercd") && m_session.vars.get("puusercd").isNumber()
-            ? m_session.vars.number("puusercd")
-            : Decimal::fromInt(1);
+    const Decimal usercd = m_session.vars.numberOr("puusercd", Decimal::fromInt(1));
     if (!pref->seek(tablestore::FieldValue(usercd))) {
         d.messageBox("Unable to apply this change. Profile not found in USERPREF", style::kQuestion,
                      "Warning");

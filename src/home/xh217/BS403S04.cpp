@@ -211,8 +211,7 @@ void BS403S04::load() {
     Session& s = session();
     setFormlogged(false);
     setOffdoing({});
-    std::string data = s.vars.has("fipath") && s.vars.get("fipath").isText() ? s.vars.text("fipath")
-                                                                             : std::string();
+    std::string data = s.vars.textOr("fipath");
     if (!data.empty() && data.back() != '/')
         data.push_back('/');
     for (const char* name : {"banks", "wsecfile", "wsecuser"})

@@ -220,9 +220,7 @@ void MKcaptions(Session& session, std::string_view formname, QWidget* tocontrol)
         ~Restore() { s.deletedHidden = v; }
     } restore{settings, hidden};
 
-    const Decimal langno = session.vars.has("altlangno") && session.vars.get("altlangno").isNumber()
-                               ? session.vars.number("altlangno")
-                               : Decimal();
+    const Decimal langno = session.vars.numberOr("altlangno");
     if (seekKey(captions, formcd + label)) {
         if (captions.deleted())
             captions.recall();

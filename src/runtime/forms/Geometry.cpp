@@ -107,8 +107,7 @@ QString resizeHead() {
 
 FontSettings FontSettings::fromSession(const Session& session) {
     FontSettings f;
-    if (session.vars.has("puuserfont") && session.vars.get("puuserfont").isText())
-        f.name = trim(session.vars.text("puuserfont"));
+    f.name = trim(session.vars.textOr("puuserfont"));
     f.size = static_cast<int>(session.vars.numberOr("pufontsize").rescaled(0).toInt());
     f.bold = session.vars.logicalOr("pufontbold", false);
     return f;

@@ -135,9 +135,7 @@ void HelpMessageScreen::load() {
 
 void HelpMessageScreen::init() {
     Session& s = session();
-    m_code = s.vars.has("callcode") && s.vars.get("callcode").isText()
-                 ? trim(s.vars.text("callcode"))
-                 : std::string();
+    m_code = trim(s.vars.textOr("callcode"));
     if (staff())
         setWindowTitle(windowTitle() + QStringLiteral("    ") + qs(m_code));
     {
@@ -312,9 +310,7 @@ void HelpMessageScreen::saveLink() {
 void HelpMessageScreen::openGuide() {
     burstBalloon(*this);
     Session& s = session();
-    const std::string where = s.vars.has("puuserguid") && s.vars.get("puuserguid").isText()
-                                  ? trim(s.vars.text("puuserguid"))
-                                  : std::string("R");
+    const std::string where = trim(s.vars.textOr("puuserguid", "R"));
     showUGpage(s, ugCode(m_code), where);
 }
 

@@ -143,9 +143,7 @@ void UserGuideOptionsScreen::saveSetting() {
     s.vars.set("puuserguid", choice);
     {
         TableUse userpref(s, "userpref", "usercd");
-        const Decimal user = s.vars.has("puusercd") && s.vars.get("puusercd").isNumber()
-                                 ? s.vars.number("puusercd")
-                                 : Decimal::fromInt(1);
+        const Decimal user = s.vars.numberOr("puusercd", Decimal::fromInt(1));
         if (userpref->seek(tablestore::FieldValue(user))) {
             userpref->replace("userguid", choice);
             userpref->flush();

@@ -9,8 +9,6 @@
 
 namespace cofferly::runtime {
 
-namespace {} // namespace
-
 std::string ugCode(std::string_view helpcode) {
     if (helpcode.size() < 2)
         return "UG";
@@ -39,9 +37,7 @@ void showUGpage(Session& session, std::string_view ccd, std::string_view remorlo
         }
         const std::string remote = trim(uglinks->text("ugremurl"));
         const std::string local = trim(uglinks->text("uglocurl"));
-        const bool staff = session.vars.has("wendleguy") &&
-                           session.vars.get("wendleguy").isLogical() &&
-                           session.vars.logical("wendleguy");
+        const bool staff = session.vars.logicalOr("wendleguy");
         if (remote.empty() && staff) {
             editUglinks(session, *uglinks);
             return;

@@ -93,9 +93,7 @@ bool MYshutdown(Session& session) {
         return true;
     }
     tablestore::Table& pos = session.tables.table("formposn");
-    const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
-                               ? session.vars.number("puusercd")
-                               : Decimal::fromInt(1);
+    const Decimal usercd = session.vars.numberOr("puusercd", Decimal::fromInt(1));
     // Without the lock in time the geometry is not saved this once.
     (void)recordMenuSize(pos, usercd, session.menus ? session.menus->mainGeometry() : QRect());
     session.tables.close("formposn");

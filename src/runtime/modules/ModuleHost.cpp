@@ -97,9 +97,7 @@ ModuleLoad ModuleHost::load(const std::string& path) {
 }
 
 void ModuleHost::run(const std::string& fileName) {
-    std::string folder;
-    if (m_session.vars.has("progspath") && m_session.vars.get("progspath").isText())
-        folder = m_session.vars.text("progspath");
+    const std::string folder = m_session.vars.textOr("progspath");
     const std::string statement = "DO (progspath + \"" + fileName + "\")";
     if (!isProgramFileName(fileName))
         throw Failure(err::kModuleNotLoadable,
