@@ -16,17 +16,6 @@
 namespace cofferly::tablestore::test {
 namespace {
 
-int failureOf(const std::function<void()>& f, std::string* message = nullptr) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        if (message)
-            *message = e.message();
-        return e.number();
-    }
-    return 0;
-}
-
 TEST(OpenFailures, NumbersAndMessagesNameTheFile) {
     REQUIRE_FIXTURE("orders-sample");
     TempFolder dir;
@@ -58,7 +47,7 @@ TEST(OpenFailures, NumbersAndMessagesNameTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::string msg;
-        EXPECT_EQ(failureOf([&] { openTable(c.path); }, &msg), c.number);
+        EXPECT_EQ(failureNumber([&] { openTable(c.path); }, &msg), c.number);
         EXPECT_NE(msg.find(fs::path(c.path).stem().string()), std::string::npos) << msg;
     }
 }
@@ -69,13 +58,13 @@ TEST(OpenFailures, ExclusiveAgainstShared) {
     createTable(path, {fieldDef("n", FieldType::Numeric, 3)});
     {
         auto shared = openTable(path);
-        EXPECT_EQ(failureOf([&] { openTable(path, OpenMode::Exclusive); }), err::kFileInUse);
+        EXPECT_EQ(failureNumber([&] { openTable(path, OpenMode::Exclusive); }), err::kFileInUse);
         auto second = openTable(path); // any number of shared handles
     }
     auto exclusive = openTable(path, OpenMode::Exclusive);
-    EXPECT_EQ(failureOf([&] { openTable(path); }), err::kFilesInUse);
+    EXPECT_EQ(failureNumber([&] { openTable(path); }), err::kFilesInUse);
     exclusive.reset();
-    EXPECT_EQ(failureOf([&] { openTable(path); }), 0);
+    EXPECT_EQ(failureNumber([&] { openTable(path); }), 0);
 }
 
 // Every prefix and many single-byte mutations of real files: opening and
@@ -149,7 +138,7 @@ TEST(DamagedFiles, IndexBeyondTheTableIsAMismatch) {
     auto t = openTable(path);
     EXPECT_EQ(t->recCount(), 2u);
     t->setOrder(t->tags().front().name);
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(failureNumber([&] {
                   for (t->goTop(); !t->eof(); t->skip()) {
                   }
               }),

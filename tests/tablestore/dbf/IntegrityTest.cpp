@@ -21,17 +21,6 @@
 namespace cofferly::tablestore::test {
 namespace {
 
-int failureOf(const std::function<void()>& f, std::string* message = nullptr) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        if (message)
-            *message = e.message();
-        return e.number();
-    }
-    return 0;
-}
-
 // One byte through a pipe, in either direction.
 void signalPipe(int fd) {
     char c = 1;
@@ -138,7 +127,8 @@ TEST(FaultHook, FailsShortensAndStopsWrites) {
         PosixFile f;
         ASSERT_EQ(f.create(path), 0);
         f.writeAt(0, data.data(), data.size());
-        EXPECT_EQ(failureOf([&] { f.writeAt(10, data.data(), data.size()); }), err::kWriteError);
+        EXPECT_EQ(failureNumber([&] { f.writeAt(10, data.data(), data.size()); }),
+                  err::kWriteError);
         f.writeAt(20, data.data(), data.size()); // the plan acted once
         EXPECT_EQ(plan.events(), 3);
     }
@@ -152,7 +142,7 @@ TEST(FaultHook, FailsShortensAndStopsWrites) {
         PosixFile f;
         ASSERT_EQ(f.open(path, PosixFile::Access::ReadWrite), 0);
         std::string msg;
-        EXPECT_EQ(failureOf([&] { f.sync(); }, &msg), err::kWriteError);
+        EXPECT_EQ(failureNumber([&] { f.sync(); }, &msg), err::kWriteError);
         EXPECT_NE(msg.find(path), std::string::npos) << msg;
         std::vector<std::string> points;
         plan.onPoint = [&](std::string_view p) { points.emplace_back(p); };
@@ -256,7 +246,7 @@ TEST(Integrity, FailedIndexUpdateSaysTheRecordWasWrittenAndReindexCompletesIt) {
             ScopedFaultHook hook(&plan);
             auto t = openDbf(path);
             std::string msg;
-            EXPECT_EQ(failureOf([&] { appendLedger(*t, "x", 20); }, &msg), err::kWriteError);
+            EXPECT_EQ(failureNumber([&] { appendLedger(*t, "x", 20); }, &msg), err::kWriteError);
             EXPECT_NE(msg.find("record 21 was appended but its index keys may be incomplete"),
                       std::string::npos)
                 << msg;
@@ -342,7 +332,7 @@ TEST(Integrity, PackKilledOrFailedAtEveryStepLeavesOneWholeTable) {
                 FaultPlan plan(act, at);
                 ScopedFaultHook hook(&plan);
                 auto t = openDbf(path, OpenMode::Exclusive);
-                const int number = failureOf([&] { t->pack(); });
+                const int number = failureNumber([&] { t->pack(); });
                 finished = !plan.acted();
                 EXPECT_EQ(number, finished ? 0 : err::kWriteError);
             }
@@ -374,7 +364,7 @@ TEST(Integrity, PackHeldAtEachStepKeepsOtherHandlesOut) {
         ChildGuard guard{kid};
         held.closeOut();
         ASSERT_TRUE(awaitPipe(held.in()));
-        EXPECT_EQ(failureOf([&] { openDbf(path); }), err::kFilesInUse);
+        EXPECT_EQ(failureNumber([&] { openDbf(path); }), err::kFilesInUse);
         signalPipe(go.out());
         ASSERT_EQ(waitFor(kid), 0);
         guard.pid = 0;
@@ -603,7 +593,7 @@ TEST(Integrity, LoopingOrUnalignedSiblingEndsTheWalkWithAnError) {
         auto t = openDbf(path);
         t->setOrder("seq");
         std::string msg;
-        EXPECT_EQ(failureOf(
+        EXPECT_EQ(failureNumber(
                       [&] {
                           for (t->goTop(); !t->eof(); t->skip()) {
                           }
@@ -614,7 +604,7 @@ TEST(Integrity, LoopingOrUnalignedSiblingEndsTheWalkWithAnError) {
                   err::kIndexMismatch);
         EXPECT_NE(msg.find(cdx), std::string::npos) << msg;
         if (c.forward) {
-            EXPECT_EQ(failureOf([&] { t->index()->keyCount(0); }), err::kIndexMismatch);
+            EXPECT_EQ(failureNumber([&] { t->index()->keyCount(0); }), err::kIndexMismatch);
         }
         EXPECT_FALSE(t->verify().empty());
     }
@@ -663,9 +653,9 @@ TEST(Integrity, DamagedTagHeaderStillOpensAndReindexRebuildsIt) {
             t->setOrder("who"); // the sound tags still serve
             EXPECT_TRUE(t->seek("h       " + str(std::int64_t(7), 8)));
             t->setOrder("seq");
-            EXPECT_EQ(failureOf([&] { t->goTop(); }), err::kIndexMismatch);
+            EXPECT_EQ(failureNumber([&] { t->goTop(); }), err::kIndexMismatch);
             // An append refuses before it writes anything.
-            EXPECT_EQ(failureOf([&] { appendLedger(*t, "h", 300); }), err::kIndexMismatch);
+            EXPECT_EQ(failureNumber([&] { appendLedger(*t, "h", 300); }), err::kIndexMismatch);
             EXPECT_EQ(t->recCount(), 300u);
             auto problems = t->verify();
             ASSERT_FALSE(problems.empty());
@@ -696,7 +686,7 @@ TEST(Integrity, ReindexRefusesATagOfAnotherCollation) {
     writeAll(cdx, bytes);
     auto t = openDbf(path, OpenMode::Exclusive);
     std::string msg;
-    EXPECT_EQ(failureOf([&] { t->reindex(); }, &msg), err::kIndexMismatch);
+    EXPECT_EQ(failureNumber([&] { t->reindex(); }, &msg), err::kIndexMismatch);
     EXPECT_NE(msg.find("only MACHINE can be rebuilt"), std::string::npos) << msg;
     EXPECT_EQ(readAll(cdx), bytes);
     EXPECT_FALSE(fs::exists(cdx + ".reindex"));

@@ -4,6 +4,7 @@
 // tests/support.
 
 #include "support/ChildProcess.h"
+#include "support/FailureNumber.h"
 #include "support/TempFolder.h"
 #include "tablestore/Table.h"
 #include "tablestore/text/Text.h"
@@ -22,6 +23,7 @@
 namespace cofferly::tablestore::test {
 
 namespace fs = std::filesystem;
+using cofferly::testing::failureNumber;
 using cofferly::testing::inChild;
 using cofferly::testing::spawn;
 using cofferly::testing::TempFolder;
