@@ -61,10 +61,6 @@ bool checkRight(Session& session, const Decimal& bankno, std::string_view flag, 
     }
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return text::equalsNoCase(a, b);
-}
-
 } // namespace
 
 bool CanIread(Session& session, const Decimal& pabankno) {
@@ -109,12 +105,13 @@ bool translock(Session& session, std::uint32_t parmrecnum,
     tablestore::Table& list = session.tables.table("wflocklist");
     std::vector<std::pair<std::string, tablestore::FieldValue>> row;
     for (const tablestore::FieldDef& f : list.fields()) {
-        if (sameName(f.name, "recnum")) {
+        if (text::equalsNoCase(f.name, "recnum")) {
             row.emplace_back(f.name, Decimal::fromInt(parmrecnum));
             continue;
         }
-        auto given = std::find_if(callerValues.begin(), callerValues.end(),
-                                  [&](const auto& v) { return sameName(v.first, f.name); });
+        auto given = std::find_if(callerValues.begin(), callerValues.end(), [&](const auto& v) {
+            return text::equalsNoCase(v.first, f.name);
+        });
         if (given != callerValues.end())
             row.emplace_back(f.name, given->second);
         else if (session.vars.has(f.name))
