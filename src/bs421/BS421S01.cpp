@@ -42,24 +42,8 @@ namespace {
 
 constexpr const char* kProgVersion = "1";
 
-bool logicalVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return false;
-    const Value& v = s.vars.get(name);
-    return v.isLogical() && v.logical();
-}
-
-std::int64_t numberVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return 0;
-    const Value& v = s.vars.get(name);
-    return v.isNumber() ? v.number().toInt() : 0;
-}
-
 std::string folderOf(const Session& s, std::string_view name) {
-    std::string f;
-    if (s.vars.has(name) && s.vars.get(name).isText())
-        f = s.vars.get(name).text();
+    std::string f = s.vars.textOr(name);
     if (!f.empty() && f.back() != '/')
         f.push_back('/');
     return f;
@@ -132,7 +116,7 @@ void BS421S01::destroyForm() {
     Form::destroyForm();
     Session& s = session();
     releaseLocks(s);
-    if (!logicalVar(s, "pugohome")) {
+    if (!s.vars.logicalOr("pugohome")) {
         s.tables.closeAll();
         return;
     }
@@ -171,9 +155,7 @@ void BS421S01::fitIntoParent() {
 
 void BS421S01::languageSwitched() {
     if (altlang()) {
-        std::string vers;
-        if (session().vars.has("puVersText") && session().vars.get("puVersText").isText())
-            vers = session().vars.get("puVersText").text();
+        const std::string vers = session().vars.textOr("puVersText");
         setWindowTitle(qs(ss(windowTitle()) + " " + vers + " " + kProgVersion));
     }
     applyFixedPitch();
@@ -229,7 +211,8 @@ void BS421S01::applyFixedPitch() {
 void BS421S01::fillAccounts() {
     Session& s = session();
     m_state->accounts = readableAccounts(s);
-    const std::int64_t wanted = logicalVar(s, "pugohome") ? numberVar(s, "pugobankno") : 0;
+    const std::int64_t wanted =
+        s.vars.logicalOr("pugohome") ? s.vars.numberOr("pugobankno").toInt() : 0;
     m_filling = true;
     m_account->clear();
     for (const AccountChoice& a : m_state->accounts)

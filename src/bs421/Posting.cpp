@@ -6,6 +6,7 @@
 #include "runtime/Session.h"
 #include "runtime/access/AccessRights.h"
 #include "tablestore/Table.h"
+#include "tablestore/text/Text.h"
 
 namespace cofferly::bs421 {
 
@@ -16,13 +17,6 @@ using tablestore::Table;
 namespace {
 
 constexpr const char* kLockList = "wflocklist";
-
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool lockedInList(Session& session, const char* table, std::uint32_t recno) {
     session.tables.select(table);
@@ -41,7 +35,7 @@ std::vector<std::uint32_t> lineRecords(Session& session, std::int64_t transno) {
 } // namespace
 
 std::optional<Decimal> parseAmount(const std::string& text) {
-    const std::string t = trimmed(text);
+    const std::string t = text::trim(text);
     if (t.empty())
         return std::nullopt;
     // Plain digits with at most one point: no signs, exponents or blanks inside.
@@ -103,7 +97,7 @@ Posting::Posting(Session& session, std::int64_t bankno, int lockWaitMs)
 
 void Posting::writing() {
     if (m_failAfter >= 0 && m_writes >= m_failAfter)
-        throw Failure(1105, "Error writing to file (interrupted)");
+        throw Failure(err::kWriteError, "Error writing to file (interrupted)");
     ++m_writes;
 }
 
@@ -171,7 +165,7 @@ std::optional<Posting::Checked> Posting::check(const Draft& d) {
             return std::nullopt;
         }
         std::optional<Decimal> part;
-        if (d.parts.size() == 1 && trimmed(p.amount).empty())
+        if (d.parts.size() == 1 && text::trim(p.amount).empty())
             part = c.amount;
         else
             part = parseAmount(p.amount);

@@ -171,7 +171,7 @@ ReconcileResult reconcile(Session& session, std::int64_t bankno, std::int64_t st
     int writes = 0;
     const auto writing = [&writes, failAfterWrites] {
         if (failAfterWrites >= 0 && writes >= failAfterWrites)
-            throw Failure(1105, "Error writing to file (interrupted)");
+            throw Failure(err::kWriteError, "Error writing to file (interrupted)");
         ++writes;
     };
     try {

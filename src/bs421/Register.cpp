@@ -3,6 +3,7 @@
 #include "runtime/Session.h"
 #include "runtime/access/AccessRights.h"
 #include "tablestore/Table.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <map>
@@ -30,12 +31,6 @@ std::string padRight(std::string s, std::size_t width) {
 // A date in the session's format with the century; blank when empty.
 std::string dateText(Session& session, const Date& d) {
     return d.isEmpty() ? std::string() : session.dates.format(d, true);
-}
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
 }
 
 StatementRow statementHere(const Table& t) {
@@ -181,7 +176,7 @@ std::string registerHeader(const std::vector<std::string>& given) {
         w = {"Date", "Effective", "Reference", "Debit", "Credit", "Balance", "Categories"};
     auto right = [](const std::string& t) {
         const std::string cut = padRight(t, kMoneyWidth - 1);
-        const std::string trimmed = trimRight(cut);
+        const std::string trimmed = text::trimRight(cut);
         const auto chars = static_cast<std::size_t>(std::count_if(
             trimmed.begin(), trimmed.end(), [](char c) { return (c & 0xC0) != 0x80; }));
         return std::string(static_cast<std::size_t>(kMoneyWidth) - chars, ' ') + trimmed;
@@ -217,7 +212,7 @@ RegisterList registerOf(Session& session, const Decimal& opening,
                     padRight(r.cheqno, kRefWidth) + " " +
                     (r.xtype == 'D' ? money(r.amount) : blank) +
                     (r.xtype == 'C' ? money(r.amount) : blank) + money(balance) + "  " +
-                    trimRight(padRight(cats, kCategoryWidth));
+                    text::trimRight(padRight(cats, kCategoryWidth));
         out.lines.push_back(std::move(line));
     }
     out.totals.closing = balance;

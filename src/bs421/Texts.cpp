@@ -4,6 +4,7 @@
 #include "runtime/Session.h"
 #include "runtime/forms/Form.h"
 #include "runtime/forms/TableUse.h"
+#include "tablestore/text/Text.h"
 
 #include <filesystem>
 
@@ -11,23 +12,13 @@ namespace cofferly::bs421 {
 
 namespace {
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    return s.substr(i);
-}
-
 // The language of the screen in front (its flag switches it), else the
 // profile's.
 bool preferOther(const Session& s) {
     if (s.vars.has("objThisform") && s.vars.get("objThisform").kind() == Value::Kind::Object)
         if (auto* form = qobject_cast<runtime::Form*>(s.vars.get("objThisform").object()))
             return form->altlang();
-    return s.vars.has("pa_altlang") && s.vars.get("pa_altlang").isLogical() &&
-           s.vars.logical("pa_altlang");
+    return s.vars.logicalOr("pa_altlang");
 }
 
 // The message's text from the start-up folder's table; empty when the table
@@ -38,11 +29,11 @@ std::string stored(Session& session, const Text& t) {
         return {};
     runtime::TableUse messages(session, "messages", "callcode");
     const std::string key = runtime::padTo(t.code, 10);
-    if (!messages->seek(key) || trimmed(messages->trimmed("callcode")) != t.code)
+    if (!messages->seek(key) || text::trim(messages->trimmed("callcode")) != t.code)
         return {};
-    std::string text = trimmed(messages->text(preferOther(session) ? "omesage" : "mesage"));
+    std::string text = text::trim(messages->text(preferOther(session) ? "omesage" : "mesage"));
     if (text.empty() && preferOther(session))
-        text = trimmed(messages->text("mesage"));
+        text = text::trim(messages->text("mesage"));
     return text;
 }
 

@@ -92,8 +92,7 @@ bool showsOtherLanguage(const Session& session, const QWidget* w) {
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (const auto* form = qobject_cast<const runtime::Form*>(p))
             return form->altlang();
-    return session.vars.has("pa_altlang") && session.vars.get("pa_altlang").isLogical() &&
-           session.vars.logical("pa_altlang");
+    return session.vars.logicalOr("pa_altlang");
 }
 
 } // namespace cofferly::controls

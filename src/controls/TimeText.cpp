@@ -1,6 +1,7 @@
 #include "controls/TimeText.h"
 
 #include "controls/CalEngine.h"
+#include "tablestore/text/Text.h"
 
 #include <cctype>
 #include <cstdio>
@@ -39,7 +40,7 @@ TimeParts split(std::string_view typed) {
                 parts.numbers.push_back(value);
             inNumbers = false;
             if (!parts.letter)
-                parts.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                parts.letter = text::upperAscii(c);
         }
     }
     if (inNumbers)

@@ -1,6 +1,7 @@
 #include "Categories.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,14 +14,12 @@ using tablestore::Table;
 namespace {
 
 Decimal placeholderNumber(Session& session) {
-    if (session.vars.has("initno") && session.vars.get("initno").isNumber())
-        return session.vars.number("initno");
-    return Decimal::fromInt(99999999999999);
+    return session.vars.numberOr("initno", Decimal::fromInt(99999999999999));
 }
 
 // Sets `xfercatno` or `xfrbrokno` when `code` is one of the transfer codes.
 void noteTransferCategory(Session& session, const std::string& code, const Decimal& catno) {
-    const std::string c = detail::upper(detail::trimBlanks(code));
+    const std::string c = runtime::upper(text::trim(code));
     if (c == kTransferCode)
         session.vars.set("xfercatno", Value(catno));
     else if (c == kBrokenTransferCode)

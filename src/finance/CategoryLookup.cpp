@@ -1,9 +1,9 @@
 #include "CategoryLookup.h"
 
-#include "TableAccess.h"
-
 #include "foundation/TableDictionary.h"
 #include "platform/Dialogs.h"
+#include "runtime/forms/TableUse.h"
+#include "tablestore/text/Text.h"
 
 #include <set>
 #include <utility>
@@ -19,8 +19,8 @@ constexpr int kCodeWidth = 32;
 
 // Upper-case code padded with blanks to `width` characters.
 std::string fullWidthKey(const std::string& code, int width) {
-    std::string s = detail::upper(code);
-    const int n = detail::charCount(s);
+    std::string s = runtime::upper(code);
+    const int n = runtime::charCount(s);
     if (n < width)
         s.append(static_cast<std::size_t>(width - n), ' ');
     return s;
@@ -47,7 +47,7 @@ struct CategoryPath {
     void prefix(const std::string& code, int width) {
         chain.insert(chain.begin(), code);
         full = fullWidthKey(code, width) + full;
-        upperPath = detail::upper(code) + " : " + upperPath;
+        upperPath = runtime::upper(code) + " : " + upperPath;
         plainPath = code + ":" + plainPath;
     }
 };
@@ -75,11 +75,11 @@ std::string categoryColumnText(const std::vector<std::string>& chain, int width)
     if (depth >= 5)
         return ":" + own;
     const std::string path = join(chain, ":");
-    if (detail::charCount(path) <= width)
+    if (runtime::charCount(path) <= width)
         return path;
-    const int room = width - 1 - detail::charCount(own);
+    const int room = width - 1 - runtime::charCount(own);
     if (room > 2)
-        return detail::leftChars(path, room - 2) + "..:" + own;
+        return runtime::leftChars(path, room - 2) + "..:" + own;
     return ":" + own;
 }
 
@@ -107,8 +107,9 @@ CategoryLookupResult mkcatlookup(Session& session) {
     }
 
     // Second pass: walk each category up to its top-level ancestor.
-    const int width =
-        detail::fieldWidth(codes, "catcd") > 0 ? detail::fieldWidth(codes, "catcd") : kCodeWidth;
+    const int width = runtime::fieldWidth(codes, "catcd", 0) > 0
+                          ? runtime::fieldWidth(codes, "catcd", 0)
+                          : kCodeWidth;
     codes.setOrder("catno");
     tree.setOrder("catno");
     lookup.setOrder("");
@@ -120,7 +121,7 @@ CategoryLookupResult mkcatlookup(Session& session) {
         const std::string own = lookup.trimmed("catcd");
         p.chain = {own};
         p.full = fullWidthKey(own, width);
-        p.upperPath = detail::upper(own);
+        p.upperPath = runtime::upper(own);
         p.plainPath = own;
         p.top = catno;
         p.topCode = lookup.text("catcd");

@@ -1,10 +1,11 @@
 #include "Currency.h"
 
 #include "PageText.h"
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 
 #include "platform/Dialogs.h"
 #include "platform/WebFetcher.h"
+#include "tablestore/text/Text.h"
 
 #include <QString>
 #include <QUrl>
@@ -19,7 +20,7 @@ std::string setting(Session& session, const char* name, const char* fallback) {
     if (!session.vars.has(name))
         session.vars.set(name, Value(fallback));
     const Value& v = session.vars.get(name);
-    return v.isText() ? detail::trimBlanks(v.text()) : std::string(fallback);
+    return v.isText() ? text::trim(v.text()) : std::string(fallback);
 }
 
 bool isDigit(QChar c) {
@@ -130,7 +131,7 @@ Decimal convertMoney(Session& session, const std::string& mc1, const std::string
     // A page that failed to load shows the browser's error text, which
     // holds no rate: it fails like any other page without one.
     const std::string text =
-        detail::trimBlanks(page.status != 0 ? pageBodyText(page.body, page.contentType) : "");
+        text::trim(page.status != 0 ? pageBodyText(page.body, page.contentType) : "");
     RateFailure why = RateFailure::None;
     const auto rate = rateFromText(text, &why);
     if (!rate) {

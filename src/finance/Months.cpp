@@ -1,6 +1,6 @@
 #include "Months.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 
 #include "foundation/TableDictionary.h"
 #include "platform/Clock.h"
@@ -19,7 +19,7 @@ constexpr int kMonthEnds[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 void addMonth(Table& months, int month, const std::string& name, int year) {
     months.appendFrom({{"monthno", FieldValue(Decimal::fromInt(month))},
-                       {"monthname", FieldValue(detail::leftChars(name, kMonthNameWidth))},
+                       {"monthname", FieldValue(runtime::leftChars(name, kMonthNameWidth))},
                        {"medate", FieldValue(Date::fromYmd(year, month, kMonthEnds[month - 1]))}});
 }
 
@@ -32,14 +32,12 @@ void makeMONTHS(Session& session) {
         TableDictionary::standard().createCursor("wfMonths", {}, &session.tables.settings));
 
     const int year = session.clock().today().year();
-    const bool other = session.vars.has("pa_altlang") &&
-                       session.vars.get("pa_altlang").isLogical() &&
-                       session.vars.logical("pa_altlang");
+    const bool other = session.vars.logicalOr("pa_altlang");
 
-    auto messages = detail::openPrivate(session, detail::startupFolder(session), "messages");
+    auto messages = runtime::openPrivate(session, runtime::startupFolder(session), "messages");
     messages->setOrder("callcode");
     auto lookUp = [&](const char* code) {
-        return messages->seek(FieldValue(detail::padToField(*messages, "callcode", code)));
+        return messages->seek(FieldValue(runtime::padToField(*messages, "callcode", code)));
     };
     auto monthName = [&] { return messages->trimmed(other ? "omesage" : "mesage"); };
 

@@ -1,4 +1,5 @@
 #include "PageText.h"
+#include "tablestore/text/Text.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,17 +14,9 @@ namespace cofferly::finance {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The charset parameter of a Content-Type header, lower case; "" when none.
 std::string charsetOf(const std::string& contentType) {
-    const std::string ct = lower(contentType);
+    const std::string ct = text::lowerAscii(contentType);
     const auto at = ct.find("charset=");
     if (at == std::string::npos)
         return {};
@@ -213,7 +206,7 @@ const GumboNode* findBody(const GumboNode* node) {
 
 std::string pageBodyText(const std::string& body, const std::string& contentType) {
     const std::string utf8 = toUtf8(body, contentType);
-    const std::string type = lower(contentType);
+    const std::string type = text::lowerAscii(contentType);
     if (type.rfind("text/plain", 0) == 0)
         return utf8;
 

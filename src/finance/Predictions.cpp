@@ -1,9 +1,10 @@
 #include "Predictions.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 
 #include "foundation/TableDictionary.h"
 #include "platform/Dialogs.h"
+#include "tablestore/text/Text.h"
 
 namespace cofferly::finance {
 
@@ -13,9 +14,7 @@ using tablestore::Table;
 namespace {
 
 std::string dataFolder(Session& session) {
-    if (session.vars.has("fipath") && session.vars.get("fipath").isText())
-        return session.vars.text("fipath");
-    return detail::startupFolder(session);
+    return session.vars.textOr("fipath", runtime::startupFolder(session));
 }
 
 std::unique_ptr<Table> createPredicts(Session& session, const std::string& folder) {
@@ -30,18 +29,18 @@ std::string describe(const std::string& code) {
 
 bool getPredict(Session& session, const std::string& predcd) {
     const std::string folder = dataFolder(session);
-    auto predicts = detail::findTableFile(folder, "predicts").empty()
+    auto predicts = runtime::findTableFile(folder, "predicts").empty()
                         ? createPredicts(session, folder)
-                        : detail::openPrivate(session, folder, "predicts");
+                        : runtime::openPrivate(session, folder, "predicts");
     predicts->setOrder("predictcd");
-    const std::string key = detail::padToField(*predicts, "predictcd", predcd);
+    const std::string key = runtime::padToField(*predicts, "predictcd", predcd);
     bool use = true;
     if (predicts->seek(FieldValue(key))) {
         use = predicts->logical("usepredict");
     } else {
         predicts->appendFrom({{"predictcd", FieldValue(key)},
                               {"usepredict", FieldValue(true)},
-                              {"predictde", FieldValue(describe(detail::trimBlanks(key)))}});
+                              {"predictde", FieldValue(describe(text::trim(key)))}});
         predicts->flush();
     }
     session.vars.set("usepredict", Value(use));
@@ -50,14 +49,14 @@ bool getPredict(Session& session, const std::string& predcd) {
 
 bool chgPredict(Session& session, const std::string& predcd, bool tf) {
     const std::string folder = dataFolder(session);
-    if (detail::findTableFile(folder, "predicts").empty()) {
+    if (runtime::findTableFile(folder, "predicts").empty()) {
         session.dialogs().messageBox("File PREDICTS not found", platform::style::kQuestion,
                                      "Warning");
         return false;
     }
-    auto predicts = detail::openPrivate(session, folder, "predicts");
+    auto predicts = runtime::openPrivate(session, folder, "predicts");
     predicts->setOrder("predictcd");
-    if (!predicts->seek(FieldValue(detail::padToField(*predicts, "predictcd", predcd)))) {
+    if (!predicts->seek(FieldValue(runtime::padToField(*predicts, "predictcd", predcd)))) {
         session.dialogs().messageBox("Record not found in PREDICTS", platform::style::kQuestion,
                                      "Warning");
         return false;

@@ -1,6 +1,7 @@
 #include "Schedules.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <string>
@@ -44,7 +45,7 @@ bool isUnscheduled(const Decimal& code) {
 void addDueRow(Table& sodd, const Table& orders, Date due) {
     std::vector<std::pair<std::string, FieldValue>> row;
     for (const auto& f : sodd.fields()) {
-        if (detail::upper(f.name) == "SODATE")
+        if (text::upperAscii(f.name) == "SODATE")
             row.emplace_back(f.name, FieldValue(due));
         else if (orders.hasField(f.name))
             row.emplace_back(f.name, orders.value(f.name));

@@ -1,6 +1,6 @@
 #include "Statements.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 
 #include "platform/Dialogs.h"
 
@@ -35,7 +35,7 @@ bool UndoALL(Session& session, std::uint32_t pabkrecno) {
     // setting says about a key shorter than the tag's; the account field of
     // the record reached decides.
     trans.setOrder("BxSno");
-    detail::seekNear(trans, FieldValue(accountKey));
+    runtime::seekNear(trans, FieldValue(accountKey));
     for (; !trans.eof() && trans.number("bankno") == bankno; trans.skip()) {
         const std::int64_t statno = trans.number("statno").toInt();
         if (statno != kNoStatement)
@@ -44,7 +44,7 @@ bool UndoALL(Session& session, std::uint32_t pabkrecno) {
     const std::int64_t first = moved.empty() ? 0 : moved.front().statno;
 
     stats.setOrder("BxSno");
-    detail::seekNear(stats, FieldValue(accountKey));
+    runtime::seekNear(stats, FieldValue(accountKey));
     const bool hasStatement = !stats.eof() && stats.number("bankno") == bankno;
     if (!hasStatement || stats.number("statno").toInt() != first) {
         session.dialogs().messageBox("Unable to perform this operation", platform::style::kQuestion,
@@ -82,7 +82,7 @@ std::int64_t IncompStat(Session& session, std::int64_t pabankno) {
     Table& stats = session.tables.table("bankstat");
     stats.setOrder("laststatno");
     const Decimal bankno = Decimal::fromInt(pabankno);
-    detail::seekNear(stats, FieldValue(tablestore::str(bankno)));
+    runtime::seekNear(stats, FieldValue(tablestore::str(bankno)));
     if (!stats.eof() && stats.number("bankno") == bankno && !stats.logical("complete"))
         return stats.number("statno").toInt();
     return kNoStatement;

@@ -1,6 +1,6 @@
 #include "TaxLinks.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 
 #include "platform/Dialogs.h"
 
@@ -36,12 +36,12 @@ TaxLinkCounts PandLauto(Session& session, int txyr, Date frdate, Date todate, bo
     const Decimal year = Decimal::fromInt(txyr);
     TaxLinkCounts counts;
 
-    detail::seekNear(trans, FieldValue(frdate));
+    runtime::seekNear(trans, FieldValue(frdate));
     for (; !trans.eof() && trans.date("cheqdt") <= todate; trans.skip()) {
         const Decimal transno = trans.number("transno");
         // The transaction's first element, found by the first part of the key;
         // its transaction number decides, not the seek's hit flag.
-        detail::seekNear(elements, FieldValue(tablestore::str(transno)));
+        runtime::seekNear(elements, FieldValue(tablestore::str(transno)));
         for (; !elements.eof() && elements.number("transno") == transno; elements.skip()) {
             if (!map.seek(FieldValue(yearKey + tablestore::str(elements.number("catno")))))
                 continue;
@@ -52,7 +52,7 @@ TaxLinkCounts PandLauto(Session& session, int txyr, Date frdate, Date todate, bo
                     ++counts.refreshed;
                 } else {
                     const bool ofThisYear =
-                        groups.seek(FieldValue(detail::padToField(groups, "accgrpcd", current))) &&
+                        groups.seek(FieldValue(runtime::padToField(groups, "accgrpcd", current))) &&
                         groups.number("taxyrno") == year;
                     if (ofThisYear) {
                         ++counts.prelinked;

@@ -1,6 +1,6 @@
 #include "TransactionVars.h"
 
-#include "TableAccess.h"
+#include "tablestore/text/Text.h"
 
 namespace cofferly::finance {
 
@@ -40,7 +40,7 @@ void setpubvars(Session& session) {
     Variables& vars = session.vars;
     vars.set("chgs", Value(false));
     for (const auto& f : session.tables.table("trans").fields()) {
-        if (detail::upper(f.name) != "LODGNO")
+        if (text::upperAscii(f.name) != "LODGNO")
             vars.set(f.name, blankOf(f));
     }
     for (const auto& f : session.tables.table("expelts").fields())

@@ -1,7 +1,7 @@
 #include "Transfers.h"
 
 #include "Categories.h"
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 
 namespace cofferly::finance {
 
@@ -27,7 +27,7 @@ public:
     // The category's number, after adding it when `code` is not found.
     Decimal ensure(const std::string& code, const std::string& description) {
         m_codes.setOrder("catcd");
-        if (m_codes.seek(FieldValue(detail::padToField(m_codes, "catcd", code))))
+        if (m_codes.seek(FieldValue(runtime::padToField(m_codes, "catcd", code))))
             return m_codes.number("catno");
         m_highest += Decimal::fromInt(1);
         const std::vector<std::pair<std::string, FieldValue>> values = {

@@ -1,6 +1,6 @@
 #include "ViewLog.h"
 
-#include "TableAccess.h"
+#include "runtime/forms/TableUse.h"
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"

@@ -1,7 +1,8 @@
 #include "foundation/DataSession.h"
+#include "tablestore/io/FileLookup.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -10,33 +11,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return u;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return upper(a) == upper(b);
-}
-
 // The other programs of the suite run where file names ignore case, so a
 // table written as "PARAMETR.DBF" is the table "parametr". Prefer the exact
 // name; otherwise take the one entry of the folder that matches ignoring case.
 std::string resolveCase(const std::string& path) {
-    std::error_code ec;
-    if (fs::exists(path, ec))
-        return path;
     fs::path p(path);
-    fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    const std::string wanted = p.filename().string();
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (equalsNoCase(it->path().filename().string(), wanted))
-            return (p.has_parent_path() ? dir / it->path().filename() : it->path().filename())
-                .string();
-    }
-    return path;
+    const auto found = tablestore::entryNameNoCase(p.parent_path(), p.filename().string());
+    if (!found)
+        return path;
+    if (*found == p.filename().string())
+        return path;
+    return (p.has_parent_path() ? p.parent_path() / *found : fs::path(*found)).string();
 }
 
 } // namespace
@@ -68,7 +53,7 @@ tablestore::Table& DataSession::open(const std::string& name, std::string alias,
 }
 
 tablestore::Table& DataSession::add(std::unique_ptr<tablestore::Table> table) {
-    std::string key = upper(table->alias());
+    std::string key = text::upperAscii(table->alias());
     close(key);
     tablestore::Table& ref = *table;
     m_tables[key] = std::move(table);
@@ -77,22 +62,22 @@ tablestore::Table& DataSession::add(std::unique_ptr<tablestore::Table> table) {
 }
 
 bool DataSession::isOpen(std::string_view alias) const {
-    return m_tables.count(upper(alias)) != 0;
+    return m_tables.count(text::upperAscii(alias)) != 0;
 }
 
 tablestore::Table* DataSession::find(std::string_view alias) {
-    auto it = m_tables.find(upper(alias));
+    auto it = m_tables.find(text::upperAscii(alias));
     return it == m_tables.end() ? nullptr : it->second.get();
 }
 
 tablestore::Table& DataSession::table(std::string_view alias) {
     if (tablestore::Table* t = find(alias))
         return *t;
-    throw Failure(err::kAliasNotFound, "Alias '" + upper(alias) + "' is not found.");
+    throw Failure(err::kAliasNotFound, "Alias '" + text::upperAscii(alias) + "' is not found.");
 }
 
 void DataSession::close(std::string_view alias) {
-    auto it = m_tables.find(upper(alias));
+    auto it = m_tables.find(text::upperAscii(alias));
     if (it == m_tables.end())
         return;
     if (m_selected == it->second.get())

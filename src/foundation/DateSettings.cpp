@@ -1,7 +1,7 @@
 #include "foundation/DateSettings.h"
+#include "tablestore/text/Text.h"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 namespace cofferly {
@@ -35,24 +35,6 @@ constexpr std::array<std::string_view, 12> kMonths{"January",   "February", "Mar
 constexpr std::array<std::string_view, 7> kWeekdays{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                     "Thursday", "Friday", "Saturday"};
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string twoDigits(int n) {
     char buf[4];
     std::snprintf(buf, sizeof buf, "%02d", n % 100);
@@ -75,9 +57,9 @@ bool isDateSeparator(char c) {
 } // namespace
 
 std::optional<DateFormat> DateSettings::formatFromName(std::string_view name) {
-    name = trim(name);
+    name = text::trimView(name, text::kWhiteSpace);
     for (const FormatName& n : kNames)
-        if (equalsNoCase(n.name, name))
+        if (text::equalsNoCase(n.name, name))
             return n.format;
     return std::nullopt;
 }

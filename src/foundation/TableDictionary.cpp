@@ -1,7 +1,7 @@
 #include "foundation/TableDictionary.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace cofferly {
@@ -9,27 +9,13 @@ namespace {
 
 using tablestore::FieldType;
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return u;
-}
-
-std::string lower(std::string_view s) {
-    std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return u;
-}
-
 // Key expressions compare without regard to case or blanks: "STR(bankno)+
 // STR(statno)" and "str( bankno )+str(statno)" are the same key.
 std::string normalizedKey(std::string_view k) {
     std::string out;
     for (char c : k)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (text::kWhiteSpace.find(c) == std::string_view::npos)
+            out += text::upperAscii(c);
     return out;
 }
 
@@ -83,21 +69,21 @@ const char* kindName(Kind k) {
 
 bool contains(const std::vector<std::string>& names, std::string_view n) {
     return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& s) { return upper(s) == upper(n); });
+                       [&](const std::string& s) { return text::equalsNoCase(s, n); });
 }
 
 } // namespace
 
 const tablestore::FieldDef* TableDefinition::field(std::string_view fieldName) const {
     for (const tablestore::FieldDef& f : fields)
-        if (upper(f.name) == upper(fieldName))
+        if (text::equalsNoCase(f.name, fieldName))
             return &f;
     return nullptr;
 }
 
 const tablestore::TagDef* TableDefinition::tag(std::string_view tagName) const {
     for (const tablestore::TagDef& t : tags)
-        if (upper(t.name) == upper(tagName))
+        if (text::equalsNoCase(t.name, tagName))
             return &t;
     return nullptr;
 }
@@ -131,7 +117,7 @@ TableDictionary::TableDictionary(std::vector<TableDefinition> definitions)
 
 const TableDefinition* TableDictionary::find(std::string_view name) const {
     for (const TableDefinition& d : m_defs)
-        if (upper(d.name) == upper(name))
+        if (text::equalsNoCase(d.name, name))
             return &d;
     return nullptr;
 }
@@ -154,7 +140,8 @@ std::unique_ptr<tablestore::Table>
 TableDictionary::createTable(const std::string& folder, std::string_view name,
                              tablestore::AccessSettings* settings) const {
     const TableDefinition& d = require(name);
-    std::filesystem::path path = std::filesystem::path(folder) / (lower(d.name) + ".dbf");
+    std::filesystem::path path =
+        std::filesystem::path(folder) / (text::lowerAscii(d.name) + ".dbf");
     return tablestore::createTable(path.string(), d.fields, d.tags, settings, d.name);
 }
 
@@ -179,23 +166,24 @@ TableCheck TableDictionary::check(const tablestore::Table& table, std::string_vi
         const int idx = table.fieldIndex(want.name);
         if (idx < 0) {
             if (!contains(d.optionalFields, want.name))
-                result.missingFields.push_back(upper(want.name));
+                result.missingFields.push_back(text::upperAscii(want.name));
             continue;
         }
         const Kind have = kindOf(table.fields()[static_cast<std::size_t>(idx)].type);
         const Kind expected = kindOf(want.type);
         if (have != expected)
-            result.wrongKindFields.push_back(upper(want.name) + ": " + kindName(expected) +
-                                             " expected, " + kindName(have) + " found");
+            result.wrongKindFields.push_back(text::upperAscii(want.name) + ": " +
+                                             kindName(expected) + " expected, " + kindName(have) +
+                                             " found");
     }
 
     const std::vector<tablestore::TagDef> present = table.tags();
     for (const tablestore::TagDef& want : d.tags) {
         auto it = std::find_if(present.begin(), present.end(), [&](const tablestore::TagDef& t) {
-            return upper(t.name) == upper(want.name);
+            return text::equalsNoCase(t.name, want.name);
         });
         if (it == present.end()) {
-            result.missingTags.push_back(upper(want.name));
+            result.missingTags.push_back(text::upperAscii(want.name));
             continue;
         }
         const std::string haveKey = normalizedKey(it->keyExpr);
@@ -203,10 +191,10 @@ TableCheck TableDictionary::check(const tablestore::Table& table, std::string_vi
         const bool keyOk = contains(d.keyPrefixTags, want.name) ? haveKey.rfind(wantKey, 0) == 0
                                                                 : haveKey == wantKey;
         if (!keyOk)
-            result.wrongTags.push_back(upper(want.name) + ": key " + want.keyExpr + " expected, " +
-                                       it->keyExpr + " found");
+            result.wrongTags.push_back(text::upperAscii(want.name) + ": key " + want.keyExpr +
+                                       " expected, " + it->keyExpr + " found");
         else if (it->descending != want.descending)
-            result.wrongTags.push_back(upper(want.name) +
+            result.wrongTags.push_back(text::upperAscii(want.name) +
                                        (want.descending ? ": descending" : ": ascending") +
                                        " order expected");
     }

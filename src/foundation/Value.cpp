@@ -33,9 +33,6 @@ const char* kindName(Value::Kind k) {
                                           " held).");
 }
 
-// The runtime's error number for a subscript outside an array's dimensions.
-constexpr int kInvalidSubscript = 31;
-
 } // namespace
 
 // --- Array
@@ -47,7 +44,7 @@ Array::Array(int r, int c) : rows(r < 0 ? 0 : r), cols(c < 1 ? 1 : c) {
 Value& Array::at(int row, int col) {
     // The runtime reports a bad subscript as an error of the statement, not a crash.
     if (row < 1 || row > rows || col < 1 || col > cols)
-        throw Failure(kInvalidSubscript, "Invalid subscript reference.");
+        throw Failure(err::kInvalidSubscript, "Invalid subscript reference.");
     return cells[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols) +
                  static_cast<std::size_t>(col - 1)];
 }

@@ -1,7 +1,7 @@
 #include "foundation/VariableLoaders.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace cofferly {
 namespace {
@@ -87,21 +87,12 @@ std::vector<FieldLoad> languageRows() {
     };
 }
 
-std::string trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
 Value trimmedValue(const Value& v) {
-    return v.isText() ? Value(trim(v.text())) : v;
+    return v.isText() ? Value(text::trim(v.text(), text::kWhiteSpace)) : v;
 }
 
 bool isBlank(const Value& v) {
-    return !v.isText() || trim(v.text()).empty();
+    return !v.isText() || text::trim(v.text(), text::kWhiteSpace).empty();
 }
 
 // A value read from a folder setting that begins "..\" names a folder below

@@ -2,22 +2,15 @@
 
 #include "foundation/SessionVariableTable.h"
 #include "tablestore/Failure.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 namespace cofferly {
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return u;
-}
 
 // The folder the process was started in, with a trailing separator: the
 // programs folder that module files are run from.
@@ -46,14 +39,35 @@ Variables Variables::forSession(const std::string& programsFolder) {
 }
 
 bool Variables::has(std::string_view name) const {
-    return m_vars.count(upper(name)) != 0;
+    return m_vars.count(text::upperAscii(name)) != 0;
 }
 
 const Value& Variables::get(std::string_view name) const {
-    auto it = m_vars.find(upper(name));
+    auto it = m_vars.find(text::upperAscii(name));
     if (it == m_vars.end())
-        throw Failure(err::kVariableNotFound, "Variable '" + upper(name) + "' is not found.");
+        throw Failure(err::kVariableNotFound,
+                      "Variable '" + text::upperAscii(name) + "' is not found.");
     return it->second;
+}
+
+const Value* Variables::find(std::string_view name) const {
+    auto it = m_vars.find(text::upperAscii(name));
+    return it == m_vars.end() ? nullptr : &it->second;
+}
+
+std::string Variables::textOr(std::string_view name, std::string_view fallback) const {
+    const Value* v = find(name);
+    return v && v->isText() ? v->text() : std::string(fallback);
+}
+
+bool Variables::logicalOr(std::string_view name, bool fallback) const {
+    const Value* v = find(name);
+    return v && v->isLogical() ? v->logical() : fallback;
+}
+
+Decimal Variables::numberOr(std::string_view name, Decimal fallback) const {
+    const Value* v = find(name);
+    return v && v->isNumber() ? v->number() : fallback;
 }
 
 Value& Variables::ref(std::string_view name) {
@@ -61,11 +75,11 @@ Value& Variables::ref(std::string_view name) {
 }
 
 void Variables::set(std::string_view name, Value v) {
-    m_vars[upper(name)] = std::move(v);
+    m_vars[text::upperAscii(name)] = std::move(v);
 }
 
 void Variables::remove(std::string_view name) {
-    m_vars.erase(upper(name));
+    m_vars.erase(text::upperAscii(name));
 }
 
 std::vector<std::string> Variables::names() const {

@@ -33,11 +33,20 @@ public:
     bool logical(std::string_view name) const { return get(name).logical(); }
     cofferly::Date date(std::string_view name) const { return get(name).date(); }
 
+    // Lenient reads for settings that may be missing or of another kind (a
+    // session built by a test, an old start-up folder): `fallback` then,
+    // never a Failure.
+    std::string textOr(std::string_view name, std::string_view fallback = {}) const;
+    bool logicalOr(std::string_view name, bool fallback = false) const;
+    Decimal numberOr(std::string_view name, Decimal fallback = {}) const;
+
     std::size_t size() const { return m_vars.size(); }
     // Every name, upper case, in sorted order.
     std::vector<std::string> names() const;
 
 private:
+    const Value* find(std::string_view name) const;
+
     std::map<std::string, Value> m_vars; // key: upper-case name
 };
 

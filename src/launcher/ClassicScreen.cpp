@@ -34,10 +34,6 @@ using runtime::qs;
 
 constexpr const char* kScreen = "MUSCREN4";
 
-bool logicalVar(const Session& s, const char* name) {
-    return s.vars.has(name) && s.vars.get(name).isLogical() && s.vars.get(name).logical();
-}
-
 QLabel* heading(QWidget* parent, const char* name, const QString& text, int extraPoints) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -274,7 +270,7 @@ void ClassicScreen::init() {
     applyFonts();
     // 6
     vizprognames(s, *this, m_bunames, "I");
-    m_progNames->setChecked(logicalVar(s, "puprgnams"));
+    m_progNames->setChecked(s.vars.logicalOr("puprgnams"));
     vizprognames(s, *this, m_bunames, m_progNames->isChecked() ? "Y" : "N");
 }
 
@@ -315,7 +311,7 @@ void ClassicScreen::gotFocus() {
     if (!formlogged())
         return;
     windowShade(false);
-    if (logicalVar(s, "puclickout"))
+    if (s.vars.logicalOr("puclickout"))
         progended();
 }
 

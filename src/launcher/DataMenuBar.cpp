@@ -27,8 +27,7 @@ QString q(const std::string& s) {
 }
 
 bool otherLanguage(const Session& s) {
-    return s.vars.has("pa_altlang") && s.vars.get("pa_altlang").isLogical() &&
-           s.vars.get("pa_altlang").logical();
+    return s.vars.logicalOr("pa_altlang");
 }
 
 // The node text of the record found by `key` in the current order, empty

@@ -16,10 +16,6 @@ namespace cofferly::launcher {
 
 namespace {
 
-bool logicalVar(const Session& s, const char* name) {
-    return s.vars.has(name) && s.vars.get(name).isLogical() && s.vars.get(name).logical();
-}
-
 constexpr int kBarToggle = 1;
 constexpr int kBarRename = 3;
 
@@ -115,7 +111,7 @@ void FavouritesForm::languageSwitched() {
 
 void FavouritesForm::fillList() {
     Session& s = session();
-    m_nodes = readNodeList(s, logicalVar(s, "pushowflag") && logicalVar(s, "pa_altlang"));
+    m_nodes = readNodeList(s, s.vars.logicalOr("pushowflag") && s.vars.logicalOr("pa_altlang"));
 }
 
 void FavouritesForm::showLines() {

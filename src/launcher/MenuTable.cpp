@@ -1,6 +1,5 @@
 #include "launcher/MenuTable.h"
-
-#include <cctype>
+#include "tablestore/text/Text.h"
 
 namespace cofferly::launcher {
 
@@ -138,10 +137,8 @@ std::string markedPrompt(const std::string& prompt, char accessKey) {
         return escaped;
     auto at = escaped.find(accessKey);
     if (at == std::string::npos) {
-        const char other =
-            std::islower(static_cast<unsigned char>(accessKey))
-                ? static_cast<char>(std::toupper(static_cast<unsigned char>(accessKey)))
-                : static_cast<char>(std::tolower(static_cast<unsigned char>(accessKey)));
+        const char upperKey = text::upperAscii(accessKey);
+        const char other = upperKey != accessKey ? upperKey : text::lowerAscii(accessKey);
         at = escaped.find(other);
     }
     if (at == std::string::npos)

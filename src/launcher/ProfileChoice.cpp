@@ -3,25 +3,11 @@
 #include "foundation/VariableLoaders.h"
 #include "runtime/Session.h"
 #include "tablestore/Table.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 
 namespace cofferly::launcher {
-
-namespace {
-
-std::int64_t numberVar(const Session& s, const char* name) {
-    return s.vars.has(name) && s.vars.get(name).isNumber() ? s.vars.get(name).number().toInt() : 0;
-}
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-} // namespace
 
 ProfileChoice::ProfileChoice(Session& session, std::function<void(bool)> applyLanguage,
                              std::function<void(bool)> showFlag)
@@ -30,7 +16,7 @@ ProfileChoice::ProfileChoice(Session& session, std::function<void(bool)> applyLa
 
 int ProfileChoice::open() {
     m_session.vars.set("oklogin", Value(false));
-    const std::int64_t initno = numberVar(m_session, "initno");
+    const std::int64_t initno = m_session.vars.numberOr("initno").toInt();
     m_rows.assign(1, ProfileRow{"None", initno, 1});
 
     tablestore::Table& u = m_session.tables.table("userpref");
@@ -39,7 +25,8 @@ int ProfileChoice::open() {
     std::vector<ProfileRow> read;
     m_remembered = 1;
     for (u.goTop(); !u.eof(); u.skip()) {
-        read.push_back(ProfileRow{trim(u.text("username")), u.number("usercd").toInt(), u.recNo()});
+        read.push_back(
+            ProfileRow{text::trim(u.text("username")), u.number("usercd").toInt(), u.recNo()});
         if (u.logical("lastlogin")) {
             m_remembered = read.back().code;
             if (writable)
@@ -93,7 +80,7 @@ void ProfileChoice::choose(int row) {
     gotoChosen();
     tablestore::Table& u = m_session.tables.table("userpref");
 
-    m_fontName = trim(u.text("userfont"));
+    m_fontName = text::trim(u.text("userfont"));
     m_fontSize = "Size= " + tablestore::str(u.number("userfontsz").toInt(), 3);
     m_fontSize.erase(std::remove(m_fontSize.begin() + 6, m_fontSize.end(), ' '), m_fontSize.end());
     m_fontBold = u.logical("userfontbo") ? "Bold= Yes" : "Bold= No";
@@ -105,7 +92,8 @@ void ProfileChoice::choose(int row) {
     m_altlang = altlang;
 
     if (showflag) {
-        if (numberVar(m_session, "oflag") == 0 || numberVar(m_session, "eflag") == 0) {
+        if (m_session.vars.numberOr("oflag").toInt() == 0 ||
+            m_session.vars.numberOr("eflag").toInt() == 0) {
             m_flagVisible = false;
             return;
         }

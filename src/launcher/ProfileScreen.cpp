@@ -33,12 +33,6 @@ QLineEdit* readOnlyBox(QWidget* parent, const char* name) {
     return e;
 }
 
-int numberVar(const Session& s, const char* name) {
-    return s.vars.has(name) && s.vars.get(name).isNumber()
-               ? static_cast<int>(s.vars.get(name).number().toInt())
-               : 0;
-}
-
 } // namespace
 
 ProfileScreen::ProfileScreen(Session& session, QWidget* parent)
@@ -46,7 +40,9 @@ ProfileScreen::ProfileScreen(Session& session, QWidget* parent)
       m_choice(
           session, [this](bool other) { applyLanguage(other); },
           [this](bool other) {
-              showflag(*this, numberVar(this->session(), other ? "oflag" : "eflag"));
+              showflag(*this,
+                       static_cast<int>(
+                           this->session().vars.numberOr(other ? "oflag" : "eflag").toInt()));
           }) {
     // The screen is waited for and then goes with the start-up's stack
     // frame: a close must not also schedule its deletion.
@@ -126,7 +122,7 @@ void ProfileScreen::showChoice() {
 
 void ProfileScreen::applyLanguage(bool other) {
     Session& s = session();
-    showflag(*this, numberVar(s, other ? "oflag" : "eflag"));
+    showflag(*this, static_cast<int>(s.vars.numberOr(other ? "oflag" : "eflag").toInt()));
     getcaptions(*this, other ? "o" : "e");
     setProperty("language", other ? "o" : "e");
 }

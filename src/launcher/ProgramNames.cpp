@@ -16,8 +16,7 @@ constexpr int kNameWidth = 20;
 constexpr int kCaptionWidth = 40;
 
 bool programNamesOn(const Session& s) {
-    return s.vars.has("puprgnams") && s.vars.get("puprgnams").isLogical() &&
-           s.vars.get("puprgnams").logical();
+    return s.vars.logicalOr("puprgnams");
 }
 
 QList<QPushButton*> commandButtons(QWidget& screen) {

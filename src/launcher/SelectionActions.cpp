@@ -25,23 +25,6 @@
 
 namespace cofferly::launcher {
 
-namespace {
-
-std::string textVar(const Session& s, const char* name) {
-    return s.vars.has(name) && s.vars.get(name).isText() ? s.vars.get(name).text() : std::string();
-}
-
-bool logicalVar(const Session& s, const char* name) {
-    return s.vars.has(name) && s.vars.get(name).isLogical() && s.vars.get(name).logical();
-}
-
-Decimal numberVar(const Session& s, const char* name, int fallback) {
-    return s.vars.has(name) && s.vars.get(name).isNumber() ? s.vars.number(name)
-                                                           : Decimal::fromInt(fallback);
-}
-
-} // namespace
-
 void showRegisteredScreens(Session& session) {
     const std::vector<runtime::FormRow> rows = session.forms().rows();
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -111,12 +94,12 @@ void exitFromSelection(Session& session) {
 }
 
 void restoreMainWindowOnce(Session& session) {
-    if (!logicalVar(session, "pufirstcycle"))
+    if (!session.vars.logicalOr("pufirstcycle"))
         return;
     QMainWindow* window = session.menus().mainWindow();
     if (window) {
         runtime::TableUse pos(session, "formposn", "UCDxFNM");
-        const Decimal usercd = numberVar(session, "puusercd", 1);
+        const Decimal usercd = session.vars.numberOr("puusercd", Decimal::fromInt(1));
         if (pos->seek(tablestore::FieldValue(tablestore::str(usercd) + std::string("MENUSIZE")))) {
             // The frame's corner and the client size, as the shutdown
             // recorded them; the title bar always lands on a screen.
@@ -130,17 +113,17 @@ void restoreMainWindowOnce(Session& session) {
 }
 
 std::string dataSourceText(Session& session) {
-    return "Data source: " + runtime::getGoodPath(session, textVar(session, "fipath"));
+    return "Data source: " + runtime::getGoodPath(session, session.vars.textOr("fipath"));
 }
 
 std::string profileText(Session& session) {
-    return "User Preferences for: " + textVar(session, "puusername") +
-           tablestore::str(numberVar(session, "puusercd", 0));
+    return "User Preferences for: " + session.vars.textOr("puusername") +
+           tablestore::str(session.vars.numberOr("puusercd", Decimal::fromInt(0)));
 }
 
 std::string databaseUserText(Session& session) {
-    return "Database permissions: " + textVar(session, "dbusername") +
-           tablestore::str(numberVar(session, "dbusercd", 0));
+    return "Database permissions: " + session.vars.textOr("dbusername") +
+           tablestore::str(session.vars.numberOr("dbusercd", Decimal::fromInt(0)));
 }
 
 void wireSelectionGuideLink(runtime::Form& form, runtime::ClickLabel* link) {

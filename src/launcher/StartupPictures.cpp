@@ -21,10 +21,6 @@ namespace style = platform::style;
 
 constexpr int kReachedMs = 2000;
 
-bool sameText(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 std::string slashes(std::string p) {
     std::replace(p.begin(), p.end(), '\\', '/');
     return p;
@@ -37,7 +33,7 @@ std::string withSlash(std::string folder) {
 }
 
 bool isJpg(const std::string& name) {
-    return name.size() > 4 && sameText(name.substr(name.size() - 4), ".jpg");
+    return name.size() > 4 && runtime::equalsNoCaseText(name.substr(name.size() - 4), ".jpg");
 }
 
 bool fileExists(const std::string& path) {
@@ -54,7 +50,7 @@ std::string fallbackAppDataFolder(Session& session) {
 std::string resolveStartupPicture(Session& session, const std::string& screnimage) {
     const std::string pic = runtime::trim(screnimage);
     const std::size_t n = std::string(kLocalAppDataMark).size();
-    if (pic.size() < n || !sameText(pic.substr(0, n), kLocalAppDataMark))
+    if (pic.size() < n || !runtime::equalsNoCaseText(pic.substr(0, n), kLocalAppDataMark))
         return slashes(pic);
     std::string rest = slashes(pic.substr(n));
     while (!rest.empty() && rest.front() == '/')
@@ -70,9 +66,7 @@ std::string profileStartupPicture(Session& session) {
     runtime::TableUse pref(session, "userpref", "usercd");
     if (!pref->hasField("screnimage"))
         return {};
-    const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
-                               ? session.vars.number("puusercd")
-                               : Decimal::fromInt(1);
+    const Decimal usercd = session.vars.numberOr("puusercd", Decimal::fromInt(1));
     if (!pref->seek(tablestore::FieldValue(usercd)))
         return {};
     return resolveStartupPicture(session, pref->text("screnimage"));
@@ -101,7 +95,7 @@ void StartupPictures::build(const std::string& picname) {
             return c != 0 ? c < 0 : a < b;
         });
         for (const std::string& name : names) {
-            if (sameText(folder + name, picname))
+            if (runtime::equalsNoCaseText(folder + name, picname))
                 m_current = m_rows.size();
             m_rows.push_back({folder, name});
         }
@@ -146,16 +140,13 @@ bool StartupPictures::move(int step, std::string& picname) {
 void StartupPictures::setDefault(const std::string& picname) {
     platform::Dialogs& d = m_session.dialogs();
     runtime::TableUse pref(m_session, "userpref", "usercd");
-    const Decimal usercd =
-        m_session.vars.has("puusercd") && m_session.vars.get("puusercd").isNumber()
-            ? m_session.vars.number("puusercd")
-            : Decimal::fromInt(1);
+    const Decimal usercd = m_session.vars.numberOr("puusercd", Decimal::fromInt(1));
     if (!pref->seek(tablestore::FieldValue(usercd))) {
         d.messageBox("Unable to apply this change. Profile not found in USERPREF", style::kQuestion,
                      "Warning");
         return;
     }
-    if (sameText(picname, runtime::trim(pref->text("screnimage")))) {
+    if (runtime::equalsNoCaseText(picname, runtime::trim(pref->text("screnimage")))) {
         d.messageBox("This picture is already set as the Start up picture", style::kInformation,
                      "Information");
         return;

@@ -32,6 +32,8 @@
 #include "runtime/modules/Launching.h"
 #include "runtime/traps/ErrorTraps.h"
 #include "tablestore/Table.h"
+#include "tablestore/io/FileLookup.h"
+#include "tablestore/text/Text.h"
 
 #include <QDir>
 
@@ -52,19 +54,6 @@ constexpr const char* kAnyUser = "Any User: Password Protection DISABLED";
 constexpr const char* kXp2000 = "Error Code: XP2000 - Unable to locate Cofferly startup files";
 constexpr const char* kMakerFolder = "Wendleworks/cofferly 4/";
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
 std::string withSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += '/';
@@ -79,28 +68,7 @@ bool isFolder(const std::string& path) {
 // A file of the folder by name, ignoring case (installations made on other
 // systems name their tables in capitals).
 bool folderHolds(const std::string& folder, const std::string& fileName) {
-    std::error_code ec;
-    if (fs::exists(fs::path(folder) / fileName, ec))
-        return true;
-    const std::string wanted = upper(fileName);
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (upper(entry.path().filename().string()) == wanted)
-            return true;
-    return false;
-}
-
-std::string textVar(const Session& s, const char* name) {
-    if (!s.vars.has(name))
-        return {};
-    const Value& v = s.vars.get(name);
-    return v.isText() ? v.text() : std::string();
-}
-
-bool logicalVar(const Session& s, const char* name) {
-    if (!s.vars.has(name))
-        return false;
-    const Value& v = s.vars.get(name);
-    return v.isLogical() && v.logical();
+    return tablestore::entryNameNoCase(folder, fileName).has_value();
 }
 
 std::string hhmm(const DateTime& t) {
@@ -165,7 +133,7 @@ std::string StartupSequence::platformVersionText(const Session& session) {
 }
 
 bool StartupSequence::errtrapd() const {
-    return logicalVar(m_session, "errtrapd");
+    return m_session.vars.logicalOr("errtrapd");
 }
 
 void StartupSequence::clearErrtrapd() {
@@ -259,7 +227,7 @@ void StartupSequence::openDblist() {
 }
 
 bool StartupSequence::readSyspaths() {
-    const std::string stpath = textVar(m_session, "stpath");
+    const std::string stpath = m_session.vars.textOr("stpath");
     m_session.vars.set("fipath", Value(stpath));
     if (!openGuarded("SYSPATHS", "USE syspaths SHARED",
                      [&] { m_session.tables.open("syspaths"); })) {
@@ -289,11 +257,13 @@ bool StartupSequence::readSyspaths() {
                 return;
             // Drive letters belong to the other platform: a record without
             // one names its folder whole.
-            const std::string drive = trim(db.text("cdrvletter"));
-            const std::string folder = trim(db.text("folderpath"));
+            const std::string drive = text::trim(db.text("cdrvletter"), text::kBlankOrTab);
+            const std::string folder = text::trim(db.text("folderpath"), text::kBlankOrTab);
             const std::string dbFolder =
-                trim(db.text("trypath")).empty() && !drive.empty() ? drive + ":" + folder : folder;
-            if (upper(dbFolder) == upper(textVar(m_session, "fipath"))) {
+                text::trim(db.text("trypath"), text::kBlankOrTab).empty() && !drive.empty()
+                    ? drive + ":" + folder
+                    : folder;
+            if (text::upperAscii(dbFolder) == text::upperAscii(m_session.vars.textOr("fipath"))) {
                 const DateTime now = m_session.clock().now();
                 db.replace("lastuseddt", tablestore::FieldValue(now.date()));
                 db.replace("lastusedti", tablestore::FieldValue(hhmm(now)));
@@ -350,7 +320,7 @@ void StartupSequence::readUserpref() {
     if (!openGuarded("userpref", "USE userpref SHARED",
                      [&] { m_session.tables.open("userpref"); })) {
         warn("Failed to open the User Preferences file USERPREF\nIn: " +
-             textVar(m_session, "fipath"));
+             m_session.vars.textOr("fipath"));
         return;
     }
     int profiles = 0;
@@ -378,8 +348,8 @@ void StartupSequence::readUserpref() {
 }
 
 bool StartupSequence::testDatabase() {
-    const std::string stpath = textVar(m_session, "stpath");
-    const std::string datafolder = textVar(m_session, "fipath");
+    const std::string stpath = m_session.vars.textOr("stpath");
+    const std::string datafolder = m_session.vars.textOr("fipath");
     if (openGuarded("WSECFILE", "USE (fipath + 'wsecfile') SHARED",
                     [&] { m_session.tables.open(datafolder + "wsecfile", "wsecfile"); })) {
         m_session.vars.set("dbusercd", Value(1));
@@ -411,7 +381,7 @@ void StartupSequence::readMydisks() {
         d.goTop();
         if (!d.eof())
             return;
-        const std::string stpath = textVar(m_session, "stpath");
+        const std::string stpath = m_session.vars.textOr("stpath");
         const std::string drive = stpath.substr(0, 1);
         d.appendFrom({{"drvletter", tablestore::FieldValue(drive)},
                       {"devicetype", tablestore::FieldValue(
@@ -435,7 +405,7 @@ StartupResult StartupSequence::run() {
     // 7-9
     findStartupFolder();
     // 10: the start-up folder is where tables named without a folder open.
-    const std::string stpath = textVar(m_session, "stpath");
+    const std::string stpath = m_session.vars.textOr("stpath");
     if (isFolder(stpath)) {
         QDir::setCurrent(QString::fromStdString(stpath));
         m_session.tables.defaultFolder = withSlash(QDir::currentPath().toStdString());
@@ -463,7 +433,7 @@ StartupResult StartupSequence::run() {
     // 20
     if (!failed) {
         if (m_hooks.openSelectionScreen)
-            m_hooks.openSelectionScreen(logicalVar(m_session, "puclassic"));
+            m_hooks.openSelectionScreen(m_session.vars.logicalOr("puclassic"));
         m_session.vars.set("progname", Value("MENU"));
     } else {
         if (m_hooks.liveLinks)
@@ -484,10 +454,10 @@ StartupResult StartupSequence::run() {
     // request to quit stands and the remaining steps still run.
     if (!failed) {
         runtime::eventEntry(m_session, "MENU", [&] {
-            if (logicalVar(m_session, "puautosodd")) {
+            if (m_session.vars.logicalOr("puautosodd")) {
                 m_session.vars.set("pugohome", Value(true));
                 runtime::doProgramfromMenu(m_session, "BS429.exe");
-            } else if (!logicalVar(m_session, "puclassic")) {
+            } else if (!m_session.vars.logicalOr("puclassic")) {
                 runtime::doProgramfromMenu(m_session, "XH217.exe");
             }
         });

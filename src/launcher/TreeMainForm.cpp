@@ -32,10 +32,6 @@ namespace {
 
 constexpr int kKeyRole = Qt::UserRole + 1;
 
-bool logicalVar(const Session& s, const char* name) {
-    return s.vars.has(name) && s.vars.get(name).isLogical() && s.vars.get(name).logical();
-}
-
 // The screen's own picture, shown while no start-up picture is: an evening
 // sky over two hills.
 QPixmap defaultPicture() {
@@ -275,7 +271,7 @@ void TreeMainForm::languageSwitched() {
 
 void TreeMainForm::refreshNodes() {
     Session& s = session();
-    const std::vector<TreeNode> nodes = favouriteTree(s, logicalVar(s, "pa_altlang"));
+    const std::vector<TreeNode> nodes = favouriteTree(s, s.vars.logicalOr("pa_altlang"));
     s.tables.close("nodefile");
     m_tree->clear();
     std::map<std::string, QTreeWidgetItem*> byKey;
@@ -341,7 +337,7 @@ void TreeMainForm::changeImage(const std::string& action) {
 
 void TreeMainForm::pictureClick() {
     Session& s = session();
-    if (!logicalVar(s, "puclickout"))
+    if (!s.vars.logicalOr("puclickout"))
         showRegisteredScreens(s);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/LinuxSystemInfo.h"
+#include "tablestore/text/Text.h"
 
 #include <QDir>
 
@@ -71,21 +72,15 @@ std::string uuidOfDevice(const std::string& device) {
     return {};
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // A network path ("//server/share/dir/") as the local path where that share
 // is mounted ("/mnt/share/dir/"); empty when the share is not mounted. A
 // path that names only the server matches no mount.
 std::string localPathOfNetworkPath(const std::string& path) {
-    const std::string wanted = lower(path);
+    const std::string wanted = text::lowerAscii(path);
     std::string best, bestRest;
     std::size_t bestLen = 0;
     for (const MountEntry& m : parseMountInfo(readFile("/proc/self/mountinfo"))) {
-        const std::string src = lower(stripSlashes(m.source));
+        const std::string src = text::lowerAscii(stripSlashes(m.source));
         if (src.rfind("//", 0) != 0 || src.size() <= 2)
             continue;
         if (wanted.compare(0, src.size(), src) != 0)

@@ -1,6 +1,5 @@
 #include "platform/SystemInfo.h"
-
-#include <cctype>
+#include "tablestore/text/Text.h"
 
 namespace cofferly::platform {
 namespace {
@@ -16,21 +15,11 @@ constexpr Named kNames[] = {
     {"PERSONAL", folder::kPersonal}, {"PROFILE", folder::kProfile},
 };
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 } // namespace
 
 int SystemInfo::specialFolderIdentifier(std::string_view name) {
     for (const Named& n : kNames)
-        if (equalNoCase(n.name, name))
+        if (text::equalsNoCase(n.name, name))
             return n.identifier;
     return -1;
 }

@@ -324,7 +324,7 @@ Decimal Decimal::operator*(const Decimal& o) const {
 
 Decimal Decimal::dividedBy(const Decimal& o, int scale) const {
     if (o.m_units == 0)
-        throw Failure(1307, "Division by zero.");
+        throw Failure(err::kDivisionByZero, "Division by zero.");
     if (scale < 0)
         scale = 0;
     if (scale > kMaxScale)

@@ -1,5 +1,6 @@
 #include "foundation/DataSession.h"
-#include "TableTestSupport.h"
+#include "support/FailureNumber.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,7 @@ void makeTable(const std::filesystem::path& path) {
     t->flush();
 }
 
-int failureNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.number();
-    }
-    return 0;
-}
+using cofferly::testing::failureNumber;
 
 class DataSessionTest : public ::testing::Test {
 protected:

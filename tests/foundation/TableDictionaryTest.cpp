@@ -1,5 +1,5 @@
 #include "foundation/TableDictionary.h"
-#include "TableTestSupport.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "foundation/Value.h"
+#include "support/FailureNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,7 @@
 namespace cofferly {
 namespace {
 
-int failureNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.number();
-    }
-    return 0;
-}
+using cofferly::testing::failureNumber;
 
 TEST(Value, EachKindReadsAsItselfAndEveryOtherReadIsTypeMismatch) {
     auto arr = std::make_shared<Array>(1, 1);

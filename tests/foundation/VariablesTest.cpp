@@ -201,5 +201,29 @@ TEST(Variables, MissingNameAndWrongKindFail) {
     EXPECT_EQ(v.text("DATEFMT"), "AMERICAN");
 }
 
+TEST(Variables, LenientReadsGiveTheFallbackForMissingOrOtherKinds) {
+    Variables v;
+    v.set("pUText", Value(" two words "));
+    v.set("puflag", Value(true));
+    v.set("puNumber", Value(*Decimal::parse("12.50")));
+    // Present and of the kind asked for: the value, untouched, by any case.
+    EXPECT_EQ(v.textOr("PUTEXT", "x"), " two words ");
+    EXPECT_TRUE(v.logicalOr("PUFLAG", false));
+    EXPECT_EQ(v.numberOr("punumber", Decimal::fromInt(7)), *Decimal::parse("12.50"));
+    // Missing.
+    EXPECT_EQ(v.textOr("nosuch"), "");
+    EXPECT_EQ(v.textOr("nosuch", "fallback"), "fallback");
+    EXPECT_FALSE(v.logicalOr("nosuch"));
+    EXPECT_TRUE(v.logicalOr("nosuch", true));
+    EXPECT_EQ(v.numberOr("nosuch"), Decimal());
+    EXPECT_EQ(v.numberOr("nosuch", Decimal::fromInt(7)), Decimal::fromInt(7));
+    // Another kind: the fallback, never a type mismatch.
+    EXPECT_EQ(v.textOr("puflag", "fallback"), "fallback");
+    EXPECT_TRUE(v.logicalOr("putext", true));
+    EXPECT_FALSE(v.logicalOr("punumber"));
+    EXPECT_EQ(v.numberOr("putext", Decimal::fromInt(3)), Decimal::fromInt(3));
+    EXPECT_EQ(v.size(), 3u); // reading creates nothing
+}
+
 } // namespace
 } // namespace cofferly

@@ -5,6 +5,7 @@
 
 #include "foundation/TableDictionary.h"
 #include "home/model/AccountOverview.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -205,11 +206,8 @@ TEST(ToolErrors, BadCommandLines) {
     EXPECT_NE(runTool({"--data", "/tmp", "--pwon"}).err.find("--pwon needs --dbuser N"),
               std::string::npos);
     // A data folder without the tables is a failure to read, exit 1.
-    std::string folder =
-        (std::filesystem::temp_directory_path() / "overview-empty-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    const ToolRun empty = runTool({"--data", folder, "--today", "2026-06-15"});
-    std::filesystem::remove_all(folder);
+    const testing::TempFolder folder;
+    const ToolRun empty = runTool({"--data", folder.path().string(), "--today", "2026-06-15"});
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_NE(empty.err.find("error 1:"), std::string::npos) << empty.err;
 }

@@ -455,6 +455,7 @@ TEST_F(StartupTest, StartDatabaseRecordIsMarkedOnlyForTheOpenFolder) {
         {"startdbno 0", 0, {1, "", data, "yes"}, false},
         {"same folder, full path", 1, {1, "", upperData, "yes"}, true},
         {"same folder, no drive letter", 1, {1, "", data, ""}, true},
+        {"tabs around the drive and folder", 1, {1, "\t", data + "\t", ""}, true},
         {"another folder", 1, {1, "", data + "other/", "yes"}, false},
         {"drive letter joined", 1, {1, "C", data, ""}, false},
         {"no such entry", 9, {1, "", data, "yes"}, false},

@@ -2,6 +2,7 @@
 
 #include "Json.h"
 #include "tablestore/table/DbfTable.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,12 +41,6 @@ std::string hex2(unsigned v) {
     return std::string("0x") + d[(v >> 4) & 15] + d[v & 15];
 }
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 std::string flagsText(const FieldDef& f) {
     std::string s;
     auto add = [&](const char* w) { s += s.empty() ? w : std::string(",") + w; };
@@ -76,7 +71,7 @@ void jsonValue(std::string& line, const FieldDef& f, const FieldValue& v) {
     if (std::holds_alternative<Null>(v)) {
         line += "null";
     } else if (const auto* s = std::get_if<std::string>(&v)) {
-        appendString(line, f.type == FieldType::Character ? rtrim(*s) : *s);
+        appendString(line, f.type == FieldType::Character ? text::trimRight(*s) : *s);
     } else if (const auto* d = std::get_if<Decimal>(&v)) {
         line += d->toString();
     } else if (const auto* dt = std::get_if<cofferly::Date>(&v)) {
@@ -98,7 +93,7 @@ std::string plainValue(const FieldDef& f, const FieldValue& v) {
     if (std::holds_alternative<Null>(v))
         return ".NULL.";
     if (const auto* s = std::get_if<std::string>(&v)) {
-        std::string x = f.type == FieldType::Character ? rtrim(*s) : *s;
+        std::string x = f.type == FieldType::Character ? text::trimRight(*s) : *s;
         for (auto& c : x)
             if (c == '\t' || c == '\n' || c == '\r')
                 c = ' ';
@@ -113,17 +108,10 @@ std::string plainValue(const FieldDef& f, const FieldValue& v) {
     return std::get<bool>(v) ? "true" : "false";
 }
 
-std::string upperName(const std::string& name) {
-    std::string u = name;
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 // The tag of that name (any case), or a usage error naming it.
 void requireTag(DbfTable& t, const std::string& tag) {
     for (const auto& d : t.tags())
-        if (upperName(d.name) == upperName(tag))
+        if (text::upperAscii(d.name) == text::upperAscii(tag))
             return;
     throw Usage{"no tag " + tag + " in " + t.path()};
 }
@@ -159,7 +147,7 @@ int dump(DbfTable& t, const std::vector<std::string>& opts, std::ostream& out, s
     // JSON objects name every field once, in upper case, as append reads them.
     std::vector<std::string> names;
     for (const auto& f : fields) {
-        names.push_back(upperName(f.name));
+        names.push_back(text::upperAscii(f.name));
         if (json && std::count(names.begin(), names.end(), names.back()) > 1)
             throw Failure(err::kNotATable, "field name " + names.back() + " occurs twice in " +
                                                t.path() + "; --json cannot name both");
@@ -273,10 +261,9 @@ int verify(DbfTable& t, std::ostream& out) {
 
 FieldType typeOf(const std::string& s) {
     static const std::string kTypes = "CNFDLMTIYBVQGW";
-    if (s.size() != 1 || kTypes.find(static_cast<char>(
-                             std::toupper(static_cast<unsigned char>(s[0])))) == std::string::npos)
+    if (s.size() != 1 || kTypes.find(text::upperAscii(s[0])) == std::string::npos)
         throw Usage{"unknown field type " + s};
-    return static_cast<FieldType>(std::toupper(static_cast<unsigned char>(s[0])));
+    return static_cast<FieldType>(text::upperAscii(s[0]));
 }
 
 std::vector<std::string> split(const std::string& s, char sep, std::size_t maxParts) {
@@ -411,10 +398,10 @@ std::string textProblem(const DbfTable& t, const FieldDef& f, const std::string&
         return {};
     const std::string stored = t.codePage().fromUtf8(utf8);
     if (t.codePage().toUtf8(stored) != utf8)
-        return "field " + upperName(f.name) + ": the text holds characters code page " +
+        return "field " + text::upperAscii(f.name) + ": the text holds characters code page " +
                std::to_string(t.codePage().number()) + " does not have";
     if (f.type != FieldType::Memo && stored.size() > static_cast<std::size_t>(f.width))
-        return "field " + upperName(f.name) + ": " + std::to_string(stored.size()) +
+        return "field " + text::upperAscii(f.name) + ": " + std::to_string(stored.size()) +
                " characters do not fit in " + std::to_string(f.width);
     return {};
 }

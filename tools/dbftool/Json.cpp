@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include "tablestore/dbf/CodePage.h"
+#include "tablestore/text/Text.h"
 
 #include <cctype>
 #include <cstdio>
@@ -56,7 +57,7 @@ private:
         return std::nullopt;
     }
     void ws() {
-        while (m_i < m_s.size() && std::isspace(static_cast<unsigned char>(m_s[m_i])))
+        while (m_i < m_s.size() && text::kWhiteSpace.find(m_s[m_i]) != std::string_view::npos)
             ++m_i;
     }
     bool eat(char c) {

@@ -1,7 +1,7 @@
 #include "OverviewOptions.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace cofferly::overview {
@@ -21,12 +21,6 @@ std::optional<long long> toInt(const std::string& s) {
     if (ec != std::errc() || p != end || s.empty())
         return std::nullopt;
     return v;
-}
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
 }
 
 std::string withSlash(std::string folder) {
@@ -87,13 +81,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                     return bad(*v);
                 o.view = *v;
             } else if (a == "--type") {
-                const std::string t = upper(*v);
+                const std::string t = text::upperAscii(*v);
                 if (t != "ALL" && t != "CURRENT" && t != "CC" && t != "CASH" && t != "SAVE" &&
                     t != "OTHR")
                     return bad(*v);
                 o.type = t;
             } else if (a == "--currency") {
-                o.currency = upper(*v);
+                o.currency = text::upperAscii(*v);
             } else if (a == "--group") {
                 o.group = toInt(*v);
                 if (!o.group)

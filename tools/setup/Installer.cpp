@@ -7,9 +7,9 @@
 #include "StartupFolder.h"
 
 #include "platform/Clock.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -20,12 +20,6 @@ namespace cofferly::setup {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string joinNames(const std::vector<std::string>& names) {
     std::string out;
@@ -66,14 +60,14 @@ std::vector<std::string> tableFilesIn(const std::string& folder,
     std::set<std::string> wanted;
     for (const std::string& t : tables)
         for (const char* ext : {".dbf", ".cdx", ".fpt"})
-            wanted.insert(lower(t) + ext);
+            wanted.insert(text::lowerAscii(t) + ext);
     std::vector<std::string> found;
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         return found;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
-        if (wanted.count(lower(name)))
+        if (wanted.count(text::lowerAscii(name)))
             found.push_back(name);
     }
     std::sort(found.begin(), found.end());

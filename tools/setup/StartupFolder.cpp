@@ -3,19 +3,13 @@
 #include "Flags.h"
 #include "SetupTexts.h"
 #include "TableWriting.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace cofferly::setup {
 
 namespace {
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 // The settings that parametr holds and every profile copies: British dates,
 // English texts with the flag shown so the other language is one click away,
@@ -42,9 +36,9 @@ Record with(Record base, const Record& more) {
 std::vector<Record> captionRecords() {
     std::vector<Record> out;
     for (const CaptionText& c : captionTexts())
-        out.push_back({{"formcd", text(upper(c.formcd))},
-                       {"dadname", text(upper(c.dadname))},
-                       {"labelname", text(upper(c.labelname))},
+        out.push_back({{"formcd", text(text::upperAscii(c.formcd))},
+                       {"dadname", text(text::upperAscii(c.dadname))},
+                       {"labelname", text(text::upperAscii(c.labelname))},
                        {"ecaption", text(c.english)},
                        {"ocaption", text(c.german)},
                        {"canvary", logical(c.canvary)},

@@ -7,6 +7,7 @@
 #include "runtime/Session.h"
 #include "runtime/access/AccessRights.h"
 #include "tablestore/Table.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,11 +24,6 @@ const Decimal kHighestBalance = Decimal::fromInt(9'999'999'999);
 
 const char* const kBalanceFields[4] = {"balance1", "balance2", "balance3", "balance4"};
 const char* const kInactiveMsg = "*** INACTIVE ***";
-
-std::string rtrim(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 // The type labels and the account type each chooses; 5, 6 and 8 are the
 // "(Soon)" labels, which choose nothing.
@@ -81,7 +77,7 @@ void AccountOverview::mkWorkFiles() {
     Table& banks = m_session.tables.table("banks");
     Table& currency = m_session.tables.table("currency");
     currency.setOrder("moneycode");
-    const bool noCurrencies = rtrim(m_session.vars.text("sysissue")) == "CY";
+    const bool noCurrencies = text::trimRight(m_session.vars.text("sysissue")) == "CY";
     std::set<std::string> collected;
     allActive = true;
 
@@ -164,7 +160,7 @@ void AccountOverview::fillBGPS() {
     for (groups.goTop(); !groups.eof(); groups.skip()) {
         if (pwon && groups.number("usercd") != user)
             continue;
-        BGPS.push_back({rtrim(groups.text("bankgrpde")), groups.number("bankgrpno"),
+        BGPS.push_back({text::trimRight(groups.text("bankgrpde")), groups.number("bankgrpno"),
                         Decimal::fromInt(groups.recNo())});
     }
     std::stable_sort(BGPS.begin() + 1, BGPS.end(),
@@ -176,7 +172,7 @@ void AccountOverview::fillBKS() {
     const Decimal initno = m_session.vars.number("initno");
     std::string currencyCode;
     if (currencyRow > 1 && currencyRow <= static_cast<int>(MCDS.size()))
-        currencyCode = rtrim(MCDS[currencyRow - 1].code);
+        currencyCode = text::trimRight(MCDS[currencyRow - 1].code);
     const bool groupChosen = groupRow > 1 && groupRow <= static_cast<int>(BGPS.size());
     const Decimal group = groupChosen ? BGPS[groupRow - 1].bankgrpno : Decimal();
 
@@ -221,7 +217,7 @@ void AccountOverview::fillBKS() {
         if (hideInactive && !active)
             continue;
         const std::string moneycode1 = accounts.text("moneycode1");
-        if (!currencyCode.empty() && rtrim(moneycode1) != currencyCode)
+        if (!currencyCode.empty() && text::trimRight(moneycode1) != currencyCode)
             continue;
         if (!typeMatches(AccTypeMode, accounts.trimmed("acctype")))
             continue;
@@ -230,7 +226,7 @@ void AccountOverview::fillBKS() {
             BKS.clear();
             placeholders = false;
         }
-        if (!groupOpen || rtrim(moneycode1) != rtrim(groupCode)) {
+        if (!groupOpen || text::trimRight(moneycode1) != text::trimRight(groupCode)) {
             if (groupOpen) {
                 BKS.push_back({separatorLine(), initno, initno});
                 if (groupLines > 1 && !problems) {

@@ -1,22 +1,17 @@
 #include "home/model/WorkTables.h"
 
 #include "foundation/TableDictionary.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace cofferly::home {
 
 namespace {
 
 bool isOneOf(const std::string& name, std::initializer_list<const char*> names) {
-    return std::any_of(names.begin(), names.end(), [&](const char* n) {
-        return std::equal(name.begin(), name.end(), n, n + std::char_traits<char>::length(n),
-                          [](char a, char b) {
-                              return std::tolower(static_cast<unsigned char>(a)) ==
-                                     std::tolower(static_cast<unsigned char>(b));
-                          });
-    });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char* n) { return text::equalsNoCase(name, n); });
 }
 
 } // namespace

@@ -34,20 +34,6 @@ using runtime::trim;
 
 namespace {
 
-bool logicalVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return false;
-    const Value& v = s.vars.get(name);
-    return v.isLogical() && v.logical();
-}
-
-std::string textVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return {};
-    const Value& v = s.vars.get(name);
-    return v.isText() ? v.text() : std::string();
-}
-
 // What a number field takes: whole digits, decimals, sign, and the words
 // of its refusal.
 struct NumberRule {
@@ -153,7 +139,7 @@ void BS403S02::init() {
         m_currencies->addItem(qs(r.text));
     m_currencies->setCurrentIndex(currencyRowOf(m_currencyRows, "GBP") - 1);
     m_safe->setDate(Date());
-    m_setPriv->setVisible(logicalVar(s, "pwon"));
+    m_setPriv->setVisible(s.vars.logicalOr("pwon"));
     m_readOnly->hide();
 
     if (m_state.adding)
@@ -163,7 +149,7 @@ void BS403S02::init() {
     showModeTexts();
 
     // 5. the protected-date feature
-    const bool keepsafe = logicalVar(s, "pukeepsafe");
+    const bool keepsafe = s.vars.logicalOr("pukeepsafe");
     m_keepsafe->setChecked(keepsafe);
     showSafeDateControls(keepsafe || !m_safe->date().isEmpty());
     m_filling = false;
@@ -247,7 +233,7 @@ void BS403S02::showEntry(const AccountEntry& e) {
 }
 
 void BS403S02::applyEdition() {
-    if (trim(textVar(session(), "sysissue")) != "CY")
+    if (trim(session().vars.textOr("sysissue")) != "CY")
         return;
     for (QWidget* w : std::initializer_list<QWidget*>{m_lblCurrency, m_currencies, m_usd, m_gbp,
                                                       m_eur, m_keepsafe})
@@ -413,7 +399,7 @@ void BS403S02::setPermissions() {
                                    "Information");
             return;
         }
-        if (!logicalVar(s, "pwon")) {
+        if (!s.vars.logicalOr("pwon")) {
             s.dialogs().messageBox(permissionsNeedPasswordsText(), platform::style::kInformation,
                                    "Information");
             return;

@@ -30,13 +30,6 @@ namespace {
 constexpr const char* kHelpCode = "BS403S0401";
 constexpr const char* kGuideCode = "UG403S0406";
 
-bool logicalVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return false;
-    const Value& v = s.vars.get(name);
-    return v.isLogical() && v.logical();
-}
-
 QLineEdit* readOnlyBox(QWidget* parent, const QString& name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
@@ -218,8 +211,7 @@ void BS403S04::load() {
     Session& s = session();
     setFormlogged(false);
     setOffdoing({});
-    std::string data = s.vars.has("fipath") && s.vars.get("fipath").isText() ? s.vars.text("fipath")
-                                                                             : std::string();
+    std::string data = s.vars.textOr("fipath");
     if (!data.empty() && data.back() != '/')
         data.push_back('/');
     for (const char* name : {"banks", "wsecfile", "wsecuser"})
@@ -308,7 +300,7 @@ bool BS403S04::editShadeShown() const {
 }
 
 void BS403S04::editShade(bool cover) {
-    if (!cover || !logicalVar(session(), "windowshade")) {
+    if (!cover || !session().vars.logicalOr("windowshade")) {
         m_editShade->hide();
         return;
     }

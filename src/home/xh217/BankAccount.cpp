@@ -19,20 +19,6 @@ namespace {
 
 constexpr const char* kWarning = "Warning";
 
-Decimal numberVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return Decimal();
-    const Value& v = s.vars.get(name);
-    return v.isNumber() ? v.number() : Decimal();
-}
-
-std::string textVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return {};
-    const Value& v = s.vars.get(name);
-    return v.isText() ? v.text() : std::string();
-}
-
 std::vector<FieldValue> recordValues(const Table& t) {
     std::vector<FieldValue> out;
     for (int i = 0; i < static_cast<int>(t.fields().size()); ++i)
@@ -77,7 +63,7 @@ bool nameGiven(Session& s, const AccountEntry& e, Outcome& out) {
 
 bool currencyChosen(Session& s, const AccountEntry& e, Outcome& out) {
     // "None defined" carries the placeholder and names no currency.
-    if (!e.moneycode.empty() && e.moneycode != textVar(s, "initchar"))
+    if (!e.moneycode.empty() && e.moneycode != s.vars.textOr("initchar"))
         return true;
     box(s, "Currency required", kQuestion, kWarning);
     out.focus = "MCDSx";
@@ -109,7 +95,7 @@ std::vector<CurrencyRow> currencyRows(Session& session) {
         rows.push_back({trim(currency.text("moneycode")) + " " + trim(currency.text("moneyfname")),
                         trim(currency.text("moneycode"))});
     if (rows.empty())
-        rows.push_back({"None defined", textVar(session, "initchar")});
+        rows.push_back({"None defined", session.vars.textOr("initchar")});
     return rows;
 }
 
@@ -216,7 +202,7 @@ Outcome AccountWriter::add(AccountEntry& e) {
         return out;
     const Decimal statdays = orDefault(e.statdays, 30);
     const Decimal payday = orDefault(e.payday, 1);
-    const Decimal owner = numberVar(s, "dbusercd");
+    const Decimal owner = s.vars.numberOr("dbusercd");
 
     Table& banks = s.tables.table("banks");
     Table& bankstat = s.tables.table("bankstat");
@@ -325,7 +311,7 @@ Outcome AccountWriter::save(const AccountEntry& e, const AccountFormState& st) {
     }
     Table& banks = s.tables.table("banks");
     banks.go(st.oBKrecno);
-    if (!e.active && banks.logical("active") && numberVar(s, "actrecs") == Decimal::fromInt(1)) {
+    if (!e.active && banks.logical("active") && s.vars.numberOr("actrecs") == Decimal::fromInt(1)) {
         box(s, lastActiveInactiveText(), kQuestion, kWarning);
         return out;
     }
@@ -502,7 +488,7 @@ Outcome AccountWriter::remove(const AccountFormState& st) {
         box(s, deletedElsewhereText(), kQuestion, kWarning);
         return out;
     }
-    if (banks.logical("active") && numberVar(s, "actrecs") == Decimal::fromInt(1)) {
+    if (banks.logical("active") && s.vars.numberOr("actrecs") == Decimal::fromInt(1)) {
         box(s, lastActiveDeleteText(), kQuestion, kWarning);
         return out;
     }
@@ -588,7 +574,7 @@ ProtectionSwitch switchProtectedDates(Session& s, bool ticked) {
         }
     }
     runtime::TableUse userpref(s, "userpref", "usercd");
-    if (!userpref->seek(FieldValue(numberVar(s, "puusercd")))) {
+    if (!userpref->seek(FieldValue(s.vars.numberOr("puusercd")))) {
         box(s, "Unable to apply this change. Not found in USERPREF", kQuestion, kWarning);
         return ProtectionSwitch::Refused;
     }

@@ -14,13 +14,6 @@ namespace {
 
 constexpr const char* kInactiveMarker = "*** INACTIVE ***";
 
-bool logicalVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return false;
-    const Value& v = s.vars.get(name);
-    return v.isLogical() && v.logical();
-}
-
 std::string joinLines(std::initializer_list<const char*> lines) {
     std::string out;
     for (const char* l : lines) {
@@ -36,7 +29,7 @@ std::string joinLines(std::initializer_list<const char*> lines) {
 WriteRight accountWriteRight(Session& session) {
     Table& banks = session.tables.table("banks");
     session.tables.select("banks");
-    if (!logicalVar(session, "pwon"))
+    if (!session.vars.logicalOr("pwon"))
         return WriteRight::Write;
     if (banks.number("usercd") == session.vars.number("dbusercd"))
         return WriteRight::Write;

@@ -42,22 +42,8 @@ constexpr int kPanelHeight = 200; // the hint panel's height, pixels
 // A list line's record number in banks (account lines only).
 constexpr int kRecordRole = Qt::UserRole + 1;
 
-bool logicalVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return false;
-    const Value& v = s.vars.get(name);
-    return v.isLogical() && v.logical();
-}
-
-std::string textVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return {};
-    const Value& v = s.vars.get(name);
-    return v.isText() ? v.text() : std::string();
-}
-
 std::string folderOf(const Session& s, std::string_view name) {
-    std::string f = textVar(s, name);
+    std::string f = s.vars.textOr(name);
     if (!f.empty() && f.back() != '/')
         f.push_back('/');
     return f;
@@ -130,7 +116,7 @@ void XH217S01::init() {
 
     finance::makeMONTHS(s);
 
-    const bool hide = logicalVar(s, "puHomHidAct");
+    const bool hide = s.vars.logicalOr("puHomHidAct");
     m_hideDead->setChecked(hide);
     m_view.hideInactive = hide;
     m_filling = false;
@@ -154,7 +140,7 @@ void XH217S01::gotFocus() {
     Session& s = session();
     // Activate: the hand-over request stays set until BS421's screen has
     // finished unloading, so it is cleared a second later.
-    if (logicalVar(s, "pugohome")) {
+    if (s.vars.logicalOr("pugohome")) {
         m_timercode = kResetPugohome;
         m_timer->start(kTimerMs);
     }
@@ -167,7 +153,7 @@ void XH217S01::gotFocus() {
     // cut back meanwhile (the selection screen had the focus) and this
     // screen registered itself anew.
     windowShade(false);
-    if (logicalVar(s, "getoutprog")) {
+    if (s.vars.logicalOr("getoutprog")) {
         closeForm();
         return;
     }
@@ -207,7 +193,7 @@ void XH217S01::destroyForm() {
 void XH217S01::languageSwitched() {
     if (altlang()) {
         const std::string caption =
-            ss(windowTitle()) + " " + textVar(session(), "puVersText") + " " + kProgVersion;
+            ss(windowTitle()) + " " + session().vars.textOr("puVersText") + " " + kProgVersion;
         setWindowTitle(qs(caption));
     }
     applyFixedPitch();

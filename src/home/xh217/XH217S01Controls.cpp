@@ -35,13 +35,6 @@ const char* const kTypeTexts[9] = {"ALL Types",        "Current",          "Cred
 const char* const kOptionTexts[3] = {"Account Details", "Forecast", "Potential problems"};
 const char* const kViews[3] = {"DETS", "FORECAST", "PROBLEMS"};
 
-std::string textVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return {};
-    const Value& v = s.vars.get(name);
-    return v.isText() ? v.text() : std::string();
-}
-
 ClickLabel* clickLabel(QWidget* parent, const QString& name, const QString& text) {
     auto* l = new ClickLabel(text, parent);
     l->setObjectName(name);
@@ -321,7 +314,7 @@ void XH217S01::wireControls() {
 
     connect(m_ugLink, &ClickLabel::clicked, this, [this] {
         entry("UGlink.Click", [this] {
-            runtime::showUGpage(session(), "UG217S0101", textVar(session(), "puUserGuid"));
+            runtime::showUGpage(session(), "UG217S0101", session().vars.textOr("puUserGuid"));
         });
     });
     connect(m_ugLink, &ClickLabel::rightClicked, this, [this](const QPoint& pos) { ugMenu(pos); });

@@ -2,15 +2,13 @@
 
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace cofferly::runtime {
 
 namespace {
-
-constexpr int kNoTableSelected = 52; // "No table is open in the current work area."
 
 // The text of the box that says a rights check could not read `wsecuser`.
 std::string unreadableRightsText(const Decimal& bankno, const Failure& f) {
@@ -63,13 +61,6 @@ bool checkRight(Session& session, const Decimal& bankno, std::string_view flag, 
     }
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
-
 } // namespace
 
 bool CanIread(Session& session, const Decimal& pabankno) {
@@ -104,7 +95,7 @@ bool translock(Session& session, std::uint32_t parmrecnum,
                const std::vector<std::pair<std::string, tablestore::FieldValue>>& callerValues) {
     tablestore::Table* table = session.tables.selected();
     if (!table)
-        throw Failure(kNoTableSelected, "No table is open in the current work area.",
+        throw Failure(err::kNoTableSelected, "No table is open in the current work area.",
                       "GO " + std::to_string(parmrecnum), "translock");
     table->go(parmrecnum);
     if (!table->lockRecord(parmrecnum))
@@ -114,12 +105,13 @@ bool translock(Session& session, std::uint32_t parmrecnum,
     tablestore::Table& list = session.tables.table("wflocklist");
     std::vector<std::pair<std::string, tablestore::FieldValue>> row;
     for (const tablestore::FieldDef& f : list.fields()) {
-        if (sameName(f.name, "recnum")) {
+        if (text::equalsNoCase(f.name, "recnum")) {
             row.emplace_back(f.name, Decimal::fromInt(parmrecnum));
             continue;
         }
-        auto given = std::find_if(callerValues.begin(), callerValues.end(),
-                                  [&](const auto& v) { return sameName(v.first, f.name); });
+        auto given = std::find_if(callerValues.begin(), callerValues.end(), [&](const auto& v) {
+            return text::equalsNoCase(v.first, f.name);
+        });
         if (given != callerValues.end())
             row.emplace_back(f.name, given->second);
         else if (session.vars.has(f.name))

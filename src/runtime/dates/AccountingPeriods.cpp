@@ -3,9 +3,9 @@
 #include "foundation/TableDictionary.h"
 #include "platform/Clock.h"
 #include "runtime/Session.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace cofferly::runtime {
 namespace {
@@ -26,7 +26,7 @@ bool isFrom(std::string_view s) {
     std::string u;
     for (char c : s)
         if (c != ' ')
-            u += char(std::toupper(static_cast<unsigned char>(c)));
+            u += text::upperAscii(c);
     return u == "FROM";
 }
 

@@ -4,6 +4,7 @@
 #include "platform/SystemInfo.h"
 #include "runtime/ErrorTrap.h"
 #include "runtime/Session.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,8 +13,6 @@
 
 namespace cofferly::runtime {
 namespace {
-
-constexpr int kInvalidArgument = 11;
 
 struct SpecialFolder {
     const char* name;
@@ -26,20 +25,6 @@ constexpr SpecialFolder kFolders[] = {
     {"DESKTOP", platform::folder::kDesktop},   {"LOCALAPPDATA", platform::folder::kLocalAppData},
     {"PERSONAL", platform::folder::kPersonal},
 };
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 std::string slashes(std::string s) {
     std::replace(s.begin(), s.end(), '\\', '/');
@@ -63,7 +48,7 @@ std::string getFOLDER(Session& session, const Value& tufolder) {
     if (tufolder.isNumber()) {
         identifier = int(tufolder.number().toInt());
     } else if (tufolder.isText() && !tufolder.text().empty()) {
-        const std::string name = upper(tufolder.text());
+        const std::string name = text::upperAscii(tufolder.text());
         for (const auto& f : kFolders) {
             if (name.rfind(f.name, 0) == 0) {
                 identifier = f.identifier;
@@ -77,11 +62,13 @@ std::string getFOLDER(Session& session, const Value& tufolder) {
         }
     } else {
         guard(session, "getFOLDER(tufolder)", "getfolder", [] {
-            throw Failure(kInvalidArgument, "Function argument value, type, or count is invalid.");
+            throw Failure(err::kInvalidArgument,
+                          "Function argument value, type, or count is invalid.");
         });
         return {};
     }
-    std::string path = trim(session.system().specialFolder(identifier));
+    std::string path =
+        text::trim(session.system().specialFolder(identifier), text::kBlankOrLineEnd);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;

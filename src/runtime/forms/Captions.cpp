@@ -5,6 +5,7 @@
 #include "runtime/forms/Form.h"
 #include "runtime/forms/OptionGroup.h"
 #include "runtime/forms/TableUse.h"
+#include "tablestore/text/Text.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -45,12 +46,6 @@ QTabWidget* pageFrameOf(const QWidget* w, int* index) {
     if (index)
         *index = i;
     return frame;
-}
-
-std::string rightTrim(std::string s) {
-    const auto e = s.find_last_not_of(' ');
-    s.erase(e == std::string::npos ? 0 : e + 1);
-    return s;
 }
 
 // Translation of one control in the direction of `code`.
@@ -190,11 +185,11 @@ void readcaptions(Session& session, std::string_view formname, std::string_view 
         return;
     }
     if (languagecd == "o" || languagecd == "O") {
-        const std::string other = rightTrim(captions.text("ocaption"));
+        const std::string other = text::trimRight(captions.text("ocaption"));
         if (!trim(other).empty())
             setCaptionOf(tocontrol, qs(other));
     } else {
-        setCaptionOf(tocontrol, qs(rightTrim(captions.text("ecaption"))));
+        setCaptionOf(tocontrol, qs(text::trimRight(captions.text("ecaption"))));
     }
     work.replace("GOTCAPTION", true);
     work.replace("CANVARY", false);
@@ -225,9 +220,7 @@ void MKcaptions(Session& session, std::string_view formname, QWidget* tocontrol)
         ~Restore() { s.deletedHidden = v; }
     } restore{settings, hidden};
 
-    const Decimal langno = session.vars.has("altlangno") && session.vars.get("altlangno").isNumber()
-                               ? session.vars.number("altlangno")
-                               : Decimal();
+    const Decimal langno = session.vars.numberOr("altlangno");
     if (seekKey(captions, formcd + label)) {
         if (captions.deleted())
             captions.recall();
@@ -270,9 +263,9 @@ std::string getcaption(Session& session, std::string_view formxlabl, std::string
     session.tables.select("captions");
     if (!seekKey(captions, formxlabl))
         return session.vars.text("initchar");
-    const std::string english = rightTrim(captions.text("ecaption"));
+    const std::string english = text::trimRight(captions.text("ecaption"));
     if (languagecd == "o" || languagecd == "O") {
-        const std::string other = rightTrim(captions.text("ocaption"));
+        const std::string other = text::trimRight(captions.text("ocaption"));
         return trim(other).empty() ? english : other;
     }
     return english;

@@ -32,20 +32,6 @@ namespace {
 
 constexpr int kShadeRest = 10; // the uncovered shade's side, pixels
 
-bool logicalVar(const Session& s, std::string_view name, bool fallback) {
-    if (!s.vars.has(name))
-        return fallback;
-    const Value& v = s.vars.get(name);
-    return v.isLogical() ? v.logical() : fallback;
-}
-
-int numberVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return 0;
-    const Value& v = s.vars.get(name);
-    return v.isNumber() ? static_cast<int>(v.number().toInt()) : 0;
-}
-
 // The shade: a dimmed hatch that says "another screen is in front".
 QPixmap shadePixmap() {
     QPixmap pm(64, 64);
@@ -257,18 +243,18 @@ void Form::removeBalloon() {
 void Form::flagClick() {
     if (m_altlang) {
         m_altlang = false;
-        showflag(*this, numberVar(m_session, "eflag"));
+        showflag(*this, static_cast<int>(m_session.vars.numberOr("eflag").toInt()));
         getcaptions(*this, "e");
     } else {
         m_altlang = true;
-        showflag(*this, numberVar(m_session, "oflag"));
+        showflag(*this, static_cast<int>(m_session.vars.numberOr("oflag").toInt()));
         getcaptions(*this, "o");
     }
     languageSwitched();
 }
 
 void Form::windowShade(bool cover) {
-    if (!logicalVar(m_session, "windowshade", false))
+    if (!m_session.vars.logicalOr("windowshade", false))
         return;
     if (cover) {
         m_shade->setGeometry(0, 0, width(), height());
@@ -313,7 +299,7 @@ QCheckBox* Form::balloonCheck() const {
 bool Form::balloonsOn() const {
     if (const QCheckBox* c = balloonCheck())
         return c->isChecked();
-    return logicalVar(m_session, "pshowballoons", true);
+    return m_session.vars.logicalOr("pshowballoons", true);
 }
 
 void Form::entry(std::string_view procedure, const std::function<void()>& body) {
@@ -388,7 +374,7 @@ void Form::initBalloonSwitch() {
     QCheckBox* c = balloonCheck();
     if (!c)
         return;
-    c->setChecked(logicalVar(m_session, "pshowballoons", true));
+    c->setChecked(m_session.vars.logicalOr("pshowballoons", true));
     if (!c->property("cofferlyWired").toBool()) {
         c->setProperty("cofferlyWired", true);
         connect(c, &QCheckBox::toggled, this,
@@ -397,16 +383,17 @@ void Form::initBalloonSwitch() {
 }
 
 void Form::initFlag() {
-    m_altlang = logicalVar(m_session, "pa_altlang", false);
+    m_altlang = m_session.vars.logicalOr("pa_altlang", false);
     QWidget* flag = control("flag");
     if (!flag)
         return;
     wireFlag(flag);
-    if (!logicalVar(m_session, "pushowflag", false)) {
+    if (!m_session.vars.logicalOr("pushowflag", false)) {
         flag->hide();
         return;
     }
-    if (numberVar(m_session, "oflag") == 0 || numberVar(m_session, "eflag") == 0) {
+    if (static_cast<int>(m_session.vars.numberOr("oflag").toInt()) == 0 ||
+        static_cast<int>(m_session.vars.numberOr("eflag").toInt()) == 0) {
         flag->hide();
         return;
     }
@@ -414,7 +401,7 @@ void Form::initFlag() {
         m_altlang = false;
         flagClick();
     } else {
-        showflag(*this, numberVar(m_session, "eflag"));
+        showflag(*this, static_cast<int>(m_session.vars.numberOr("eflag").toInt()));
     }
     flag->show();
 }

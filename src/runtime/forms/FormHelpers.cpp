@@ -17,7 +17,6 @@ namespace cofferly::runtime {
 
 namespace {
 
-constexpr int kUnknownMember = 1925;
 
 // The example panel's layout, in pixels: the label sits inside the shape,
 // kLabelLeft right of its left edge and kLabelTop below its top; the text
@@ -60,7 +59,7 @@ std::unique_ptr<tablestore::Table> openMessages(Session& session) {
 void ENTR421S03(QObject* parmform) {
     auto* timer = parmform ? parmform->findChild<QTimer*>("timer1") : nullptr;
     if (!timer)
-        throw Failure(kUnknownMember, "Unknown member TIMER1.", "ENTR421S03");
+        throw Failure(err::kUnknownMember, "Unknown member TIMER1.", "ENTR421S03");
     parmform->setProperty("timercode", QStringLiteral("ENTERbutton"));
     timer->setInterval(kEnterDelayMs);
     timer->start();

@@ -32,25 +32,12 @@ namespace {
 // when its name occurs, case-sensitively, within this text.
 constexpr const char* kFontChooserNames = "_CBOFONTNAME1 Fsizesx cmdFontBold";
 
-bool logicalVar(const Session& s, std::string_view name, bool fallback) {
-    if (!s.vars.has(name))
-        return fallback;
-    const Value& v = s.vars.get(name);
-    return v.isLogical() ? v.logical() : fallback;
-}
-
-std::int64_t numberVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name))
-        return 0;
-    const Value& v = s.vars.get(name);
-    return v.isNumber() ? v.number().rescaled(0).toInt() : 0;
-}
-
 // formposn key: str(usercd) + formname padded to the field's width, so that
 // a seek matches the whole name and not a longer one that begins with it.
 std::string formposnKey(const tablestore::Table& t, const Session& s, std::string_view formname) {
     const int width = fieldWidth(t, "formname", static_cast<int>(formname.size()));
-    return tablestore::str(numberVar(s, "puusercd")) + padTo(formname, width);
+    return tablestore::str(s.vars.numberOr("puusercd").rescaled(0).toInt()) +
+           padTo(formname, width);
 }
 
 // `v` * num / den rounded half away from zero (pixel sizes are positive).
@@ -120,10 +107,9 @@ QString resizeHead() {
 
 FontSettings FontSettings::fromSession(const Session& session) {
     FontSettings f;
-    if (session.vars.has("puuserfont") && session.vars.get("puuserfont").isText())
-        f.name = trim(session.vars.text("puuserfont"));
-    f.size = static_cast<int>(numberVar(session, "pufontsize"));
-    f.bold = logicalVar(session, "pufontbold", false);
+    f.name = trim(session.vars.textOr("puuserfont"));
+    f.size = static_cast<int>(session.vars.numberOr("pufontsize").rescaled(0).toInt());
+    f.bold = session.vars.logicalOr("pufontbold", false);
     return f;
 }
 
@@ -178,8 +164,9 @@ void resizform(Form& oform, std::string_view formname, std::string_view initorcl
         s.vars.set("usepredict", true);
         const std::string name = upper(trim(formname));
         const bool mainScreen = name.size() >= 3 && name.compare(name.size() - 3, 3, "S01") == 0;
-        if (logicalVar(s, "punagger", false) && numberVar(s, "punagcount") < 1 && mainScreen) {
-            s.vars.set("punagcount", Value(numberVar(s, "punagcount") + 1));
+        if (s.vars.logicalOr("punagger", false) &&
+            s.vars.numberOr("punagcount").rescaled(0).toInt() < 1 && mainScreen) {
+            s.vars.set("punagcount", Value(s.vars.numberOr("punagcount").rescaled(0).toInt() + 1));
             s.dialogs().messageBox(resizeMessage(formname), platform::style::kInformation,
                                    "Information");
         }
@@ -190,8 +177,8 @@ void resizform(Form& oform, std::string_view formname, std::string_view initorcl
     const int top = std::max(0, r.top());
     const int left = std::max(0, r.left());
     TableUse fp(s, "formposn", "UCDxFNM");
-    const bool balloons = logicalVar(s, "pshowballoons", true);
-    const bool usepredict = logicalVar(s, "usepredict", true);
+    const bool balloons = s.vars.logicalOr("pshowballoons", true);
+    const bool usepredict = s.vars.logicalOr("usepredict", true);
     if (seekKey(*fp, formposnKey(*fp, s, formname))) {
         fp->replace("t", Decimal::fromInt(top));
         fp->replace("l", Decimal::fromInt(left));
@@ -200,21 +187,22 @@ void resizform(Form& oform, std::string_view formname, std::string_view initorcl
         fp->replace("balloons", balloons);
         fp->replace("usepredict", usepredict);
     } else {
-        fp->appendFrom({{"usercd", Decimal::fromInt(numberVar(s, "puusercd"))},
-                        {"formname", std::string(formname)},
-                        {"t", Decimal::fromInt(top)},
-                        {"l", Decimal::fromInt(left)},
-                        {"w", Decimal::fromInt(r.width())},
-                        {"h", Decimal::fromInt(r.height())},
-                        {"balloons", balloons},
-                        {"usepredict", usepredict}});
+        fp->appendFrom(
+            {{"usercd", Decimal::fromInt(s.vars.numberOr("puusercd").rescaled(0).toInt())},
+             {"formname", std::string(formname)},
+             {"t", Decimal::fromInt(top)},
+             {"l", Decimal::fromInt(left)},
+             {"w", Decimal::fromInt(r.width())},
+             {"h", Decimal::fromInt(r.height())},
+             {"balloons", balloons},
+             {"usepredict", usepredict}});
     }
     fp->flush();
 }
 
 void rescale(Form& parmform) {
     Session& s = parmform.session();
-    if (!logicalVar(s, "puchgfont", false))
+    if (!s.vars.logicalOr("puchgfont", false))
         return;
     FontSettings font = FontSettings::fromSession(s);
     {
@@ -275,8 +263,8 @@ void resizeme2(QWidget* to2control, const FontSettings& font) {
 
 bool scaleForm(Form& form) {
     const Session& s = form.session();
-    const std::int64_t sw = numberVar(s, "scrwidth");
-    const std::int64_t sh = numberVar(s, "scrheight");
+    const std::int64_t sw = s.vars.numberOr("scrwidth").rescaled(0).toInt();
+    const std::int64_t sh = s.vars.numberOr("scrheight").rescaled(0).toInt();
     if (sw <= kReferenceWidth)
         return false;
     QRect r = form.formRect();
@@ -294,8 +282,8 @@ void setCentre(Form& baform) {
     scaleForm(baform);
     const Session& s = baform.session();
     QRect r = baform.formRect();
-    r.moveTo(static_cast<int>((numberVar(s, "scrwidth") - r.width()) / 2),
-             static_cast<int>((numberVar(s, "scrheight") - r.height()) / 2));
+    r.moveTo(static_cast<int>((s.vars.numberOr("scrwidth").rescaled(0).toInt() - r.width()) / 2),
+             static_cast<int>((s.vars.numberOr("scrheight").rescaled(0).toInt() - r.height()) / 2));
     baform.setFormRect(r);
 }
 
@@ -333,8 +321,8 @@ void setAbsTopandleft(Form& parmform) {
         return;
     const Session& s = parmform.session();
     QRect r = parmform.formRect();
-    const std::int64_t left = numberVar(s, "scrwidth") - r.width() - 5;
-    const std::int64_t top = numberVar(s, "scrheight") - r.height() - 5;
+    const std::int64_t left = s.vars.numberOr("scrwidth").rescaled(0).toInt() - r.width() - 5;
+    const std::int64_t top = s.vars.numberOr("scrheight").rescaled(0).toInt() - r.height() - 5;
     if (left >= 0)
         r.moveLeft(static_cast<int>(left));
     if (top >= 0)

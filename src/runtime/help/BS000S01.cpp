@@ -26,16 +26,6 @@ namespace {
 using platform::style::kInformation;
 using platform::style::kQuestion;
 
-bool logicalVar(const Session& s, std::string_view name) {
-    return s.vars.has(name) && s.vars.get(name).isLogical() && s.vars.logical(name);
-}
-
-int numberVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name) || !s.vars.get(name).isNumber())
-        return 0;
-    return static_cast<int>(s.vars.number(name).toInt());
-}
-
 bool seekCode(tablestore::Table& t, std::string_view code) {
     return seekKey(t, padTo(code, fieldWidth(t, "callcode", static_cast<int>(code.size()))));
 }
@@ -129,7 +119,7 @@ HelpMessageScreen::HelpMessageScreen(Session& session, QWidget* parent)
 }
 
 bool HelpMessageScreen::staff() const {
-    return logicalVar(session(), "wendleguy");
+    return session().vars.logicalOr("wendleguy");
 }
 
 QString HelpMessageScreen::shownText() const {
@@ -145,9 +135,7 @@ void HelpMessageScreen::load() {
 
 void HelpMessageScreen::init() {
     Session& s = session();
-    m_code = s.vars.has("callcode") && s.vars.get("callcode").isText()
-                 ? trim(s.vars.text("callcode"))
-                 : std::string();
+    m_code = trim(s.vars.textOr("callcode"));
     if (staff())
         setWindowTitle(windowTitle() + QStringLiteral("    ") + qs(m_code));
     {
@@ -182,9 +170,10 @@ void HelpMessageScreen::init() {
     }
     // Without flag numbers the box shows a warning in place of the help text;
     // saving it would overwrite the text, so the box is read-only then.
-    const bool showFlag = logicalVar(s, "pushowflag");
+    const bool showFlag = s.vars.logicalOr("pushowflag");
     const bool flagsMissing =
-        showFlag && (numberVar(s, "oflag") == 0 || numberVar(s, "eflag") == 0);
+        showFlag && (static_cast<int>(s.vars.numberOr("oflag").toInt()) == 0 ||
+                     static_cast<int>(s.vars.numberOr("eflag").toInt()) == 0);
     const bool canEdit = staff() && m_editable && !flagsMissing;
     m_mesage->setReadOnly(!canEdit);
     m_mesage->setFocusPolicy(canEdit ? Qt::StrongFocus : Qt::ClickFocus);
@@ -211,12 +200,12 @@ void HelpMessageScreen::init() {
     } else if (flagsMissing) {
         m_flag->hide();
         showText(kNoFlagsText);
-    } else if (logicalVar(s, "pa_altlang")) {
+    } else if (s.vars.logicalOr("pa_altlang")) {
         m_flag->show();
         flagClick();
     } else {
         m_flag->show();
-        showflag(*this, numberVar(s, "eflag"));
+        showflag(*this, static_cast<int>(s.vars.numberOr("eflag").toInt()));
         showText(m_english);
     }
 }
@@ -321,9 +310,7 @@ void HelpMessageScreen::saveLink() {
 void HelpMessageScreen::openGuide() {
     burstBalloon(*this);
     Session& s = session();
-    const std::string where = s.vars.has("puuserguid") && s.vars.get("puuserguid").isText()
-                                  ? trim(s.vars.text("puuserguid"))
-                                  : std::string("R");
+    const std::string where = trim(s.vars.textOr("puuserguid", "R"));
     showUGpage(s, ugCode(m_code), where);
 }
 

@@ -22,12 +22,6 @@ namespace {
 using platform::style::kInformation;
 using platform::style::kQuestion;
 
-std::string textVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name) || !s.vars.get(name).isText())
-        return {};
-    return trim(s.vars.text(name));
-}
-
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromUtf8(name));
@@ -136,8 +130,8 @@ void UserGuideOptionsScreen::load() {
 
 void UserGuideOptionsScreen::init() {
     Session& s = session();
-    m_og1->setValue(textVar(s, "puuserguid") == "R" ? 1 : 2);
-    m_ugPath->setText(qs(getGoodPath(s, textVar(s, "uglocpath"))));
+    m_og1->setValue(trim(s.vars.textOr("puuserguid")) == "R" ? 1 : 2);
+    m_ugPath->setText(qs(getGoodPath(s, trim(s.vars.textOr("uglocpath")))));
     restorePosition();
     applyFonts();
     initFlag();
@@ -149,9 +143,7 @@ void UserGuideOptionsScreen::saveSetting() {
     s.vars.set("puuserguid", choice);
     {
         TableUse userpref(s, "userpref", "usercd");
-        const Decimal user = s.vars.has("puusercd") && s.vars.get("puusercd").isNumber()
-                                 ? s.vars.number("puusercd")
-                                 : Decimal::fromInt(1);
+        const Decimal user = s.vars.numberOr("puusercd", Decimal::fromInt(1));
         if (userpref->seek(tablestore::FieldValue(user))) {
             userpref->replace("userguid", choice);
             userpref->flush();

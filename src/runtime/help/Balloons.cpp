@@ -15,8 +15,7 @@ namespace cofferly::runtime {
 namespace {
 
 bool preferOther(const Session& s) {
-    return s.vars.has("pa_altlang") && s.vars.get("pa_altlang").isLogical() &&
-           s.vars.logical("pa_altlang");
+    return s.vars.logicalOr("pa_altlang");
 }
 
 // Seeks `code` as the whole key (padded to the field's width), so that a

@@ -14,9 +14,7 @@ namespace cofferly::runtime {
 namespace {
 
 std::string userGuide(const Session& s) {
-    if (s.vars.has("puuserguid") && s.vars.get("puuserguid").isText())
-        return trim(s.vars.text("puuserguid"));
-    return "R";
+    return trim(s.vars.textOr("puuserguid", "R"));
 }
 
 } // namespace

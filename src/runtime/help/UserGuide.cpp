@@ -9,16 +9,6 @@
 
 namespace cofferly::runtime {
 
-namespace {
-
-std::string textVar(const Session& s, std::string_view name) {
-    if (!s.vars.has(name) || !s.vars.get(name).isText())
-        return {};
-    return trim(s.vars.text(name));
-}
-
-} // namespace
-
 std::string ugCode(std::string_view helpcode) {
     if (helpcode.size() < 2)
         return "UG";
@@ -28,7 +18,7 @@ std::string ugCode(std::string_view helpcode) {
 std::string supportContact(Session& session) {
     if (!session.vars.has("supportcontact"))
         session.vars.set("supportcontact", std::string(kDefaultSupportContact));
-    return textVar(session, "supportcontact");
+    return trim(session.vars.textOr("supportcontact"));
 }
 
 void showUGpage(Session& session, std::string_view ccd, std::string_view remorlocal) {
@@ -47,15 +37,13 @@ void showUGpage(Session& session, std::string_view ccd, std::string_view remorlo
         }
         const std::string remote = trim(uglinks->text("ugremurl"));
         const std::string local = trim(uglinks->text("uglocurl"));
-        const bool staff = session.vars.has("wendleguy") &&
-                           session.vars.get("wendleguy").isLogical() &&
-                           session.vars.logical("wendleguy");
+        const bool staff = session.vars.logicalOr("wendleguy");
         if (remote.empty() && staff) {
             editUglinks(session, *uglinks);
             return;
         }
-        target = remorlocal == "R" ? textVar(session, "ugrempath") + remote
-                                   : textVar(session, "uglocpath") + local;
+        target = remorlocal == "R" ? trim(session.vars.textOr("ugrempath")) + remote
+                                   : trim(session.vars.textOr("uglocpath")) + local;
     }
     if (session.browser().open(target))
         return;

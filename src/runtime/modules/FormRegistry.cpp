@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
+#include "tablestore/text/Text.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -14,13 +15,6 @@ namespace {
 
 constexpr const char* kDiscardText = "Discard changes?";
 constexpr const char* kDiscardTitle = "Confirmation required";
-
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool startsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
@@ -187,7 +181,7 @@ bool FormRegistry::closeForLaunch() {
         toClose.push_back(row);
     }
     closeNewestFirst(toClose);
-    const bool cy = trimmed(sysissue(m_session)) == "CY";
+    const bool cy = text::trim(sysissue(m_session)) == "CY";
     writeRows({FormRow{cy ? "MAINFRM4" : "MAINFORM", false, nullptr}}, 2);
     return true;
 }

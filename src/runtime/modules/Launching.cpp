@@ -11,13 +11,6 @@ namespace cofferly::runtime {
 
 namespace {
 
-bool logicalVar(const Session& session, const char* name) {
-    if (!session.vars.has(name))
-        return false;
-    const Value& v = session.vars.get(name);
-    return v.isLogical() && v.logical();
-}
-
 void endApplication(Session& session) {
     session.menus().quit();
 }
@@ -72,7 +65,7 @@ bool recordMenuSize(tablestore::Table& pos, const Decimal& usercd, const QRect& 
 }
 
 bool MYshutdown(Session& session) {
-    if (!logicalVar(session, "pudoshutcode"))
+    if (!session.vars.logicalOr("pudoshutcode"))
         return false;
 
     // The start-up may have ended before the settings tables were found (the
@@ -89,9 +82,7 @@ bool MYshutdown(Session& session) {
         return true;
     }
     tablestore::Table& pos = session.tables.table("formposn");
-    const Decimal usercd = session.vars.has("puusercd") && session.vars.get("puusercd").isNumber()
-                               ? session.vars.number("puusercd")
-                               : Decimal::fromInt(1);
+    const Decimal usercd = session.vars.numberOr("puusercd", Decimal::fromInt(1));
     // Without the lock in time the geometry is not saved this once.
     (void)recordMenuSize(pos, usercd, session.menus().mainGeometry());
     session.tables.close("formposn");

@@ -4,9 +4,9 @@
 #include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleAbi.h"
 #include "tablestore/Failure.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -26,10 +26,7 @@ bool isRegularFile(const std::string& path) {
 bool isProgramFileName(const std::string& name) {
     std::string code = name;
     if (code.size() > 4) {
-        std::string tail = code.substr(code.size() - 4);
-        for (char& c : tail)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == ".exe")
+        if (text::lowerAscii(code.substr(code.size() - 4)) == ".exe")
             code.resize(code.size() - 4);
     }
     return !code.empty() && code.size() <= 32 && std::all_of(code.begin(), code.end(), [](char c) {
@@ -100,12 +97,10 @@ ModuleLoad ModuleHost::load(const std::string& path) {
 }
 
 void ModuleHost::run(const std::string& fileName) {
-    std::string folder;
-    if (m_session.vars.has("progspath") && m_session.vars.get("progspath").isText())
-        folder = m_session.vars.text("progspath");
+    const std::string folder = m_session.vars.textOr("progspath");
     const std::string statement = "DO (progspath + \"" + fileName + "\")";
     if (!isProgramFileName(fileName))
-        throw Failure(kModuleNotLoadable,
+        throw Failure(err::kModuleNotLoadable,
                       "'" + fileName +
                           "' is not a program code (letters and digits); nothing was "
                           "loaded.",
@@ -117,9 +112,9 @@ void ModuleHost::run(const std::string& fileName) {
     case LoadStatus::NotFound:
         throw Failure(err::kFileNotFound, loaded.reason, statement, "ModuleHost::run");
     case LoadStatus::NotAModule:
-        throw Failure(kModuleNotLoadable, loaded.reason, statement, "ModuleHost::run");
+        throw Failure(err::kModuleNotLoadable, loaded.reason, statement, "ModuleHost::run");
     case LoadStatus::WrongVersion:
-        throw Failure(kModuleWrongVersion, loaded.reason, statement, "ModuleHost::run");
+        throw Failure(err::kModuleWrongVersion, loaded.reason, statement, "ModuleHost::run");
     case LoadStatus::Loaded:
         break;
     }
@@ -132,7 +127,7 @@ void ModuleHost::run(const std::string& fileName) {
     if (rc != 0 && m_session.menus().quitRequested())
         return;
     if (rc != 0)
-        throw Failure(kModuleStartFailed,
+        throw Failure(err::kModuleStartFailed,
                       "Program " + fileName + " could not start (code " + std::to_string(rc) + ").",
                       statement, "ModuleHost::run");
 }

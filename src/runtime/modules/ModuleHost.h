@@ -4,7 +4,7 @@
 // the module's screens live on after its entry point returns) and calls its
 // entry point with the session.
 //
-// Failures, as the error traps see them:
+// Failures, as the error traps see them (numbers in tablestore/ErrorNumbers.h):
 //   1                   the file does not exist
 //   kModuleNotLoadable  the file is not a loadable module (not a shared
 //                       object, or no entry point), or the name given is not
@@ -24,10 +24,6 @@ class Session;
 }
 
 namespace cofferly::runtime {
-
-inline constexpr int kModuleNotLoadable = 2001;
-inline constexpr int kModuleWrongVersion = 2002;
-inline constexpr int kModuleStartFailed = 2003;
 
 enum class LoadStatus { Loaded, NotFound, NotAModule, WrongVersion };
 

@@ -57,24 +57,24 @@ std::string reportText(const std::string& heading, const FailureReport& r) {
 
 std::string errtrapaText(int code) {
     switch (code) {
-    case 1002:
+    case err::kIoFailure:
         return "Device is not ready";
-    case 1105:
+    case err::kWriteError:
         return "Error writing record \n\nPossible reasons:\n\n"
                "1. Make sure the files in the Cofferly folder are NOT Read Only\n\n"
                "2. To update files on a CD drive you must use a Rewritable drive";
-    case 1705:
+    case err::kFilesInUse:
         return "Operation cancelled - Files are in use\n\nPossible reasons:\n"
                "Another Cofferly session is running and is using the files";
-    case 1943:
+    case err::kNotAnObject:
         return "Member <name> does not evaluate to an object";
-    case 111:
+    case err::kReadOnly:
         return "Critical Error:\n\nYou cannot change the files on this media e.g. CD";
     // This box names BS426 as part of its fixed text; only errtrap's
     // missing-file box takes the folder-configuration program from the
     // setting.
-    case 1:
-    case 202:
+    case err::kFileNotFound:
+    case err::kFileMissing202:
         return "A required Cofferly File is missing\n\n"
                "Cofferly will now close for protection\n"
                "Start Cofferly again and see Error File for details\n\n"
@@ -95,14 +95,14 @@ std::string errtrapaText(int code) {
 
 std::string errtrapSecondText(Session& s, int code) {
     switch (code) {
-    case 1002:
+    case err::kIoFailure:
         return "Device is not ready\n\nCheck if CD has been inserted in the correct drive";
-    case 1105:
+    case err::kWriteError:
         return "Error writing record \n\n"
                "To update files on a CD drive you must use a Rewritable drive";
-    case 111:
+    case err::kReadOnly:
         return "Critical Error:\n\nYou cannot change the files on this media e.g. CD";
-    case 1:
+    case err::kFileNotFound:
         return "File does not exist on this Drive or in this Directory\n\n"
                "If attempting to read from CD check if correct CD has been inserted\n"
                "Otherwise, check your directory configuration using Program " +
@@ -110,18 +110,6 @@ std::string errtrapSecondText(Session& s, int code) {
     default:
         return "SYSTEM ERROR. See Error File for details";
     }
-}
-
-int intVar(const Session& s, const char* name, int fallback) {
-    if (!s.vars.has(name) || !s.vars.get(name).isNumber())
-        return fallback;
-    return int(s.vars.get(name).number().toInt());
-}
-
-std::string textVar(const Session& s, const char* name) {
-    if (!s.vars.has(name) || !s.vars.get(name).isText())
-        return {};
-    return s.vars.get(name).text();
 }
 
 void install(Session& s, std::string name, std::string program, TrapHandler h) {
@@ -140,7 +128,7 @@ TrapOutcome menuertrap(Session& s, const FailureReport& r) {
 }
 
 TrapOutcome errtrapa(Session& s, const FailureReport& r) {
-    if (r.number == 125) {
+    if (r.number == err::kPrinterNotReady) {
         warn(s, "Printer is not ready");
         return TrapOutcome::Resume;
     }
@@ -177,7 +165,7 @@ TrapOutcome etrap(Session&) {
 }
 
 TrapOutcome errcatcher(Session& s, int errnum, const std::string& prname) {
-    if (errnum == 1) {
+    if (errnum == err::kFileNotFound) {
         warn(s, "Program " + prname +
                     " not found\n\n"
                     "Click on the Cofferly on the Web option on the Help menu\n"
@@ -194,7 +182,7 @@ TrapOutcome errcatcher(Session& s, int errnum, const std::string& prname) {
 }
 
 TrapOutcome Errorhand(Session& s, const ErrorhandReport& r) {
-    if (r.errorno == 1705) {
+    if (r.errorno == err::kFilesInUse) {
         s.dialogs().notice("System In Use");
     } else {
         ErrorLogRecord rec;
@@ -207,7 +195,7 @@ TrapOutcome Errorhand(Session& s, const ErrorhandReport& r) {
         rec.erline = r.erline;
         rec.usercode = r.usercode;
         rec.when = s.clock().now();
-        appendErrorLog(s, textVar(s, "comonpath"), rec);
+        appendErrorLog(s, s.vars.textOr("comonpath"), rec);
         s.dialogs().notice("SYSTEM ERROR");
     }
     // Every window released, every form wait ended and the handler removed:
@@ -261,7 +249,7 @@ void installErrorhand(Session& s, std::string erprog) {
         e.statmsg = r.fileName;
         e.errorno = r.number;
         e.erline = r.line;
-        e.usercode = intVar(ss, "puusercd", 1);
+        e.usercode = static_cast<int>(ss.vars.numberOr("puusercd", Decimal::fromInt(1)).toInt());
         return Errorhand(ss, e);
     });
 }

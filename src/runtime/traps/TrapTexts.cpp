@@ -1,4 +1,5 @@
 #include "runtime/traps/TrapTexts.h"
+#include "tablestore/ErrorNumbers.h"
 
 #include <cstdio>
 
@@ -6,25 +7,25 @@ namespace cofferly::runtime {
 
 std::string explanationLine(int code) {
     switch (code) {
-    case 1:
+    case err::kFileNotFound:
         return "File does not exist";
-    case 5:
+    case err::kIndexProblem:
         return "Problem with Index. Err No 5";
-    case 13:
+    case err::kAliasNotFound:
         return "Alias not found.";
-    case 15:
+    case err::kNotATable:
         return "Not a table/DBF";
-    case 19:
+    case err::kIndexMismatch19:
         return "Index file does not match table";
-    case 26:
+    case err::kNoOrder:
         return "Table is not ordered (cdx is missing)";
-    case 41:
+    case err::kMemoInvalid:
         return "Memo file is missing/invalid";
-    case 114:
+    case err::kIndexMismatch:
         return "Index does not match table.";
-    case 1002:
+    case err::kIoFailure:
         return "I/O failure. Check if CD is inserted";
-    case 1707:
+    case err::kNoStructuralIndex:
         return "Structural CDX file not found";
     default:
         return {};

@@ -3,6 +3,7 @@
 #include "CdxIndexImpl.h"
 
 #include "tablestore/io/Errors.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,9 +20,7 @@ namespace {
 constexpr int kCountLockWaitMs = 10000;
 
 std::string padName(const std::string& name) {
-    std::string r;
-    for (char c : name)
-        r.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    std::string r = text::upperAscii(name);
     r.resize(10, ' ');
     return r;
 }

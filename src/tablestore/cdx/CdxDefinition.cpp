@@ -3,6 +3,7 @@
 #include "CdxNode.h"
 #include "tablestore/expr/KeyExpression.h"
 #include "tablestore/io/Errors.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,9 +14,7 @@ namespace cofferly::tablestore::cdx {
 namespace {
 
 std::string directoryName(const std::string& name) {
-    std::string r;
-    for (char c : name)
-        r.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    std::string r = text::upperAscii(name);
     r.resize(10, ' ');
     return r;
 }

@@ -5,6 +5,7 @@
 #include "CdxIndexImpl.h"
 #include "tablestore/io/Errors.h"
 #include "tablestore/io/LockBytes.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,20 +15,6 @@
 namespace cofferly::tablestore::cdx {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return r;
-}
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.pop_back();
-    return s;
-}
 
 // How long opening waits for the index lock to read a file that looked
 // damaged while another process may have been writing it.
@@ -249,7 +236,7 @@ void CdxIndex::load() {
         readNode(off, dirTag, n);
         if (n.isLeaf()) {
             for (auto& e : n.entries)
-                names.emplace_back(trimRight(e.key.str()), e.recNo);
+                names.emplace_back(text::trimRight(e.key.str(), text::kBlankOrNul), e.recNo);
         } else {
             for (auto it = n.entries.rbegin(); it != n.entries.rend(); ++it)
                 stack.push_back(it->child);
@@ -408,9 +395,9 @@ std::vector<TagDef> CdxIndex::tags() const {
 }
 
 int CdxIndex::tagIndex(std::string_view name) const {
-    std::string u = upper(name);
+    std::string u = text::upperAscii(name);
     for (std::size_t i = 0; i < m_tags.size(); ++i)
-        if (upper(m_tags[i]->info.def.name) == u)
+        if (text::upperAscii(m_tags[i]->info.def.name) == u)
             return static_cast<int>(i);
     return -1;
 }
@@ -493,7 +480,7 @@ void CdxIndex::insert(const RecordView& record) {
             continue;
         std::string k = t.keyExpr->key(record);
         if (t.info.def.candidate && containsKey(t, k, record.recNo()))
-            throw Failure(kUniquenessViolated,
+            throw Failure(err::kUniquenessViolated,
                           "Uniqueness of index " + t.info.def.name + " is violated");
         keys.emplace_back(i, std::move(k));
     }
@@ -553,7 +540,7 @@ void CdxIndex::replace(const RecordView& before, const RecordView& after,
         if (c.hadKey == c.hasKey && (!c.hasKey || c.oldKey == c.newKey))
             continue;
         if (c.hasKey && t.info.def.candidate && containsKey(t, c.newKey, after.recNo()))
-            throw Failure(kUniquenessViolated,
+            throw Failure(err::kUniquenessViolated,
                           "Uniqueness of index " + t.info.def.name + " is violated");
         changes.push_back(std::move(c));
     }

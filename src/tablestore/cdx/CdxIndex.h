@@ -65,9 +65,6 @@
 
 namespace cofferly::tablestore::cdx {
 
-// The runtime's "Uniqueness of index is violated".
-inline constexpr int kUniquenessViolated = 1884;
-
 using RecordVisitor = std::function<void(const RecordView&)>;
 // Calls the visitor once for every record of the table, in record order.
 using RecordSource = std::function<void(const RecordVisitor&)>;

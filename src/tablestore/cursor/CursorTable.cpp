@@ -1,8 +1,8 @@
 #include "tablestore/cursor/CursorTable.h"
 
 #include "tablestore/io/Errors.h"
+#include "tablestore/text/Text.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace cofferly::tablestore {
@@ -18,8 +18,7 @@ CursorTable::CursorTable(std::string alias, const std::vector<FieldDef>& fields,
         m_autoNext.push_back(f.def.autoinc ? 1u : 0u);
     for (TagDef t : tags) {
         // Tag names are upper case, as a CDX stores them.
-        for (auto& c : t.name)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        t.name = text::upperAscii(t.name);
         auto key = KeyExpression::compile(t.keyExpr, m_layout.defs, m_layout.codePageMark);
         std::unique_ptr<KeyExpression> cond;
         if (!t.forExpr.empty())

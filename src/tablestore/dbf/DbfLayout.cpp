@@ -2,6 +2,7 @@
 
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -210,8 +211,7 @@ DbfLayout buildLayout(const std::vector<FieldDef>& fields, bool structuralIndex,
         FieldLayout f;
         f.def = in;
         std::string& name = f.def.name;
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        name = text::upperAscii(name);
         const bool nameOk = !name.empty() && name.size() <= 10 &&
                             (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_') &&
                             std::all_of(name.begin(), name.end(), [](unsigned char c) {

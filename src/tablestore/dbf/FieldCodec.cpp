@@ -2,6 +2,7 @@
 
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -94,14 +95,6 @@ std::optional<Decimal> plainNumber(std::string_view s, int decimals) {
     return Decimal::fromUnits(neg ? -units : units, decimals);
 }
 
-std::string trim(std::string_view s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos)
-        return {};
-    std::size_t b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
-
 // Shortest text that reads back as the same double, as an exact decimal.
 Decimal decimalFromDouble(double v) {
     if (!std::isfinite(v))
@@ -150,7 +143,7 @@ bool fieldIsNull(const DbfLayout& l, const FieldLayout& f, std::string_view rec)
 std::uint32_t memoBlock(const FieldLayout& f, std::string_view rec) {
     if (f.def.width == 4)
         return bytes::le32(at(rec, f.offset));
-    std::string t = trim(rec.substr(f.offset, static_cast<std::size_t>(f.def.width)));
+    std::string t = text::trim(rec.substr(f.offset, static_cast<std::size_t>(f.def.width)));
     std::uint32_t v = 0;
     auto r = std::from_chars(t.data(), t.data() + t.size(), v);
     if (r.ec != std::errc() || r.ptr != t.data() + t.size())
@@ -204,7 +197,7 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
     case FieldType::Float: {
         if (auto d = plainNumber(bytesView, f.def.decimals))
             return *d;
-        std::string t = trim(bytesView);
+        std::string t = text::trim(bytesView);
         if (auto d = Decimal::parse(t))
             return d->scale() <= f.def.decimals ? d->rescaled(f.def.decimals) : *d;
         // Bytes that are not a number (damage, or the asterisks a writer puts

@@ -3,81 +3,11 @@
 // text follow the runtime's rules (= compares over the right side's length,
 // == exactly).
 #include "ExpressionTree.h"
+#include "tablestore/text/Text.h"
 
 #include <cstring>
 
 namespace cofferly::tablestore {
-
-namespace exprtree {
-
-std::string upperName(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
-// Letter case of a single code-page byte. ASCII always; Windows 1252 also
-// maps its accented letters.
-unsigned char toUpperByte(unsigned char c, bool cp1252) {
-    if (c >= 'a' && c <= 'z')
-        return static_cast<unsigned char>(c - 32);
-    if (cp1252) {
-        if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-            return static_cast<unsigned char>(c - 32);
-        switch (c) {
-        case 0x9A:
-            return 0x8A;
-        case 0x9C:
-            return 0x8C;
-        case 0x9E:
-            return 0x8E;
-        case 0xFF:
-            return 0x9F;
-        default:
-            break;
-        }
-    }
-    return c;
-}
-
-unsigned char toLowerByte(unsigned char c, bool cp1252) {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 32);
-    if (cp1252) {
-        if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-            return static_cast<unsigned char>(c + 32);
-        switch (c) {
-        case 0x8A:
-            return 0x9A;
-        case 0x8C:
-            return 0x9C;
-        case 0x8E:
-            return 0x9E;
-        case 0x9F:
-            return 0xFF;
-        default:
-            break;
-        }
-    }
-    return c;
-}
-
-std::string rtrimmed(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0'))
-        --n;
-    return std::string(s.substr(0, n));
-}
-
-std::string ltrimmed(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    return std::string(s.substr(i));
-}
-
-} // namespace exprtree
 
 using namespace exprtree;
 
@@ -86,7 +16,7 @@ int KeyExpression::Node::compareValues(const FieldValue& a, const FieldValue& b,
         const std::string& sb = std::get<std::string>(b);
         if (prefixEq) {
             // '=' with exact compare off: the right side decides the length.
-            std::string right = rtrimmed(sb);
+            std::string right = text::trimRight(sb, text::kBlankOrNul);
             std::string left = sa->substr(0, std::min(sa->size(), right.size()));
             if (left.size() < right.size())
                 left.append(right.size() - left.size(), ' ');
@@ -174,7 +104,7 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
         return std::get<std::string>(v[0]) + std::get<std::string>(v[1]);
     case Op::ConcatTrim: {
         const std::string& a = std::get<std::string>(v[0]);
-        std::string t = rtrimmed(a);
+        std::string t = text::trimRight(a, text::kBlankOrNul);
         std::string res = t + std::get<std::string>(v[1]);
         res.append(a.size() - t.size(), ' ');
         return res;
@@ -231,8 +161,8 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
         std::string s = std::get<std::string>(v[0]);
         for (char& c : s) {
             auto u = static_cast<unsigned char>(c);
-            c = static_cast<char>(op == Op::Upper ? toUpperByte(u, cp1252)
-                                                  : toLowerByte(u, cp1252));
+            c = static_cast<char>(op == Op::Upper ? text::upperByte(u, cp1252)
+                                                  : text::lowerByte(u, cp1252));
         }
         return s;
     }
@@ -270,11 +200,11 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
                               : std::string(n - s.size(), ' ') + s;
     }
     case Op::Alltrim:
-        return ltrimmed(rtrimmed(std::get<std::string>(v[0])));
+        return text::trimLeft(text::trimRight(std::get<std::string>(v[0]), text::kBlankOrNul));
     case Op::Ltrim:
-        return ltrimmed(std::get<std::string>(v[0]));
+        return text::trimLeft(std::get<std::string>(v[0]));
     case Op::Rtrim:
-        return rtrimmed(std::get<std::string>(v[0]));
+        return text::trimRight(std::get<std::string>(v[0]), text::kBlankOrNul);
     default:
         break;
     }

@@ -14,6 +14,7 @@
 // Every node's result type is fixed at compile time, so the key kind and the
 // width of a character result are known before any record is read.
 #include "ExpressionTree.h"
+#include "tablestore/text/Text.h"
 
 #include <cctype>
 #include <optional>
@@ -55,7 +56,8 @@ private:
 
     // --- tokenizer
     void advance() {
-        while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos])))
+        while (m_pos < m_text.size() &&
+               text::kWhiteSpace.find(m_text[m_pos]) != std::string_view::npos)
             ++m_pos;
         m_tok = Token{};
         if (m_pos >= m_text.size())
@@ -63,7 +65,7 @@ private:
         char c = m_text[m_pos];
         auto rest = m_text.substr(m_pos);
         auto startsWithCi = [&](std::string_view w) {
-            return rest.size() >= w.size() && upperName(rest.substr(0, w.size())) == w;
+            return rest.size() >= w.size() && text::upperAscii(rest.substr(0, w.size())) == w;
         };
         if (c == '.') {
             for (auto [w, k] : {std::pair{std::string_view(".T."), Tok::True},
@@ -107,7 +109,7 @@ private:
                 (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '_'))
                 ++m_pos;
             std::string w(m_text.substr(b, m_pos - b));
-            std::string u = upperName(w);
+            std::string u = text::upperAscii(w);
             if (u == "AND")
                 m_tok = {Tok::KwAnd, w};
             else if (u == "OR")
@@ -318,7 +320,7 @@ private:
             std::string name = m_tok.text;
             advance();
             if (isPunct("("))
-                return parseCall(upperName(name));
+                return parseCall(text::upperAscii(name));
             if (isPunct("->") || isPunct(".")) {
                 advance(); // alias prefix: the expression always refers to its own table
                 if (m_tok.kind != Tok::Name)
@@ -339,16 +341,16 @@ private:
     // in the container; its own descriptors hold the first ten. An expression
     // may use the long name: it matches the one field named by its first ten.
     int findField(const std::string& name) const {
-        std::string u = upperName(name);
+        std::string u = text::upperAscii(name);
         for (std::size_t i = 0; i < m_fields.size(); ++i)
-            if (upperName(m_fields[i].name) == u)
+            if (text::upperAscii(m_fields[i].name) == u)
                 return static_cast<int>(i);
         if (u.size() <= 10)
             return -1;
         std::string shortName = u.substr(0, 10);
         int found = -1;
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
-            if (upperName(m_fields[i].name) == shortName) {
+            if (text::upperAscii(m_fields[i].name) == shortName) {
                 if (found >= 0)
                     return -1;
                 found = static_cast<int>(i);

@@ -54,13 +54,6 @@ enum class Op {
     Iif,
 };
 
-std::string upperName(std::string_view s);
-// Letter case of one code-page byte: ASCII always, Windows 1252 letters too.
-unsigned char toUpperByte(unsigned char c, bool cp1252);
-unsigned char toLowerByte(unsigned char c, bool cp1252);
-std::string rtrimmed(std::string_view s);
-std::string ltrimmed(std::string_view s);
-
 } // namespace exprtree
 
 class KeyExpression::Node {

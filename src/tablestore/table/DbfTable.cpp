@@ -4,12 +4,13 @@
 
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
+#include "tablestore/io/FileLookup.h"
 #include "tablestore/io/LockBytes.h"
 #include "tablestore/table/CdxOrder.h"
 #include "tablestore/table/FileChecks.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -25,12 +26,6 @@ constexpr std::uint64_t kOlderHeaderLock = locks::kOlderHeader;
 constexpr std::uint64_t kTableLockStart = locks::kTableStart;
 constexpr std::uint64_t kTableLockLength = locks::kTableLength;
 constexpr std::uint64_t kPresenceLock = locks::kPresence;
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // A releaser for shared_ptr<void> holds.
 template <typename F> std::shared_ptr<void> releaser(void* self, F f) {
@@ -95,13 +90,7 @@ std::string siblingFile(const std::string& path, std::string_view ext) {
     fs::path p(path);
     fs::path base = p;
     base.replace_extension();
-    for (const std::string& e :
-         {lower(std::string(ext)), [&] {
-              std::string u(ext);
-              std::transform(u.begin(), u.end(), u.begin(),
-                             [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-              return u;
-          }()}) {
+    for (const std::string& e : {text::lowerAscii(ext), text::upperAscii(ext)}) {
         fs::path candidate = base;
         candidate += "." + e;
         std::error_code ec;
@@ -109,14 +98,10 @@ std::string siblingFile(const std::string& path, std::string_view ext) {
             return candidate.string();
     }
     // Mixed case on disk ("Categories.CDX" beside "categories.dbf").
-    const std::string want = lower(base.filename().string() + "." + std::string(ext));
-    std::error_code ec;
     fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        if (lower(entry.path().filename().string()) == want && entry.is_regular_file(ec))
-            return entry.path().string();
-    }
-    return {};
+    const auto found = entryNameNoCase(dir, base.filename().string() + "." + std::string(ext),
+                                       EntryKind::RegularFile);
+    return found ? (dir / *found).string() : std::string();
 }
 
 DbfTable::DbfTable(std::string alias, std::string path, DbfLayout layout, AccessSettings* settings)

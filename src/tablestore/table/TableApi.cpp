@@ -4,6 +4,7 @@
 
 #include "tablestore/io/Errors.h"
 #include "tablestore/table/DbfTable.h"
+#include "tablestore/text/Text.h"
 
 namespace cofferly::tablestore {
 
@@ -25,11 +26,7 @@ std::string Table::text(std::string_view name) const {
 }
 
 std::string Table::trimmed(std::string_view name) const {
-    std::string s = text(name);
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+    return text::trim(text(name));
 }
 
 Decimal Table::number(std::string_view name) const {

@@ -1,20 +1,13 @@
 #include "tablestore/table/WorkArea.h"
 
 #include "tablestore/io/Errors.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace cofferly::tablestore {
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 std::string describeTag(const Order& o) {
     std::string s = "tag " + o.tag().name + " (" + o.tag().keyExpr;
@@ -44,7 +37,7 @@ int WorkArea::fieldIndex(std::string_view name) const {
     else if (auto dot = name.find('.'); dot != std::string_view::npos)
         name = name.substr(dot + 1);
     for (std::size_t i = 0; i < m_layout.fields.size(); ++i)
-        if (equalsNoCase(m_layout.fields[i].def.name, name))
+        if (text::equalsNoCase(m_layout.fields[i].def.name, name))
             return static_cast<int>(i);
     return -1;
 }
@@ -277,7 +270,7 @@ void WorkArea::setOrder(std::string_view tagName) {
         return;
     }
     for (std::size_t i = 0; i < m_orders.size(); ++i) {
-        if (equalsNoCase(m_orders[i]->tag().name, tagName)) {
+        if (text::equalsNoCase(m_orders[i]->tag().name, tagName)) {
             m_order = static_cast<int>(i);
             return;
         }

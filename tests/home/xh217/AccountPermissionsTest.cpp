@@ -5,6 +5,7 @@
 
 #include "home/xh217/AccountPermissions.h"
 #include "runtime/access/RecordLocks.h"
+#include "support/ChildProcess.h"
 #include "tablestore/Table.h"
 
 #include <gtest/gtest.h>
@@ -467,9 +468,7 @@ TEST_F(Permissions, EightSessionsAddingTheSameUsersRightsMakeOneRecord) {
     constexpr int kWriters = 8;
     std::vector<pid_t> children;
     for (int i = 0; i < kWriters; ++i) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        const pid_t pid = testing::spawn([&] {
             ::close(go[1]);
             ::close(ready[0]);
             char c = 0;
@@ -501,7 +500,8 @@ TEST_F(Permissions, EightSessionsAddingTheSameUsersRightsMakeOneRecord) {
                 code = 4;
             }
             ::_exit(code);
-        }
+        });
+        ASSERT_GE(pid, 0);
         children.push_back(pid);
     }
     ::close(go[0]);
@@ -516,11 +516,9 @@ TEST_F(Permissions, EightSessionsAddingTheSameUsersRightsMakeOneRecord) {
     ::close(go[1]);
     int outcomes[3] = {0, 0, 0}; // written, left to the other, lock refused
     for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_LE(WEXITSTATUS(status), 2) << "a session failed: " << WEXITSTATUS(status);
-        ++outcomes[WEXITSTATUS(status)];
+        const int status = testing::waitFor(pid);
+        ASSERT_LE(status, 2) << "a session failed: " << status;
+        ++outcomes[status];
     }
     // The first to take the table lock adds the record; the others find it
     // and leave it (or, had the lock been held too long, are refused).

@@ -23,6 +23,7 @@ protected:
         t.system.folders[folder::kCommonAppData] = "/usr/local/share";
         t.system.folders[folder::kDesktop] = "/home/ann/Desktop";
         t.system.folders[folder::kPersonal] = "/home/ann/Documents";
+        t.system.folders[folder::kProfile] = " \t/home/ann/\r\n"; // as a host command prints it
         t.system.current = "/opt/cofferly/";
     }
     TestSession t;
@@ -42,7 +43,8 @@ TEST_F(Folders, GetFolderByNameOrIdentifier) {
         {Value("desktop folder"), "/home/ann/Desktop"}, // begins with a name
         {Value("PERSONAL"), "/home/ann/Documents"},
         {Value(5), "/home/ann/Documents"},
-        {Value(99), ""}, // the system has no such folder
+        {Value(40), "/home/ann"}, // blanks, tabs and line ends around it go too
+        {Value(99), ""},          // the system has no such folder
     };
     for (const Case& c : cases)
         EXPECT_EQ(getFOLDER(t.session, c.arg), c.expected);

@@ -7,6 +7,7 @@
 #include "runtime/modules/MenuHost.h"
 #include "runtime/modules/ModuleHost.h"
 #include "runtime/traps/ErrorTraps.h"
+#include "support/ChildProcess.h"
 #include "support/TestSession.h"
 
 #include <QCoreApplication>
@@ -89,10 +90,10 @@ TEST_F(LaunchingTest, FilesThatAreNoModulesReportTheirOwnNumbers) {
         runtime::LoadStatus status;
     };
     const Case cases[] = {
-        {"BS430.exe", runtime::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
-        {"BS433.exe", runtime::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
-        {"BS431.exe", runtime::kModuleWrongVersion, runtime::LoadStatus::WrongVersion},
-        {"BS432.exe", runtime::kModuleStartFailed, runtime::LoadStatus::Loaded},
+        {"BS430.exe", err::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
+        {"BS433.exe", err::kModuleNotLoadable, runtime::LoadStatus::NotAModule},
+        {"BS431.exe", err::kModuleWrongVersion, runtime::LoadStatus::WrongVersion},
+        {"BS432.exe", err::kModuleStartFailed, runtime::LoadStatus::Loaded},
         {"BS499.exe", 1, runtime::LoadStatus::NotFound},
     };
     for (const Case& c : cases) {
@@ -129,7 +130,7 @@ TEST_F(LaunchingTest, OnlyProgramCodesAreLoaded) {
             host->run(name);
             ADD_FAILURE() << "loaded";
         } catch (const Failure& f) {
-            EXPECT_EQ(f.number(), runtime::kModuleNotLoadable);
+            EXPECT_EQ(f.number(), err::kModuleNotLoadable);
             EXPECT_NE(f.message().find("is not a program code"), std::string::npos) << f.message();
         }
         EXPECT_EQ(host->starts(name), 0);
@@ -408,8 +409,7 @@ TEST_F(ShutdownTest, EightLaunchersClosingTogetherKeepOneRow) {
     ASSERT_EQ(pipe(go), 0);
     std::vector<pid_t> children;
     for (int i = 0; i < 8; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
+        children.push_back(cofferly::testing::spawn([&, i] {
             close(go[1]);
             char c;
             if (read(go[0], &c, 1) != 0) // released when the parent closes its end
@@ -423,16 +423,12 @@ TEST_F(ShutdownTest, EightLaunchersClosingTogetherKeepOneRow) {
             } catch (...) {
                 _exit(2);
             }
-        }
-        children.push_back(pid);
+        }));
     }
     close(go[0]);
     close(go[1]);
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    for (pid_t pid : children)
+        EXPECT_EQ(cofferly::testing::waitFor(pid), 0);
     EXPECT_EQ(menusizeRows(), 1);
     tablestore::Table& pos = t->session.tables.open("formposn");
     pos.goTop();

@@ -1,6 +1,7 @@
 // The index files written by other programs: every tag reads back exactly the
 // keys its records give, the two rewritten files are reported and repaired.
 #include "TestRecords.h"
+#include "support/TempFolder.h"
 #include "tablestore/cdx/CdxIndex.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ using cofferly::tablestore::cdxtest::sourceOf;
 using cofferly::tablestore::cdxtest::TestDbf;
 
 namespace {
+
+using cofferly::testing::TempFolder;
 
 const fs::path kFixtures = COFFERLY_FIXTURES_DIR;
 
@@ -54,10 +57,9 @@ const Pair kSound[] = {
     if (!fs::exists(kFixtures / "orders-sample"))                                                  \
     GTEST_SKIP() << "fixtures not found at " << kFixtures
 
-fs::path tempCopy(const fs::path& src, const std::string& tag) {
-    fs::path dir = fs::temp_directory_path() / ("cdxfix-" + tag + "-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::path dst = dir / src.filename();
+// A writable copy of `src` in `dir`.
+fs::path tempCopy(const fs::path& src, const TempFolder& dir) {
+    fs::path dst = dir.path() / src.filename();
     fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
     fs::permissions(dst, fs::perms::owner_read | fs::perms::owner_write);
     return dst;
@@ -165,7 +167,8 @@ TEST(CdxFixtures, RewrittenIndexesAreReportedAndRepairedByRebuild) {
                 EXPECT_TRUE(seen) << "no problem reported containing: " << want;
             }
         }
-        fs::path copy = tempCopy(kFixtures / "orders-sample" / cdxName, "rw");
+        TempFolder dir;
+        fs::path copy = tempCopy(kFixtures / "orders-sample" / cdxName, dir);
         auto ix = CdxIndex::open(copy.string(), dbf.fields, false);
         std::vector<TagDef> before = ix->tags();
         ix->rebuild(sourceOf(recs));
@@ -178,7 +181,6 @@ TEST(CdxFixtures, RewrittenIndexesAreReportedAndRepairedByRebuild) {
             EXPECT_EQ(reopened->tags()[i].keyExpr, before[i].keyExpr);
             EXPECT_EQ(reopened->tags()[i].candidate, before[i].candidate);
         }
-        fs::remove_all(copy.parent_path());
     }
 }
 
@@ -186,7 +188,8 @@ TEST(CdxFixtures, WritesToACopyKeepEveryTagRight) {
     REQUIRE_FIXTURES();
     TestDbf dbf = TestDbf::read((kFixtures / "orders-sample/orderdetails.dbf").string());
     auto recs = dbf.memRecords();
-    fs::path copy = tempCopy(kFixtures / "orders-sample/orderdetails.cdx", "upd");
+    TempFolder dir;
+    fs::path copy = tempCopy(kFixtures / "orders-sample/orderdetails.cdx", dir);
     auto ix = CdxIndex::open(copy.string(), dbf.fields, false);
     int orderId = -1, productId = -1;
     for (std::size_t i = 0; i < dbf.fields.size(); ++i) {
@@ -212,10 +215,9 @@ TEST(CdxFixtures, WritesToACopyKeepEveryTagRight) {
         ix->insert(dup);
         FAIL() << "duplicate candidate key accepted";
     } catch (const Failure& f) {
-        EXPECT_EQ(f.number(), kUniquenessViolated);
+        EXPECT_EQ(f.number(), err::kUniquenessViolated);
     }
     EXPECT_EQ(ix->verify(sourceOf(recs)), std::vector<std::string>{});
-    fs::remove_all(copy.parent_path());
 }
 
 namespace {
@@ -308,7 +310,8 @@ TEST(CdxFixtures, UnsupportedCollationOrExpressionLeavesTheTagReadable) {
     REQUIRE_FIXTURES();
     TestDbf dbf = TestDbf::read((kFixtures / "orders-sample/orderdetails.dbf").string());
     auto recs = dbf.memRecords();
-    fs::path copy = tempCopy(kFixtures / "orders-sample/orderdetails.cdx", "coll");
+    TempFolder dir;
+    fs::path copy = tempCopy(kFixtures / "orders-sample/orderdetails.cdx", dir);
     std::string file = readAll(copy);
     auto headers = tagHeaders(file); // ORDERID, PRIMARYKEY, PRODUCTID
     ASSERT_EQ(headers.size(), 3u);
@@ -347,5 +350,4 @@ TEST(CdxFixtures, UnsupportedCollationOrExpressionLeavesTheTagReadable) {
         EXPECT_NE(f.message().find("PRIMARYKEY"), std::string::npos) << f.message();
     }
     EXPECT_EQ(readAll(copy), file); // nothing was written
-    fs::remove_all(copy.parent_path());
 }

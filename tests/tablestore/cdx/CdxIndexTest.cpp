@@ -2,6 +2,7 @@
 // the records, through the cursors and through verify().
 #include "tablestore/cdx/CdxIndex.h"
 #include "TestRecords.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,20 +65,7 @@ MemRecord makeRecord(std::uint32_t recno, std::mt19937& rng) {
                              Decimal::fromInt(static_cast<std::int64_t>(recno) * 3)});
 }
 
-class TempDir {
-public:
-    TempDir() {
-        m_path = fs::temp_directory_path() /
-                 ("cdxtest-" + std::to_string(::getpid()) + "-" + std::to_string(++s_n));
-        fs::create_directories(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path file(const char* name) const { return m_path / name; }
-
-private:
-    static inline int s_n = 0;
-    fs::path m_path;
-};
+using cofferly::testing::TempFolder;
 
 // Entries of a tag in its traversal order, from the cursor.
 std::vector<std::pair<std::string, std::uint32_t>> scan(CdxIndex& ix, int t) {
@@ -118,12 +106,12 @@ void expectMatchesModel(CdxIndex& ix, const std::vector<MemRecord>& recs) {
 } // namespace
 
 TEST(CdxIndex, CreateGivesEmptyTagsThatOtherReadersDecode) {
-    TempDir dir;
+    TempFolder dir;
     auto path = dir.file("t.cdx");
-    auto ix = CdxIndex::create(path.string(), kFields, kTags);
+    auto ix = CdxIndex::create(path, kFields, kTags);
     ASSERT_EQ(ix->tagCount(), static_cast<int>(kTags.size()));
     EXPECT_EQ(fs::file_size(path) % 512, 0u);
-    auto re = CdxIndex::open(path.string(), kFields);
+    auto re = CdxIndex::open(path, kFields);
     std::vector<TagDef> got = re->tags();
     ASSERT_EQ(got.size(), kTags.size());
     for (const TagDef& want : kTags) {
@@ -140,14 +128,13 @@ TEST(CdxIndex, CreateGivesEmptyTagsThatOtherReadersDecode) {
     EXPECT_EQ(re->tagInfo(re->tagIndex("bxsno")).keyLength, 20);
     EXPECT_EQ(re->tagInfo(re->tagIndex("cheqdt")).keyLength, 8);
     EXPECT_EQ(re->tagInfo(re->tagIndex("id")).keyLength, 4);
-    EXPECT_THROW(CdxIndex::create(dir.file("bad.cdx").string(), kFields, {tag("X", "nofield")}),
-                 Failure);
+    EXPECT_THROW(CdxIndex::create(dir.file("bad.cdx"), kFields, {tag("X", "nofield")}), Failure);
 }
 
 TEST(CdxIndex, RandomUpdatesKeepEveryTagExact) {
-    TempDir dir;
+    TempFolder dir;
     auto path = dir.file("t.cdx");
-    auto ix = CdxIndex::create(path.string(), kFields, kTags);
+    auto ix = CdxIndex::create(path, kFields, kTags);
     std::mt19937 rng(20240115);
     std::vector<MemRecord> recs;
     // Appends (enough for multi-level trees), then changes, deletions and removals.
@@ -200,18 +187,18 @@ TEST(CdxIndex, RandomUpdatesKeepEveryTagExact) {
 }
 
 TEST(CdxIndex, ReopenedAndRebuiltFilesHoldTheSameEntries) {
-    TempDir dir;
+    TempFolder dir;
     auto path = dir.file("t.cdx");
     std::mt19937 rng(7);
     std::vector<MemRecord> recs;
     {
-        auto ix = CdxIndex::create(path.string(), kFields, kTags);
+        auto ix = CdxIndex::create(path, kFields, kTags);
         for (std::uint32_t r = 1; r <= 2000; ++r) {
             recs.push_back(makeRecord(r, rng));
             ix->insert(recs.back());
         }
     }
-    auto ix = CdxIndex::open(path.string(), kFields);
+    auto ix = CdxIndex::open(path, kFields);
     expectMatchesModel(*ix, recs);
     std::vector<std::vector<std::pair<std::string, std::uint32_t>>> before;
     for (int t = 0; t < ix->tagCount(); ++t)
@@ -229,8 +216,8 @@ TEST(CdxIndex, ReopenedAndRebuiltFilesHoldTheSameEntries) {
 }
 
 TEST(CdxIndex, SeeksFindPrefixesNearKeysAndDescendingOrder) {
-    TempDir dir;
-    auto ix = CdxIndex::create(dir.file("t.cdx").string(), kFields, kTags);
+    TempFolder dir;
+    auto ix = CdxIndex::create(dir.file("t.cdx"), kFields, kTags);
     std::vector<MemRecord> recs;
     std::uint32_t n = 0;
     for (int bank : {3, 5, 12})
@@ -284,8 +271,8 @@ TEST(CdxIndex, SeeksFindPrefixesNearKeysAndDescendingOrder) {
 }
 
 TEST(CdxIndex, UniqueCandidateAndForRules) {
-    TempDir dir;
-    auto ix = CdxIndex::create(dir.file("t.cdx").string(), kFields, kTags);
+    TempFolder dir;
+    auto ix = CdxIndex::create(dir.file("t.cdx"), kFields, kTags);
     auto rec = [](std::uint32_t n, int bank, int id, bool deleted = false) {
         return MemRecord(n,
                          {Decimal::fromInt(bank), Decimal::fromInt(1), std::string("X         "),
@@ -308,7 +295,7 @@ TEST(CdxIndex, UniqueCandidateAndForRules) {
         ix->insert(dup);
         FAIL() << "accepted";
     } catch (const Failure& f) {
-        EXPECT_EQ(f.number(), kUniquenessViolated);
+        EXPECT_EQ(f.number(), err::kUniquenessViolated);
         EXPECT_NE(f.message().find("ID"), std::string::npos);
     }
     EXPECT_EQ((std::vector<std::uint64_t>{ix->keyCount(0), ix->keyCount(banks), ix->keyCount(id)}),
@@ -331,9 +318,9 @@ TEST(CdxIndex, UniqueCandidateAndForRules) {
 }
 
 TEST(CdxIndex, VerifyReportsWhatIsWrong) {
-    TempDir dir;
+    TempFolder dir;
     auto path = dir.file("t.cdx");
-    auto ix = CdxIndex::create(path.string(), kFields, {kTags[0], kTags[4]});
+    auto ix = CdxIndex::create(path, kFields, {kTags[0], kTags[4]});
     std::mt19937 rng(3);
     std::vector<MemRecord> recs;
     for (std::uint32_t r = 1; r <= 5; ++r) {
@@ -355,10 +342,10 @@ TEST(CdxIndex, VerifyReportsWhatIsWrong) {
 }
 
 TEST(CdxIndex, ChangesThroughAnotherHandleAreSeenAfterRefresh) {
-    TempDir dir;
+    TempFolder dir;
     auto path = dir.file("t.cdx");
-    auto writer = CdxIndex::create(path.string(), kFields, kTags);
-    auto reader = CdxIndex::open(path.string(), kFields);
+    auto writer = CdxIndex::create(path, kFields, kTags);
+    auto reader = CdxIndex::open(path, kFields);
     std::mt19937 rng(11);
     std::vector<MemRecord> recs;
     recs.push_back(makeRecord(1, rng));
@@ -383,15 +370,14 @@ TEST(CdxIndex, ReferenceDecoderReadsOurFiles) {
     const char* tool = COFFERLY_FIXTURES_DIR "/../formats/tools/cdxdump.py";
     if (!fs::exists(tool) || std::system("python3 -c pass >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 or the reference decoder is not available";
-    TempDir dir;
+    TempFolder dir;
     auto path = dir.file("t.cdx");
-    auto ix = CdxIndex::create(path.string(), kFields, kTags);
+    auto ix = CdxIndex::create(path, kFields, kTags);
     std::mt19937 rng(5);
     for (std::uint32_t r = 1; r <= 500; ++r)
         ix->insert(makeRecord(r, rng));
     auto out = dir.file("dump.txt");
-    std::string cmd =
-        std::string("python3 ") + tool + " " + path.string() + " > " + out.string() + " 2>&1";
+    std::string cmd = std::string("python3 ") + tool + " " + path + " > " + out + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(out);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -401,10 +387,10 @@ TEST(CdxIndex, ReferenceDecoderReadsOurFiles) {
 }
 
 TEST(CdxIndex, DamagedFilesFailWithTheFileName) {
-    TempDir dir;
+    TempFolder dir;
     auto path = dir.file("t.cdx");
     {
-        auto ix = CdxIndex::create(path.string(), kFields, kTags);
+        auto ix = CdxIndex::create(path, kFields, kTags);
         std::mt19937 rng(9);
         for (std::uint32_t r = 1; r <= 300; ++r)
             ix->insert(makeRecord(r, rng));
@@ -469,13 +455,13 @@ TEST(CdxIndex, DamagedFilesFailWithTheFileName) {
         std::ofstream(p, std::ios::binary | std::ios::trunc)
             .write(bad.data(), static_cast<std::streamsize>(bad.size()));
         try {
-            auto ix = CdxIndex::open(p.string(), kFields, true);
+            auto ix = CdxIndex::open(p, kFields, true);
             for (int t = 0; t < ix->tagCount(); ++t)
                 scan(*ix, t);
             ADD_FAILURE() << "damage not noticed";
         } catch (const Failure& f) {
             EXPECT_EQ(f.number(), err::kIndexMismatch);
-            EXPECT_NE(f.message().find(p.string()), std::string::npos) << f.message();
+            EXPECT_NE(f.message().find(p), std::string::npos) << f.message();
         }
     }
     // Damage that reading survives is what verify() reports: a parent key that is
@@ -492,7 +478,7 @@ TEST(CdxIndex, DamagedFilesFailWithTheFileName) {
     auto p = dir.file("verify.cdx");
     std::ofstream(p, std::ios::binary | std::ios::trunc)
         .write(bad.data(), static_cast<std::streamsize>(bad.size()));
-    auto ix = CdxIndex::open(p.string(), kFields, true);
+    auto ix = CdxIndex::open(p, kFields, true);
     std::vector<std::string> problems = ix->verify([](const RecordVisitor&) {});
     auto has = [&](const std::string& s) {
         return std::any_of(problems.begin(), problems.end(),

@@ -26,7 +26,7 @@ std::pair<int, std::string> openOutcome(const std::string& path) {
 }
 
 TEST(OpenFailures, ExistingButUnreadableIsPermissionDeniedWithItsPath) {
-    TempDir dir;
+    TempFolder dir;
     const std::string readable = dir.file("readable.dbf");
     const std::string unreadable = dir.file("unreadable.dbf");
     fs::create_directory(dir.path() / "closed");

@@ -95,7 +95,7 @@ TEST(DamageKinds, NeverReadAsDataAndVerifyNamesThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TempFolder dir;
         Files files;
         const std::string path = dir.file("d.dbf");
         {
@@ -163,7 +163,7 @@ TEST(DamageKinds, NeverReadAsDataAndVerifyNamesThem) {
 // Every number a 20-character field holds reads exactly, and its index key
 // is the one verify and reindex compute.
 TEST(DamageKinds, TwentyDigitNumbersReadExactlyAndKeyRight) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("big.dbf");
     const char* values[] = {"99999999999999999999", "-9999999999999999999", "9223372036854775808",
                             "12345678901234567890"};

@@ -16,20 +16,9 @@
 namespace cofferly::tablestore::test {
 namespace {
 
-int failureOf(const std::function<void()>& f, std::string* message = nullptr) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        if (message)
-            *message = e.message();
-        return e.number();
-    }
-    return 0;
-}
-
 TEST(OpenFailures, NumbersAndMessagesNameTheFile) {
     REQUIRE_FIXTURE("orders-sample");
-    TempDir dir;
+    TempFolder dir;
     const fs::path sample = fixturesDir() / "orders-sample";
     writeAll(dir.file("text.dbf"),
              "this is not a table at all, just some text that is long enough");
@@ -58,31 +47,31 @@ TEST(OpenFailures, NumbersAndMessagesNameTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::string msg;
-        EXPECT_EQ(failureOf([&] { openTable(c.path); }, &msg), c.number);
+        EXPECT_EQ(failureNumber([&] { openTable(c.path); }, &msg), c.number);
         EXPECT_NE(msg.find(fs::path(c.path).stem().string()), std::string::npos) << msg;
     }
 }
 
 TEST(OpenFailures, ExclusiveAgainstShared) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("t.dbf");
     createTable(path, {fieldDef("n", FieldType::Numeric, 3)});
     {
         auto shared = openTable(path);
-        EXPECT_EQ(failureOf([&] { openTable(path, OpenMode::Exclusive); }), err::kFileInUse);
+        EXPECT_EQ(failureNumber([&] { openTable(path, OpenMode::Exclusive); }), err::kFileInUse);
         auto second = openTable(path); // any number of shared handles
     }
     auto exclusive = openTable(path, OpenMode::Exclusive);
-    EXPECT_EQ(failureOf([&] { openTable(path); }), err::kFilesInUse);
+    EXPECT_EQ(failureNumber([&] { openTable(path); }), err::kFilesInUse);
     exclusive.reset();
-    EXPECT_EQ(failureOf([&] { openTable(path); }), 0);
+    EXPECT_EQ(failureNumber([&] { openTable(path); }), 0);
 }
 
 // Every prefix and many single-byte mutations of real files: opening and
 // reading either works or fails with a Failure.
 TEST(DamagedFiles, TruncatedOrMutatedFilesNeverCrash) {
     REQUIRE_FIXTURE("orders-sample");
-    TempDir dir;
+    TempFolder dir;
     const fs::path sample = fixturesDir() / "orders-sample";
     std::mt19937 rng(20240115);
     int opened = 0, failed = 0;
@@ -141,7 +130,7 @@ namespace {
 // behind the index's back): walking the tag fails with 114, nothing crashes.
 TEST(DamagedFiles, IndexBeyondTheTableIsAMismatch) {
     REQUIRE_FIXTURE("orders-sample");
-    TempDir dir;
+    TempFolder dir;
     const std::string path = copyTable(fixturesDir() / "orders-sample" / "region.dbf", dir.path());
     std::string bytes = readAll(path);
     bytes[4] = 2; // record count 4 -> 2
@@ -149,7 +138,7 @@ TEST(DamagedFiles, IndexBeyondTheTableIsAMismatch) {
     auto t = openTable(path);
     EXPECT_EQ(t->recCount(), 2u);
     t->setOrder(t->tags().front().name);
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(failureNumber([&] {
                   for (t->goTop(); !t->eof(); t->skip()) {
                   }
               }),
@@ -159,11 +148,10 @@ TEST(DamagedFiles, IndexBeyondTheTableIsAMismatch) {
 // A write the file system refuses (here: the file-size limit) is Failure
 // 1105, and the table still opens with every record appended before it.
 TEST(DamagedFiles, RefusedWriteIsFailure1105AndLeavesTheTableSound) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("full.dbf");
     createTable(path, {fieldDef("name", FieldType::Character, 100)}, {tagDef("name", "name")});
-    pid_t pid = fork();
-    if (pid == 0) {
+    const pid_t pid = spawn([&] {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim {};
         lim.rlim_cur = lim.rlim_max = 64 * 1024;
@@ -177,11 +165,8 @@ TEST(DamagedFiles, RefusedWriteIsFailure1105AndLeavesTheTableSound) {
             code = f.number() == err::kWriteError ? 0 : 2;
         }
         _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "expected Failure 1105";
+    });
+    EXPECT_EQ(waitFor(pid), 0) << "expected Failure 1105";
     auto t = DbfTable::open(path, OpenMode::Exclusive, nullptr, {});
     const std::uint32_t n = t->recCount();
     EXPECT_GT(n, 100u);
@@ -201,7 +186,7 @@ namespace {
 // full; verify says so and reindex brings header, file and index in line.
 TEST(DamagedFiles, TruncatedTableOpensAndReindexRepairs) {
     REQUIRE_FIXTURE("orders-sample");
-    TempDir dir;
+    TempFolder dir;
     const std::string path = copyTable(fixturesDir() / "orders-sample" / "region.dbf", dir.path());
     std::string bytes = readAll(path);
     const std::size_t hdrLen =
@@ -270,7 +255,7 @@ TEST(Verify, NamesEachProblemAndReindexRepairs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TempFolder dir;
         const std::string path = dir.file("v.dbf");
         FieldDef id = fieldDef("id", FieldType::Integer);
         id.autoinc = true;

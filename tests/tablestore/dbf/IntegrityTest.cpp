@@ -21,17 +21,6 @@
 namespace cofferly::tablestore::test {
 namespace {
 
-int failureOf(const std::function<void()>& f, std::string* message = nullptr) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        if (message)
-            *message = e.message();
-        return e.number();
-    }
-    return 0;
-}
-
 // One byte through a pipe, in either direction.
 void signalPipe(int fd) {
     char c = 1;
@@ -80,7 +69,7 @@ struct Pipe {
 };
 
 // Three tags, one of them on a long text so that leaves split often.
-std::string makeLedger(const TempDir& dir, const std::string& name = "ledger.dbf") {
+std::string makeLedger(const TempFolder& dir, const std::string& name = "ledger.dbf") {
     const std::string path = dir.file(name);
     createTable(path,
                 {fieldDef("who", FieldType::Character, 8), fieldDef("seq", FieldType::Numeric, 8),
@@ -129,7 +118,7 @@ void expectEveryRecordOnceInEveryTag(Table& t) {
 }
 
 TEST(FaultHook, FailsShortensAndStopsWrites) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("f.bin");
     const std::string data = "0123456789";
     {
@@ -138,7 +127,8 @@ TEST(FaultHook, FailsShortensAndStopsWrites) {
         PosixFile f;
         ASSERT_EQ(f.create(path), 0);
         f.writeAt(0, data.data(), data.size());
-        EXPECT_EQ(failureOf([&] { f.writeAt(10, data.data(), data.size()); }), err::kWriteError);
+        EXPECT_EQ(failureNumber([&] { f.writeAt(10, data.data(), data.size()); }),
+                  err::kWriteError);
         f.writeAt(20, data.data(), data.size()); // the plan acted once
         EXPECT_EQ(plan.events(), 3);
     }
@@ -152,7 +142,7 @@ TEST(FaultHook, FailsShortensAndStopsWrites) {
         PosixFile f;
         ASSERT_EQ(f.open(path, PosixFile::Access::ReadWrite), 0);
         std::string msg;
-        EXPECT_EQ(failureOf([&] { f.sync(); }, &msg), err::kWriteError);
+        EXPECT_EQ(failureNumber([&] { f.sync(); }, &msg), err::kWriteError);
         EXPECT_NE(msg.find(path), std::string::npos) << msg;
         std::vector<std::string> points;
         plan.onPoint = [&](std::string_view p) { points.emplace_back(p); };
@@ -170,7 +160,7 @@ TEST(FaultHook, FailsShortensAndStopsWrites) {
 // is done. B must not take the state it read during A's update for the
 // finished one (the pages A added would be overwritten).
 TEST(Integrity, WriterOpenedDuringAnotherWritersUpdateKeepsTheIndexWhole) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     constexpr int kRounds = 150;
     Pipe go, paused, done;
@@ -214,7 +204,7 @@ TEST(Integrity, WriterOpenedDuringAnotherWritersUpdateKeepsTheIndexWhole) {
 TEST(Integrity, EightWritersThreeTagsEveryRecordOnce) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makeLedger(dir);
         constexpr int kWriters = 8, kEach = 1000;
         std::vector<pid_t> kids;
@@ -244,7 +234,7 @@ TEST(Integrity, EightWritersThreeTagsEveryRecordOnce) {
 TEST(Integrity, FailedIndexUpdateSaysTheRecordWasWrittenAndReindexCompletesIt) {
     for (int at = 1; at <= 4; ++at) {
         SCOPED_TRACE("index write " + std::to_string(at));
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makeLedger(dir);
         {
             auto t = openDbf(path);
@@ -256,7 +246,7 @@ TEST(Integrity, FailedIndexUpdateSaysTheRecordWasWrittenAndReindexCompletesIt) {
             ScopedFaultHook hook(&plan);
             auto t = openDbf(path);
             std::string msg;
-            EXPECT_EQ(failureOf([&] { appendLedger(*t, "x", 20); }, &msg), err::kWriteError);
+            EXPECT_EQ(failureNumber([&] { appendLedger(*t, "x", 20); }, &msg), err::kWriteError);
             EXPECT_NE(msg.find("record 21 was appended but its index keys may be incomplete"),
                       std::string::npos)
                 << msg;
@@ -274,7 +264,7 @@ TEST(Integrity, FailedIndexUpdateSaysTheRecordWasWrittenAndReindexCompletesIt) {
 }
 
 // 60 records, every third marked: pack keeps 40.
-std::string makePackTable(const TempDir& dir) {
+std::string makePackTable(const TempFolder& dir) {
     const std::string path = makeLedger(dir);
     auto t = openDbf(path);
     for (int i = 1; i <= 60; ++i) {
@@ -327,7 +317,7 @@ TEST(Integrity, PackKilledOrFailedAtEveryStepLeavesOneWholeTable) {
         for (int at = 1; !finished && at < 500; ++at) {
             SCOPED_TRACE("act " + std::to_string(static_cast<int>(act)) + " at event " +
                          std::to_string(at));
-            TempDir dir;
+            TempFolder dir;
             const std::string path = makePackTable(dir);
             if (act == FaultPlan::Act::Kill) {
                 pid_t kid = spawn([&] {
@@ -342,7 +332,7 @@ TEST(Integrity, PackKilledOrFailedAtEveryStepLeavesOneWholeTable) {
                 FaultPlan plan(act, at);
                 ScopedFaultHook hook(&plan);
                 auto t = openDbf(path, OpenMode::Exclusive);
-                const int number = failureOf([&] { t->pack(); });
+                const int number = failureNumber([&] { t->pack(); });
                 finished = !plan.acted();
                 EXPECT_EQ(number, finished ? 0 : err::kWriteError);
             }
@@ -356,7 +346,7 @@ TEST(Integrity, PackHeldAtEachStepKeepsOtherHandlesOut) {
     for (const char* step : {"pack: table copy written", "pack: index copy written",
                              "pack: table in place", "pack: index in place"}) {
         SCOPED_TRACE(step);
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makePackTable(dir);
         Pipe held, go;
         pid_t kid = spawn([&] {
@@ -374,7 +364,7 @@ TEST(Integrity, PackHeldAtEachStepKeepsOtherHandlesOut) {
         ChildGuard guard{kid};
         held.closeOut();
         ASSERT_TRUE(awaitPipe(held.in()));
-        EXPECT_EQ(failureOf([&] { openDbf(path); }), err::kFilesInUse);
+        EXPECT_EQ(failureNumber([&] { openDbf(path); }), err::kFilesInUse);
         signalPipe(go.out());
         ASSERT_EQ(waitFor(kid), 0);
         guard.pid = 0;
@@ -383,7 +373,7 @@ TEST(Integrity, PackHeldAtEachStepKeepsOtherHandlesOut) {
 }
 
 TEST(Integrity, CopyOfAnUnfinishedPackGoesAtTheNextOpen) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("plain.dbf");
     createTable(path, {fieldDef("n", FieldType::Numeric, 4)})
         ->appendFrom({{"n", Decimal::fromInt(7)}});
@@ -405,7 +395,7 @@ TEST(Integrity, ReindexKilledAtEveryStepIsCompletedByTheNext) {
         for (int at = 1; !finished && at < 100; ++at) {
             SCOPED_TRACE("act " + std::to_string(static_cast<int>(act)) + " at event " +
                          std::to_string(at));
-            TempDir dir;
+            TempFolder dir;
             const std::string path = makeLedger(dir);
             {
                 auto t = openDbf(path);
@@ -445,7 +435,7 @@ TEST(Integrity, ReindexKilledAtEveryStepIsCompletedByTheNext) {
 TEST(Integrity, EightWritersKilledMidWriteLoseNothingCommitted) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makeLedger(dir);
         constexpr int kWriters = 8;
         std::vector<pid_t> kids;
@@ -490,7 +480,7 @@ TEST(Integrity, EightWritersKilledMidWriteLoseNothingCommitted) {
 }
 
 TEST(Integrity, VerifyBesideAWriterReportsNothing) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     {
         auto t = openDbf(path);
@@ -569,7 +559,7 @@ TEST(Integrity, LoopingOrUnalignedSiblingEndsTheWalkWithAnError) {
     struct Disarm {
         ~Disarm() { alarm(0); }
     } disarm;
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     {
         auto t = openDbf(path, OpenMode::Exclusive);
@@ -603,7 +593,7 @@ TEST(Integrity, LoopingOrUnalignedSiblingEndsTheWalkWithAnError) {
         auto t = openDbf(path);
         t->setOrder("seq");
         std::string msg;
-        EXPECT_EQ(failureOf(
+        EXPECT_EQ(failureNumber(
                       [&] {
                           for (t->goTop(); !t->eof(); t->skip()) {
                           }
@@ -614,14 +604,14 @@ TEST(Integrity, LoopingOrUnalignedSiblingEndsTheWalkWithAnError) {
                   err::kIndexMismatch);
         EXPECT_NE(msg.find(cdx), std::string::npos) << msg;
         if (c.forward) {
-            EXPECT_EQ(failureOf([&] { t->index()->keyCount(0); }), err::kIndexMismatch);
+            EXPECT_EQ(failureNumber([&] { t->index()->keyCount(0); }), err::kIndexMismatch);
         }
         EXPECT_FALSE(t->verify().empty());
     }
 }
 
 TEST(Integrity, DamagedTagHeaderStillOpensAndReindexRebuildsIt) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     {
         auto t = openDbf(path, OpenMode::Exclusive);
@@ -663,9 +653,9 @@ TEST(Integrity, DamagedTagHeaderStillOpensAndReindexRebuildsIt) {
             t->setOrder("who"); // the sound tags still serve
             EXPECT_TRUE(t->seek("h       " + str(std::int64_t(7), 8)));
             t->setOrder("seq");
-            EXPECT_EQ(failureOf([&] { t->goTop(); }), err::kIndexMismatch);
+            EXPECT_EQ(failureNumber([&] { t->goTop(); }), err::kIndexMismatch);
             // An append refuses before it writes anything.
-            EXPECT_EQ(failureOf([&] { appendLedger(*t, "h", 300); }), err::kIndexMismatch);
+            EXPECT_EQ(failureNumber([&] { appendLedger(*t, "h", 300); }), err::kIndexMismatch);
             EXPECT_EQ(t->recCount(), 300u);
             auto problems = t->verify();
             ASSERT_FALSE(problems.empty());
@@ -683,7 +673,7 @@ TEST(Integrity, DamagedTagHeaderStillOpensAndReindexRebuildsIt) {
 // A tag of another collation cannot be built here: reindex refuses it and
 // leaves the index as it was, instead of building the tag in machine order.
 TEST(Integrity, ReindexRefusesATagOfAnotherCollation) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     {
         auto t = openDbf(path);
@@ -696,7 +686,7 @@ TEST(Integrity, ReindexRefusesATagOfAnotherCollation) {
     writeAll(cdx, bytes);
     auto t = openDbf(path, OpenMode::Exclusive);
     std::string msg;
-    EXPECT_EQ(failureOf([&] { t->reindex(); }, &msg), err::kIndexMismatch);
+    EXPECT_EQ(failureNumber([&] { t->reindex(); }, &msg), err::kIndexMismatch);
     EXPECT_NE(msg.find("only MACHINE can be rebuilt"), std::string::npos) << msg;
     EXPECT_EQ(readAll(cdx), bytes);
     EXPECT_FALSE(fs::exists(cdx + ".reindex"));

@@ -25,25 +25,13 @@ namespace {
 // string, 1 (printing the text) when it names a fault, 3 on an exception.
 // Returns the exit code, or 128 + the signal that killed the child.
 int inChild(const std::function<std::string()>& body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            const std::string fault = body();
-            if (!fault.empty()) {
-                std::fprintf(stderr, "child: %s\n", fault.c_str());
-                rc = 1;
-            }
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: unexpected exception: %s\n", e.what());
-            rc = 3;
+    return waitFor(spawn([&] {
+        const std::string fault = body();
+        if (!fault.empty()) {
+            std::fprintf(stderr, "child: %s\n", fault.c_str());
+            _exit(1);
         }
-        _exit(rc);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }));
 }
 
 void cutFile(const std::string& path, std::uint64_t size) {
@@ -60,7 +48,7 @@ std::uint64_t pageSize() {
 constexpr std::uint32_t kRows = 3000;
 
 // About 110 bytes a record: the records span many pages.
-std::string makeTable(const TempDir& dir, bool withTag) {
+std::string makeTable(const TempFolder& dir, bool withTag) {
     const std::string path = dir.file("cut.dbf");
     std::vector<TagDef> tags;
     if (withTag)
@@ -84,7 +72,7 @@ std::unique_ptr<Table> openMapped(const std::string& path, std::string& fault) {
 }
 
 TEST(MappedTruncation, RecordsPastTheCutFailAndRecordsBeforeItRead) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTable(dir, false);
     const std::uint64_t size = std::filesystem::file_size(path);
     const std::uint64_t recLen = 1 + 8 + 100;
@@ -125,7 +113,7 @@ TEST(MappedTruncation, RecordsPastTheCutFailAndRecordsBeforeItRead) {
 }
 
 TEST(MappedTruncation, ScanAndCountAfterTheFileIsCutToNothing) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTable(dir, false);
     // Cut to nothing: even the header's count lies past the end.
     EXPECT_EQ(inChild([&]() -> std::string {
@@ -153,7 +141,7 @@ TEST(MappedTruncation, ScanAndCountAfterTheFileIsCutToNothing) {
               0);
     // The same from a cut inside the records, walking forward: the walk
     // ends in a Failure or at eof, having seen whole records only.
-    TempDir dir2;
+    TempFolder dir2;
     const std::string path2 = makeTable(dir2, false);
     const std::uint64_t size = std::filesystem::file_size(path2);
     EXPECT_EQ(inChild([&]() -> std::string {
@@ -178,7 +166,7 @@ TEST(MappedTruncation, ScanAndCountAfterTheFileIsCutToNothing) {
 }
 
 TEST(MappedTruncation, IndexCutBelowItsHeaderFailsAWalkInOrder) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTable(dir, true);
     const std::string cdx = dir.file("cut.cdx");
     ASSERT_TRUE(std::filesystem::exists(cdx));
@@ -206,7 +194,7 @@ TEST(MappedTruncation, IndexCutBelowItsHeaderFailsAWalkInOrder) {
 // The handler takes only faults inside a guarded copy; any other SIGBUS
 // still ends the process as it would without it.
 TEST(MappedTruncation, OtherBusErrorsAreNotSwallowed) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("plain.bin");
     writeAll(path, std::string(3 * pageSize(), 'a'));
     struct Case {
@@ -245,7 +233,7 @@ TEST(MappedTruncation, OtherBusErrorsAreNotSwallowed) {
 }
 
 TEST(MappedTruncation, GuardedCopyAnswersFalseOnlyForPagesPastTheEnd) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("pages.bin");
     const std::uint64_t page = pageSize();
     std::string bytes(4 * page, '\0');

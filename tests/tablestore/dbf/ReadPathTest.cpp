@@ -22,7 +22,7 @@ namespace {
 
 // Records of about 110 bytes: 10,000 of them outgrow the room a fresh
 // mapping reserves (1 MiB), so appending them forces the mapping to grow.
-std::string makeTable(const TempDir& dir, int rows) {
+std::string makeTable(const TempFolder& dir, int rows) {
     const std::string path = dir.file("scan.dbf");
     createTable(path,
                 {fieldDef("n", FieldType::Numeric, 8), fieldDef("pad", FieldType::Character, 100)},
@@ -44,7 +44,7 @@ std::unique_ptr<Table> openWith(const std::string& path, bool mapping) {
 class ReadPath : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ReadPath, ScanSeesAnotherProcessAppendingAndChanging) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTable(dir, 3);
     auto t = openWith(path, GetParam());
     t->goBottom();
@@ -74,7 +74,7 @@ TEST_P(ReadPath, ScanSeesAnotherProcessAppendingAndChanging) {
 }
 
 TEST_P(ReadPath, ScanWhileAnotherProcessAppendsSeesOnlyWholeRecords) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTable(dir, 1);
     constexpr std::uint32_t kTotal = 4001;
     pid_t child = spawn([&] {
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(MappingAndPread, ReadPath, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "Mapped" : "Pread"; });
 
 TEST(ReadPathTags, WalkSeesAnotherProcessChangingTheIndexAhead) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTable(dir, 200);
     auto t = openTable(path);
     t->setOrder("n");
@@ -139,7 +139,7 @@ TEST(ReadPathTags, WalkSeesAnotherProcessChangingTheIndexAhead) {
 }
 
 TEST(ReadPathTags, CachedStepsNeedNoLockButAWriterInProgressBlocksThem) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTable(dir, 30);
     auto a = openTable(path);
     auto& da = dynamic_cast<DbfTable&>(*a);
@@ -167,7 +167,7 @@ TEST(ReadPathTags, CachedStepsNeedNoLockButAWriterInProgressBlocksThem) {
 }
 
 TEST(ReadPathTags, DescendingAndBackwardWalksMatchTheLockedOrder) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("desc.dbf");
     createTable(path, {fieldDef("n", FieldType::Numeric, 8)},
                 {tagDef("down", "STR(n,8)", true), tagDef("up", "STR(n,8)")});

@@ -24,7 +24,7 @@ std::unique_ptr<Table> shared(const std::string& path, int lockTimeoutMs = 10000
     return t;
 }
 
-std::string makeKeyed(const TempDir& dir) {
+std::string makeKeyed(const TempFolder& dir) {
     const std::string path = dir.file("shared.dbf");
     FieldDef id = fieldDef("id", FieldType::Integer);
     id.autoinc = true;
@@ -36,7 +36,7 @@ std::string makeKeyed(const TempDir& dir) {
 }
 
 TEST(Sharing, HandlesSeeEachOthersAppendsAndChanges) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeKeyed(dir);
     auto a = shared(path);
     auto b = shared(path);
@@ -58,7 +58,7 @@ TEST(Sharing, HandlesSeeEachOthersAppendsAndChanges) {
 }
 
 TEST(Sharing, RefusedLocksAnswerFalseAndBlockWriters) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeKeyed(dir);
     auto a = shared(path, 50);
     auto b = shared(path, 50);
@@ -103,7 +103,7 @@ TEST(Sharing, RefusedLocksAnswerFalseAndBlockWriters) {
 // A table lock that is waited for: given once the other holder lets go
 // within the wait, refused when it holds on past it.
 TEST(Sharing, TableLockWaitsForTheOtherHolder) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeKeyed(dir);
     auto a = shared(path, 50);
     auto b = shared(path, 50);
@@ -123,7 +123,7 @@ TEST(Sharing, TableLockWaitsForTheOtherHolder) {
 }
 
 TEST(Sharing, AWaitingTableLockWaitsForTheHolderUpToTheLockTimeout) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeKeyed(dir);
     auto a = shared(path);
     auto b = shared(path, 100);
@@ -158,7 +158,7 @@ TEST(Sharing, AWaitingTableLockWaitsForTheHolderUpToTheLockTimeout) {
 }
 
 TEST(Sharing, TwoProcessesAppendTenThousandEach) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeKeyed(dir);
     constexpr int kEach = 10000;
     std::vector<pid_t> kids;
@@ -215,7 +215,7 @@ TEST(Sharing, TwoProcessesAppendTenThousandEach) {
 }
 
 TEST(Sharing, TwoProcessesUpdatingOneRecordSerialise) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeKeyed(dir);
     shared(path)->appendFrom({{"who", std::string("counter")}, {"n", Decimal::fromInt(0)}});
     constexpr int kEach = 300;
@@ -248,7 +248,7 @@ TEST(Sharing, KilledWriterLosesNothingCommitted) {
     std::mt19937 rng(4242);
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makeKeyed(dir);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);

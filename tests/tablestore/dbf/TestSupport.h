@@ -1,8 +1,13 @@
 #pragma once
-// Helpers for the table-store tests: temporary folders, fixture paths, CSV,
-// child processes.
+// Helpers for the table-store tests: fixture paths, CSV, field and tag
+// definitions; temporary folders and child processes come from
+// tests/support.
 
+#include "support/ChildProcess.h"
+#include "support/FailureNumber.h"
+#include "support/TempFolder.h"
 #include "tablestore/Table.h"
+#include "tablestore/text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +20,14 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace cofferly::tablestore::test {
 
 namespace fs = std::filesystem;
+using cofferly::testing::failureNumber;
+using cofferly::testing::inChild;
+using cofferly::testing::spawn;
+using cofferly::testing::TempFolder;
+using cofferly::testing::waitFor;
 
 inline fs::path fixturesDir() {
     return fs::path(COFFERLY_FIXTURES_DIR);
@@ -34,66 +41,12 @@ inline fs::path fixturesDir() {
                          << (::cofferly::tablestore::test::fixturesDir() / (sub));                 \
     } while (0)
 
-// Runs `body` in a child process that starts now, beside the caller; the
-// child exits 0 when `body` returns and 3 when an exception leaves it (the
-// message on standard error). Wait for it with waitFor().
-template <typename F> pid_t spawn(F body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 0;
-        try {
-            body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child: %s\n", e.what());
-            rc = 3;
-        }
-        _exit(rc);
-    }
-    return pid;
-}
-
-// The child's exit status, or 128 + the signal that ended it.
-inline int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Runs `body` in a child process and waits for it; its exit status.
-template <typename F> int inChild(F body) {
-    return waitFor(spawn(body));
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "cofferly-ts-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
-
 // Copies a fixture table with its memo and index files (any case) into `dir`;
 // returns the copy's .dbf path. Copies are writable.
 inline std::string copyTable(const fs::path& dbf, const fs::path& dir) {
     const std::string stem = dbf.stem().string();
-    auto lower = [](std::string s) {
-        for (auto& c : s)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
     for (const auto& e : fs::directory_iterator(dbf.parent_path())) {
-        if (lower(e.path().stem().string()) != lower(stem))
+        if (!text::equalsNoCase(e.path().stem().string(), stem))
             continue;
         fs::path to = dir / e.path().filename();
         fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);

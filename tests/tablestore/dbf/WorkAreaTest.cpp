@@ -2,11 +2,14 @@
 // positions, deleted records, orders, seeks and writes that keep tags right.
 
 #include "TestSupport.h"
+#include "support/FailureNumber.h"
 
 #include <gtest/gtest.h>
 
 namespace cofferly::tablestore::test {
 namespace {
+
+using cofferly::testing::failureNumber;
 
 enum class Kind { Cursor, Dbf };
 
@@ -47,7 +50,7 @@ protected:
         return out;
     }
 
-    TempDir m_dir;
+    TempFolder m_dir;
     int m_n = 0;
 };
 
@@ -330,21 +333,13 @@ TEST_P(WorkArea, AutoincrementAndErrors) {
     t->go(1);
     EXPECT_EQ(t->number("id"), Decimal::fromInt(1));
 
-    auto expectFailure = [](int number, const std::function<void()>& f) {
-        try {
-            f();
-            ADD_FAILURE() << "no failure, expected " << number;
-        } catch (const Failure& e) {
-            EXPECT_EQ(e.number(), number) << e.message();
-        }
-    };
-    expectFailure(err::kIndexProblem, [&] { t->go(3); });
-    expectFailure(err::kIndexProblem, [&] { t->go(0); });
-    expectFailure(err::kNoOrder, [&] { t->seek(std::string_view("a")); });
-    expectFailure(err::kTagNotFound, [&] { t->setOrder("nosuch"); });
+    EXPECT_EQ(failureNumber([&] { t->go(3); }), err::kIndexProblem);
+    EXPECT_EQ(failureNumber([&] { t->go(0); }), err::kIndexProblem);
+    EXPECT_EQ(failureNumber([&] { t->seek(std::string_view("a")); }), err::kNoOrder);
+    EXPECT_EQ(failureNumber([&] { t->setOrder("nosuch"); }), err::kTagNotFound);
     t->goBottom();
     t->skip();
-    expectFailure(err::kIndexProblem, [&] { t->replace("name", std::string("x")); });
+    EXPECT_EQ(failureNumber([&] { t->replace("name", std::string("x")); }), err::kIndexProblem);
 }
 
 TEST_P(WorkArea, UniqueTagShowsOneRecordPerKey) {

@@ -47,7 +47,7 @@ TEST(FixtureWrites, SampleIndexesVerifyCleanExceptTheRewrittenOnes) {
             if (e.path().extension() != ".dbf")
                 continue;
             SCOPED_TRACE(name);
-            TempDir dir;
+            TempFolder dir;
             auto problems = verifyTable(copyTable(e.path(), dir.path()));
             if (name == "categories.dbf" || name == "customers.dbf")
                 EXPECT_FALSE(problems.empty())
@@ -62,7 +62,7 @@ TEST(FixtureWrites, ReindexRepairsTheRewrittenIndexes) {
     REQUIRE_FIXTURE("orders-sample");
     for (const char* name : {"categories.dbf", "customers.dbf"}) {
         SCOPED_TRACE(name);
-        TempDir dir;
+        TempFolder dir;
         const std::string path = copyTable(fixturesDir() / "orders-sample" / name, dir.path());
         {
             auto t = DbfTable::open(path, OpenMode::Exclusive, nullptr, {});
@@ -81,7 +81,7 @@ TEST(FixtureWrites, ReindexRepairsTheRewrittenIndexes) {
 
 TEST(FixtureWrites, ReplaceAppendDeleteRecallKeepTagsAndUntouchedBytes) {
     REQUIRE_FIXTURE("orders-sample");
-    TempDir dir;
+    TempFolder dir;
     const fs::path src = fixturesDir() / "orders-sample" / "orders.dbf";
     const std::string path = copyTable(src, dir.path());
     const std::string before = readAll(path);
@@ -138,7 +138,7 @@ TEST(FixtureWrites, ReplaceAppendDeleteRecallKeepTagsAndUntouchedBytes) {
 
 TEST(FixtureWrites, MemoReplaceWritesNewBlocksAndKeepsTheOld) {
     REQUIRE_FIXTURE("orders-sample");
-    TempDir dir;
+    TempFolder dir;
     const std::string path =
         copyTable(fixturesDir() / "orders-sample" / "employees.dbf", dir.path());
     auto t = openTable(path);
@@ -165,7 +165,7 @@ TEST(FixtureWrites, MemoReplaceWritesNewBlocksAndKeepsTheOld) {
 
 TEST(FixtureWrites, OlderVersionWithTextMemoPointers) {
     REQUIRE_FIXTURE("reader-tests");
-    TempDir dir;
+    TempFolder dir;
     const std::string path = copyTable(fixturesDir() / "reader-tests" / "dbase_f5.dbf", dir.path());
     auto t = openTable(path);
     EXPECT_EQ(t->recCount(), 975u);
@@ -190,7 +190,7 @@ TEST(FixtureWrites, OlderVersionWithTextMemoPointers) {
 }
 
 TEST(NewTables, CreateWritesNewerVersionWithIndexAndMemo) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("banks.dbf");
     FieldDef id = fieldDef("id", FieldType::Integer);
     id.autoinc = true;
@@ -223,7 +223,7 @@ TEST(NewTables, CreateWritesNewerVersionWithIndexAndMemo) {
 }
 
 TEST(NewTables, CodePageConversionAtTheInterface) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("cp.dbf");
     {
         auto t = createTable(path, {fieldDef("name", FieldType::Character, 12)});
@@ -238,7 +238,7 @@ TEST(NewTables, CodePageConversionAtTheInterface) {
 }
 
 TEST(NewTables, ReadOnlyFilesRefuseEveryWrite) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("ro.dbf");
     createTable(path, {fieldDef("n", FieldType::Numeric, 3)})->appendBlank();
     for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Shared}) {
@@ -274,7 +274,7 @@ namespace {
 // The `_NullFlags` bits of the documented sample rows: C(32), V(24), Q(48),
 // all nullable -> bits 0 C null, 1 V length, 2 V null, 3 Q length, 4 Q null.
 TEST(NewTables, NullFlagsAndVarcharLengths) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("nulls.dbf");
     struct Row {
         FieldValue c, v, q;
@@ -319,7 +319,7 @@ TEST(NewTables, NullFlagsAndVarcharLengths) {
 // append keep it an older-version table that reads back.
 TEST(FixtureWrites, OlderVersionWithoutMemo) {
     REQUIRE_FIXTURE("reader-tests");
-    TempDir dir;
+    TempFolder dir;
     const std::string path = copyTable(fixturesDir() / "reader-tests" / "dbase_03.dbf", dir.path());
     {
         auto t = openTable(path);
@@ -342,7 +342,7 @@ TEST(FixtureWrites, OlderVersionWithoutMemo) {
 // A tag whose expression no longer fits the table (a field renamed by
 // another program): the table reads, every write fails naming the expression.
 TEST(NewTables, UnevaluableTagRefusesWrites) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("ren.dbf");
     {
         auto t = createTable(path,

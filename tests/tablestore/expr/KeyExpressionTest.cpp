@@ -167,6 +167,29 @@ TEST(KeyExpression, KeysKindsAndLengths) {
     }
 }
 
+// Text from other writers may end in NUL bytes: the trimming functions take
+// them off the right side with the blanks, but only blanks off the left.
+TEST(KeyExpression, TrimsTakeTrailingNulBytesWithTheBlanks) {
+    struct Case {
+        const char* expr;
+        std::string cheqno;
+        std::string key;
+    } cases[] = {
+        {"RTRIM(cheqno)+xtype", std::string(" chq 12\0 \0", 10), " chq 12D   "},
+        {"cheqno-xtype", std::string(" chq 12\0 \0", 10), " chq 12D   "},
+        {"ALLTRIM(cheqno)+xtype", std::string(" chq 12\0 \0", 10), "chq 12D    "},
+        {"LTRIM(cheqno)+xtype", std::string("\0 chq 12  ", 10), std::string("\0 chq 12  D", 11)},
+        {"ALLTRIM(cheqno)+xtype", std::string("\0 chq 12  ", 10), std::string("\0 chq 12D  ", 11)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expr);
+        Rec r({Decimal::fromInt(5), Decimal::fromInt(3), c.cheqno, Date(), Decimal(),
+               std::string("D"), std::string(15, ' '), Decimal(), Decimal(), DateTime(),
+               std::string(), false});
+        EXPECT_EQ(hex(KeyExpression::compile(c.expr, kTrans)->key(r)), hex(c.key));
+    }
+}
+
 TEST(KeyExpression, NullableKeysAndNullValues) {
     auto e = KeyExpression::compile("UPPER(city)", kTrans);
     EXPECT_TRUE(e->nullable());

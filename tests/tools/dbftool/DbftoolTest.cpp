@@ -1,6 +1,7 @@
 // dbftool's commands and their output formats (a stable contract).
 
 #include "Commands.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,9 @@ Result tool(std::vector<std::string> args, const std::string& input = {}) {
 
 class Dbftool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "dbftool-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string file(const std::string& name) const { return (m_dir / name).string(); }
-    fs::path m_dir;
+    std::string file(const std::string& name) const { return m_folder.file(name); }
+    cofferly::testing::TempFolder m_folder;
+    const fs::path& m_dir = m_folder.path();
 };
 
 TEST_F(Dbftool, CreateAppendDumpRoundTrip) {

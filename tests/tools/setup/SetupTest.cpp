@@ -12,6 +12,7 @@
 
 #include "foundation/TableDictionary.h"
 #include "runtime/forms/Captions.h"
+#include "support/ChildProcess.h"
 
 #include <QImage>
 #include <QProcess>
@@ -473,8 +474,7 @@ TEST(InstallerTest, FailedForceLeavesTheOldInstallation) {
 
     o.force = true;
     o.today = kToday.addDays(40);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const pid_t pid = cofferly::testing::spawn([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim {};
         lim.rlim_cur = lim.rlim_max = 96 * 1024;
@@ -486,11 +486,8 @@ TEST(InstallerTest, FailedForceLeavesTheOldInstallation) {
             _exit(e.exitCode() == kExitFailed ? 0 : 2);
         }
         _exit(1); // written in full under the limit: the test proves nothing
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    });
+    ASSERT_EQ(cofferly::testing::waitFor(pid), 0);
     EXPECT_EQ(folderFiles(o.startupFolder), startupBefore);
     EXPECT_EQ(folderFiles(o.dataFolder), dataBefore);
 
@@ -563,8 +560,7 @@ TEST(InstallerTest, SwapStoppedAtAnyFileLeavesTheOldInstallation) {
     }
     // Killed: the next run undoes the half-done swap before it starts.
     for (int stopAt : {1, files / 2, files}) {
-        const pid_t pid = fork();
-        if (pid == 0) {
+        const pid_t pid = cofferly::testing::spawn([&] {
             int n = 0;
             std::ostringstream ignored;
             install(o, FixedClock(kToday), ignored, [&](const std::string&) {
@@ -572,11 +568,8 @@ TEST(InstallerTest, SwapStoppedAtAnyFileLeavesTheOldInstallation) {
                     _exit(0);
             });
             _exit(1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0);
+        });
+        ASSERT_EQ(cofferly::testing::waitFor(pid), 0);
         EXPECT_NE(folderFiles(o.dataFolder), dataBefore); // half swapped
         SetupOptions check = o;
         check.force = false;

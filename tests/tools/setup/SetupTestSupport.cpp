@@ -1,4 +1,5 @@
 #include "SetupTestSupport.h"
+#include "tablestore/text/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,31 +7,10 @@
 
 namespace cofferly::setup::testing {
 
-TempFolder::TempFolder() {
-    std::random_device rd;
-    m_path = std::filesystem::temp_directory_path() / ("cofferly-setup-" + std::to_string(rd()));
-    std::filesystem::create_directories(m_path);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-namespace {
-std::string trim(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    return s.substr(i);
-}
-} // namespace
-
 std::string Row::str(const std::string& field) const {
     const auto& v = values.at(field);
-    return std::holds_alternative<std::string>(v) ? trim(std::get<std::string>(v)) : std::string();
+    return std::holds_alternative<std::string>(v) ? text::trim(std::get<std::string>(v))
+                                                  : std::string();
 }
 
 std::int64_t Row::num(const std::string& field) const {

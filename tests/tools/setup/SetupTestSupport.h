@@ -3,6 +3,7 @@
 // whole tables read back into plain rows.
 
 #include "platform/Clock.h"
+#include "support/TempFolder.h"
 #include "tablestore/Table.h"
 
 #include <filesystem>
@@ -12,18 +13,7 @@
 
 namespace cofferly::setup::testing {
 
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    // The folder, ending in "/".
-    std::string folder() const { return m_path.string() + "/"; }
-
-private:
-    std::filesystem::path m_path;
-};
+using cofferly::testing::TempFolder;
 
 class FixedClock : public platform::Clock {
 public:

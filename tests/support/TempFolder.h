@@ -1,30 +1,25 @@
 #pragma once
-// A temporary folder per test, removed afterwards.
+// A fresh folder under the system's temporary folder for one test, removed
+// with everything in it when the object goes. Qt-free, for every layer's
+// tests.
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace cofferly::testing {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("cofferly-foundation-" + std::to_string(rd()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
+    TempFolder();
+    ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
     // The folder with a trailing separator, as folder settings hold it.
     std::string folder() const { return m_path.string() + "/"; }
+    // The path of `name` in the folder.
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
 
 private:
     std::filesystem::path m_path;
