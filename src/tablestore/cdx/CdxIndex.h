@@ -205,6 +205,12 @@ public:
     // other record with that key, which then represents it; without it the
     // key is left out until the next rebuild (verify reports it).
     void insert(const RecordView& record);
+    // The keys of many new records (a bulk append) in one update: every
+    // tag's keys sorted, merged into the tree in the cache, and each changed
+    // page written once, in file order, the tag roots that moved after them
+    // (one counter bump before). Candidate keys that are held already or
+    // come twice refuse before anything is written.
+    void insertBatch(const RecordSource& records);
     void remove(const RecordView& record, const RecordSource* table = nullptr);
     // A record changed: old keys out, new keys in, for the tags whose key or
     // FOR result changed. `before` and `after` have the same record number.
@@ -287,6 +293,8 @@ private:
     void bumpCounter();
     void requireWritable(const Tag& t) const;
     void writeHeaderRoot(Tag& t);
+    // Writes what a batch update left in the cache (see insertBatch).
+    void writeDeferred();
 
     // Tree operations on one tag (ascending physical order).
     std::uint32_t descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
@@ -322,6 +330,11 @@ private:
     std::vector<std::unique_ptr<Tag>> m_tags;
     struct PageCache;
     std::unique_ptr<PageCache> m_cache;
+    // While a batch update runs, pages and tag roots change in the cache
+    // only; these say what writeDeferred() must write.
+    bool m_deferWrites = false;
+    std::vector<std::uint32_t> m_dirtyPages;
+    std::vector<Tag*> m_dirtyRoots;
 };
 
 } // namespace cofferly::tablestore::cdx

@@ -21,22 +21,49 @@ std::size_t lowerBound(const std::vector<Entry>& entries, std::string_view key, 
 
 } // namespace
 
+// Interior pages are searched as stored: their entries have a fixed width
+// (key, record number, child), so a binary search reads the cached page
+// without building a node. The page in the cache always matches its node
+// (every edit stores the encoded page with it).
 std::uint32_t CdxIndex::descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
                                 std::vector<PathStep>* path, NodePtr& leaf) {
     requireTree(t);
+    const std::size_t kl = static_cast<std::size_t>(t.info.keyLength);
+    const std::size_t stride = kl + 8;
     std::uint32_t off = t.header.root;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        leaf = node(off, t);
-        if (leaf->isLeaf())
-            return off;
-        if (leaf->entries.empty())
+        const Page& p = page(off);
+        const std::uint8_t* b = p.data();
+        if ((bytes::le16(b) & kAttrLeaf) != 0 || kl == 0 || kl > 240) {
+            leaf = node(off, t); // checks the layout; a leaf ends the walk
+            if (leaf->isLeaf())
+                return off;
+        }
+        const std::size_t count = bytes::le16(b + 2);
+        if (count == 0)
             corrupt("tag " + t.info.def.name + ": empty interior node at " + std::to_string(off));
-        std::size_t i = lowerBound(leaf->entries, key, rec, prefix);
-        if (i == leaf->entries.size())
-            i = leaf->entries.size() - 1;
+        if (12 + count * stride > kPageSize)
+            corrupt("tag " + t.info.def.name + ", node at " + std::to_string(off) +
+                    ": interior key count " + std::to_string(count) + " does not fit the page");
+        auto entryKey = [&](std::size_t i) {
+            return std::string_view(reinterpret_cast<const char*>(b + 12 + i * stride), kl);
+        };
+        std::size_t lo = 0, hi = count; // first entry not below the target
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            const bool below =
+                prefix ? comparePrefix(entryKey(mid), key) < 0
+                       : compareEntry(entryKey(mid), bytes::be32(b + 12 + mid * stride + kl), key,
+                                      rec) < 0;
+            if (below)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        std::size_t i = lo == count ? count - 1 : lo;
         if (path)
             path->push_back({off, i});
-        off = leaf->entries[i].child;
+        off = bytes::be32(b + 12 + i * stride + kl + 4);
     }
     corrupt("tag " + t.info.def.name + ": tree is deeper than " + std::to_string(kMaxDepth) +
             " levels (a loop?)");
