@@ -180,6 +180,7 @@ void CdxIndex::insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32
 
 void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
     std::vector<PathStep> path;
+    path.reserve(8);
     std::uint32_t off;
     {
         NodePtr found;
@@ -191,8 +192,11 @@ void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
         return; // already there
     leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(pos), {key, rec, 0});
     bool isLast = pos + 1 == leaf.entries.size();
-    Page p;
-    if (encodeLeaf(leaf, t.info.keyLength, t.fill, p)) {
+    // The page as stored, patched where the entry goes in; the whole leaf
+    // is encoded only when that cannot be done (a wider entry layout).
+    Page p = page(off);
+    if (insertIntoLeaf(p, leaf, pos, t.info.keyLength, t.fill) ||
+        encodeLeaf(leaf, t.info.keyLength, t.fill, p)) {
         storeEncoded(off, t, p, leaf);
         if (isLast)
             updateParents(t, path, lastOf(leaf));
