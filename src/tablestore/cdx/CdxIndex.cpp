@@ -510,6 +510,7 @@ void CdxIndex::insert(const RecordView& record) {
                           "Uniqueness of index " + t.info.def.name + " is violated");
         keys.emplace_back(i, std::move(k));
     }
+    warmPaths(keys, record.recNo());
     bumpCounter();
     for (auto& [i, k] : keys) {
         Tag& t = *m_tags[i];

@@ -300,6 +300,11 @@ private:
     std::uint32_t descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
                           std::vector<PathStep>* path, NodePtr& leaf);
     bool containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec);
+    // Walks the cached paths of several (tag, key) pairs side by side, level
+    // by level, asking the processor for each next page early, so that the
+    // memory waits of the tags overlap; reads nothing from the file and
+    // changes nothing (the updates that follow find their pages warm).
+    void warmPaths(const std::vector<std::pair<std::size_t, std::string>>& keys, std::uint32_t rec);
     void insertEntry(Tag& t, const std::string& key, std::uint32_t rec);
     bool removeEntry(Tag& t, const std::string& key, std::uint32_t rec);
     void updateParents(Tag& t, std::vector<PathStep>& path, Entry last);

@@ -69,6 +69,74 @@ std::uint32_t CdxIndex::descend(const Tag& t, std::string_view key, std::uint32_
             " levels (a loop?)");
 }
 
+void CdxIndex::warmPaths(const std::vector<std::pair<std::size_t, std::string>>& keys,
+                         std::uint32_t rec) {
+    auto prefetch = [](const void* p, std::size_t n) {
+        for (std::size_t o = 0; o < n; o += 64)
+            __builtin_prefetch(static_cast<const char*>(p) + o);
+    };
+    struct Walk {
+        const Tag* tag;
+        std::string_view key;
+        std::uint32_t off;
+        const CacheSlot* slot = nullptr;
+        bool active = true;
+    };
+    std::vector<Walk> walks;
+    walks.reserve(keys.size());
+    for (const auto& [i, k] : keys) {
+        const Tag& t = *m_tags[i];
+        if (t.damage.empty())
+            walks.push_back({&t, k, t.header.root});
+    }
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        bool any = false;
+        for (Walk& w : walks) { // every next page asked for first
+            if (!w.active)
+                continue;
+            w.slot = m_cache->find(w.off);
+            if (!w.slot) {
+                w.active = false;
+                continue;
+            }
+            prefetch(w.slot->page.data(), kPageSize);
+            any = true;
+        }
+        if (!any)
+            return;
+        for (Walk& w : walks) { // then each one step down
+            if (!w.active)
+                continue;
+            const std::uint8_t* b = w.slot->page.data();
+            const std::size_t kl = static_cast<std::size_t>(w.tag->info.keyLength);
+            const std::size_t stride = kl + 8;
+            const std::size_t count = bytes::le16(b + 2);
+            if ((bytes::le16(b) & kAttrLeaf) != 0 || count == 0 ||
+                12 + count * stride > kPageSize) {
+                // A leaf (or a page descend will judge): its decoded entries next.
+                if (const Node* n = w.slot->node.get()) {
+                    prefetch(n, sizeof(Node));
+                    if (!n->entries.empty())
+                        prefetch(n->entries.data(), n->entries.size() * sizeof(Entry));
+                }
+                w.active = false;
+                continue;
+            }
+            std::size_t lo = 0, hi = count;
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                const std::string_view k(reinterpret_cast<const char*>(b + 12 + mid * stride), kl);
+                if (compareEntry(k, bytes::be32(b + 12 + mid * stride + kl), w.key, rec) < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            const std::size_t i = lo == count ? count - 1 : lo;
+            w.off = bytes::be32(b + 12 + i * stride + kl + 4);
+        }
+    }
+}
+
 bool CdxIndex::containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec) {
     NodePtr leaf;
     descend(t, key, 0, false, nullptr, leaf);
