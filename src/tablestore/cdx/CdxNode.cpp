@@ -172,12 +172,20 @@ bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength
     if (eb > 8 || recBits > 32 || recBits < bitLength(maxRec) || p[23] != eb || p[20] != recBits ||
         p[21] != bits || p[22] != bits)
         return false;
+    const std::uint64_t entryMask =
+        eb == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * eb)) - 1;
     auto readEntry = [&](std::size_t i) {
+        const std::size_t at = kLeafHeaderSize + i * static_cast<std::size_t>(eb);
         std::uint64_t e = 0;
+        if (at + 8 <= kPageSize) { // one load where the page has room for it
+            std::uint8_t raw[8];
+            std::memcpy(raw, p + at, 8);
+            for (int b = 0; b < 8; ++b)
+                e |= std::uint64_t(raw[b]) << (8 * b);
+            return e & entryMask;
+        }
         for (int b = 0; b < eb; ++b)
-            e |= std::uint64_t(p[kLeafHeaderSize + i * static_cast<std::size_t>(eb) +
-                                 static_cast<std::size_t>(b)])
-                 << (8 * b);
+            e |= std::uint64_t(p[at + static_cast<std::size_t>(b)]) << (8 * b);
         return e;
     };
     const std::uint64_t fieldMask = (std::uint64_t(1) << bits) - 1;
