@@ -499,6 +499,7 @@ void CdxIndex::insert(const RecordView& record) {
     UpdateGuard guard([this] { forgetAll(); });
     refresh();
     std::vector<std::pair<std::size_t, std::string>> keys;
+    keys.reserve(m_tags.size());
     for (std::size_t i = 0; i < m_tags.size(); ++i) {
         Tag& t = *m_tags[i];
         requireWritable(t);

@@ -177,13 +177,8 @@ bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength
     auto readEntry = [&](std::size_t i) {
         const std::size_t at = kLeafHeaderSize + i * static_cast<std::size_t>(eb);
         std::uint64_t e = 0;
-        if (at + 8 <= kPageSize) { // one load where the page has room for it
-            std::uint8_t raw[8];
-            std::memcpy(raw, p + at, 8);
-            for (int b = 0; b < 8; ++b)
-                e |= std::uint64_t(raw[b]) << (8 * b);
-            return e & entryMask;
-        }
+        if (at + 8 <= kPageSize) // one load where the page has room for it
+            return bytes::le64(p + at) & entryMask;
         for (int b = 0; b < eb; ++b)
             e |= std::uint64_t(p[at + static_cast<std::size_t>(b)]) << (8 * b);
         return e;

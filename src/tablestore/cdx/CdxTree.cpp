@@ -3,6 +3,8 @@
 #include "CdxIndexImpl.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace cofferly::tablestore::cdx {
 
@@ -76,19 +78,22 @@ void CdxIndex::warmPaths(const std::vector<std::pair<std::size_t, std::string>>&
             __builtin_prefetch(static_cast<const char*>(p) + o);
     };
     struct Walk {
-        const Tag* tag;
+        const Tag* tag = nullptr;
         std::string_view key;
-        std::uint32_t off;
+        std::uint32_t off = 0;
         const CacheSlot* slot = nullptr;
         bool active = true;
     };
-    std::vector<Walk> walks;
-    walks.reserve(keys.size());
+    // A handful of tags is the rule: their walks live on the stack.
+    constexpr std::size_t kMostWalks = 16;
+    std::array<Walk, kMostWalks> walkSpace;
+    std::size_t walkCount = 0;
     for (const auto& [i, k] : keys) {
         const Tag& t = *m_tags[i];
-        if (t.damage.empty())
-            walks.push_back({&t, k, t.header.root});
+        if (t.damage.empty() && walkCount < kMostWalks)
+            walkSpace[walkCount++] = {&t, k, t.header.root};
     }
+    const std::span<Walk> walks(walkSpace.data(), walkCount);
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         bool any = false;
         for (Walk& w : walks) { // every next page asked for first

@@ -463,10 +463,10 @@ DbfTable::storeAppend(std::string& rec,
     if (end >= limit)
         fail(err::kWriteError, m_path, "append", "the table is full");
 
-    giveCounters({&rec});
-    std::string out = rec;
-    out.push_back(static_cast<char>(kEofMarker));
-    m_file.writeAt(recordOffset(recno), out.data(), out.size());
+    giveCounters(std::span<std::string>(&rec, 1));
+    m_appendBuffer.assign(rec);
+    m_appendBuffer.push_back(static_cast<char>(kEofMarker));
+    m_file.writeAt(recordOffset(recno), m_appendBuffer.data(), m_appendBuffer.size());
     writeHeaderCount(recno);
     m_layout.recordCount = recno;
     // The file now holds the counted record: the next count needs no fstat.
@@ -483,7 +483,7 @@ DbfTable::storeAppend(std::string& rec,
     return recno;
 }
 
-void DbfTable::giveCounters(std::vector<std::string*> recs) {
+void DbfTable::giveCounters(std::span<std::string> recs) {
     std::vector<std::pair<std::size_t, std::uint32_t>>
         counters; // descriptor offset, new next value
     for (const auto& f : m_layout.fields) {
@@ -494,8 +494,8 @@ void DbfTable::giveCounters(std::vector<std::string*> recs) {
             reportCorruption(err::kNotATable, m_path, "field descriptor is truncated");
         std::uint32_t next = bytes::le32(d);
         const std::uint32_t step = d[4] ? d[4] : 1;
-        for (std::string* rec : recs) {
-            encodeField(m_layout, f, *rec, Decimal(static_cast<std::int32_t>(next), 0), *m_cp,
+        for (std::string& rec : recs) {
+            encodeField(m_layout, f, rec, Decimal(static_cast<std::int32_t>(next), 0), *m_cp,
                         nullptr, m_path);
             next += step;
         }
@@ -543,11 +543,7 @@ std::uint32_t DbfTable::storeAppendBatch(
     if (recs.size() > kNewerHeaderLock || end >= limit)
         fail(err::kWriteError, m_path, "append", "the table is full");
 
-    std::vector<std::string*> ptrs;
-    ptrs.reserve(recs.size());
-    for (std::string& r : recs)
-        ptrs.push_back(&r);
-    giveCounters(std::move(ptrs));
+    giveCounters(recs);
 
     // The records in consecutive writes of about 1 MiB, the marker after the last.
     constexpr std::size_t kChunk = 1 << 20;

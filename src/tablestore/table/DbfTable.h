@@ -70,6 +70,7 @@
 #include "tablestore/table/WorkArea.h"
 
 #include <set>
+#include <span>
 
 namespace cofferly::tablestore {
 
@@ -178,7 +179,7 @@ private:
     std::uint32_t readCount() const;
     // Under the header lock: fills the autoincrement fields of `recs` (the
     // next records) and writes the advanced counters.
-    void giveCounters(std::vector<std::string*> recs);
+    void giveCounters(std::span<std::string> recs);
     // Under the header lock: the last-update stamp and `count` into the header.
     void writeHeaderCount(std::uint32_t count);
     // Copies `n` bytes at `off` out of the mapping; false when the caller
@@ -217,6 +218,7 @@ private:
     bool m_indexHeld = false;
     std::set<std::uint32_t> m_lockedRecords;
     int m_lockTimeoutMs = 10000;
+    std::string m_appendBuffer; // a record and the end marker, reused by every append
 };
 
 // The file beside `path` with extension `ext` ("fpt", "cdx"), found without
