@@ -385,6 +385,24 @@ void BM_Dbf_Append100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 
+// The same 100,000 rows in one bulk append (Table::appendBatch): one
+// header lock and header write, the keys merged sorted into the three tags.
+void BM_Dbf_BulkAppend100k(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::path copy = freshCopy(data().dbf, "bulk-append");
+        auto t = openTable(copy.string(), OpenMode::Shared);
+        std::mt19937_64 rng(99);
+        std::vector<Table::NewRecord> rows;
+        for (std::uint32_t i = 0; i < 100000; ++i)
+            rows.push_back({rowValues(makeRow(data().rows + i, rng)), false});
+        state.ResumeTiming();
+        t->appendBatch(rows);
+        t->flush();
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
 void BM_Sqlite_Append100k(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -446,6 +464,7 @@ BENCHMARK(BM_Sqlite_RandomSeeks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_AccountSum)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite_AccountSum)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Dbf_Append100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Dbf_BulkAppend100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Sqlite_Append100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Dbf_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite_Open)->Unit(benchmark::kMicrosecond);
@@ -457,5 +476,7 @@ int main(int argc, char** argv) {
          {"random_seeks", "BM_Dbf_RandomSeeks", "BM_Sqlite_RandomSeeks"},
          {"account_sum", "BM_Dbf_AccountSum", "BM_Sqlite_AccountSum"},
          {"append_100k", "BM_Dbf_Append100k/iterations:1", "BM_Sqlite_Append100k/iterations:1"},
+         {"bulk_append_100k", "BM_Dbf_BulkAppend100k/iterations:1",
+          "BM_Sqlite_Append100k/iterations:1"},
          {"open_1m", "BM_Dbf_Open/1", "BM_Sqlite_Open"}});
 }

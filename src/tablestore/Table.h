@@ -147,6 +147,19 @@ public:
     // Appends a record filled by field name; names that are not fields of the
     // table are ignored, missing fields get blank values.
     virtual void appendFrom(const std::vector<std::pair<std::string, FieldValue>>& values) = 0;
+    // One record of a bulk append: values as appendFrom takes them, and
+    // whether the record is marked deleted when it is written.
+    struct NewRecord {
+        std::vector<std::pair<std::string, FieldValue>> values;
+        bool deleted = false;
+    };
+    // Appends many records at once (a load, an import): the table's append
+    // lock is taken once, the header written once, the batch's keys merged
+    // into the tags in one index update. All or none of the batch is
+    // counted (the table's rules say what an interruption leaves). Returns
+    // the first new record number (recCount() + 1 for an empty batch); the
+    // table is positioned on the last new record.
+    virtual std::uint32_t appendBatch(const std::vector<NewRecord>& records) = 0;
     virtual void replace(int field, const FieldValue& v) = 0;
     void replace(std::string_view name, const FieldValue& v) { replace(requireField(name), v); }
     virtual void deleteRecord() = 0;

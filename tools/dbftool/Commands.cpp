@@ -408,16 +408,55 @@ std::string textProblem(const DbfTable& t, const FieldDef& f, const std::string&
 
 // One record per line. The first line that cannot be written in full stops
 // the run (exit 3) with its number and the reason; every message says how
-// many records the lines before it added, and those stay written.
+// many records the lines before it added, and those stay written. Lines are
+// appended in batches (Table::appendBatch): a batch is counted whole or not
+// at all, so a refused write names the first line of a batch that is not
+// in the table (a batch refused before it was written is appended again
+// one line at a time, so that the stop is at the line refused).
 int append(DbfTable& t, std::istream& in, std::ostream& err) {
+    constexpr std::size_t kBatch = 10000;
     std::string line;
     int lineNo = 0;
     std::uint64_t written = 0;
-    auto stop = [&](const std::string& why) {
-        err << "dbftool: line " << lineNo << ": " << why << "\n"
-            << "dbftool: " << written << " records appended before line " << lineNo
+    std::vector<Table::NewRecord> batch;
+    std::vector<int> lines; // the line of each record of the batch
+    auto stop = [&](int at, const std::string& why) {
+        err << "dbftool: line " << at << ": " << why << "\n"
+            << "dbftool: " << written << " records appended before line " << at
             << ", nothing from it or after it\n";
         return 3;
+    };
+    // Appends the batch; on a refused write the line to name (0: none).
+    auto flushBatch = [&](int nextLine) -> std::pair<int, std::string> {
+        if (batch.empty())
+            return {0, {}};
+        const std::uint32_t before = t.headerCount();
+        try {
+            t.appendBatch(batch);
+            written += batch.size();
+            batch.clear();
+            lines.clear();
+            return {0, {}};
+        } catch (const Failure& f) {
+            // The batch is counted whole (its index update failed) or not at all.
+            if (t.headerCount() >= before + batch.size()) {
+                written += batch.size();
+                return {nextLine, "error " + std::to_string(f.number()) + ": " + f.message()};
+            }
+        }
+        // Nothing of it was written: one record at a time, so that the lines
+        // before the one refused (a duplicate candidate key, a full disk) stay.
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            try {
+                t.appendBatch({batch[i]});
+            } catch (const Failure& f) {
+                return {lines[i], "error " + std::to_string(f.number()) + ": " + f.message()};
+            }
+            ++written;
+        }
+        batch.clear();
+        lines.clear();
+        return {0, {}};
     };
     try {
         while (std::getline(in, line)) {
@@ -426,42 +465,53 @@ int append(DbfTable& t, std::istream& in, std::ostream& err) {
                 continue;
             std::string why;
             auto obj = parseObject(line, &why);
-            if (!obj)
-                return stop(why);
-            std::vector<std::pair<std::string, FieldValue>> values;
-            bool markDeleted = false;
-            for (const auto& [name, v] : *obj) {
-                if (name == "recno")
-                    continue;
-                if (name == "deleted") {
-                    markDeleted = v.kind == JsonValue::Kind::Bool && v.boolean;
-                    continue;
+            Table::NewRecord rec;
+            if (obj) {
+                for (const auto& [name, v] : *obj) {
+                    if (name == "recno")
+                        continue;
+                    if (name == "deleted") {
+                        rec.deleted = v.kind == JsonValue::Kind::Bool && v.boolean;
+                        continue;
+                    }
+                    int i = t.fieldIndex(name);
+                    if (i < 0) {
+                        why = "no field " + name;
+                        break;
+                    }
+                    const FieldDef& f = t.fields()[static_cast<std::size_t>(i)];
+                    FieldValue value;
+                    try {
+                        value = fromJson(f, v, t.path());
+                    } catch (const Failure& e) {
+                        why = e.message();
+                        break;
+                    }
+                    if (const auto* text = std::get_if<std::string>(&value))
+                        if (std::string p = textProblem(t, f, *text); !p.empty()) {
+                            why = p;
+                            break;
+                        }
+                    rec.values.emplace_back(name, std::move(value));
                 }
-                int i = t.fieldIndex(name);
-                if (i < 0)
-                    return stop("no field " + name);
-                const FieldDef& f = t.fields()[static_cast<std::size_t>(i)];
-                FieldValue value;
-                try {
-                    value = fromJson(f, v, t.path());
-                } catch (const Failure& e) {
-                    return stop(e.message());
-                }
-                if (const auto* text = std::get_if<std::string>(&value))
-                    if (std::string p = textProblem(t, f, *text); !p.empty())
-                        return stop(p);
-                values.emplace_back(name, std::move(value));
             }
-            t.appendFrom(values);
-            ++written;
-            if (markDeleted)
-                t.deleteRecord();
+            if (!obj || !why.empty()) {
+                // The lines before this one are appended first.
+                if (auto [at, failure] = flushBatch(lineNo); at != 0)
+                    return stop(at, failure);
+                return stop(lineNo, why);
+            }
+            lines.push_back(lineNo);
+            batch.push_back(std::move(rec));
+            if (batch.size() >= kBatch)
+                if (auto [at, failure] = flushBatch(lineNo + 1); at != 0)
+                    return stop(at, failure);
         }
+        if (auto [at, failure] = flushBatch(lineNo + 1); at != 0)
+            return stop(at, failure);
         t.flush();
     } catch (const Failure& f) {
-        // A refused write (a full disk, the file-size limit): the record of
-        // this line may be incomplete; reindex cuts it off.
-        return stop("error " + std::to_string(f.number()) + ": " + f.message());
+        return stop(lineNo, "error " + std::to_string(f.number()) + ": " + f.message());
     }
     return 0;
 }

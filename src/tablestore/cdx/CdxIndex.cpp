@@ -105,7 +105,10 @@ CdxIndex::NodePtr CdxIndex::node(std::uint32_t offset, const Tag& t) {
 }
 
 void CdxIndex::writePage(std::uint32_t offset, const Page& p) {
-    m_file.writeAt(offset, p.data(), kPageSize);
+    if (m_deferWrites)
+        m_dirtyPages.push_back(offset);
+    else
+        m_file.writeAt(offset, p.data(), kPageSize);
     m_cache->put(offset, p);
     if (std::uint64_t(offset) + kPageSize > m_fileSize)
         m_fileSize = std::uint64_t(offset) + kPageSize;
@@ -121,7 +124,10 @@ void CdxIndex::writeNode(std::uint32_t offset, const Tag& t, Node& n) {
 }
 
 void CdxIndex::storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, Node& n) {
-    m_file.writeAt(offset, p.data(), kPageSize);
+    if (m_deferWrites)
+        m_dirtyPages.push_back(offset);
+    else
+        m_file.writeAt(offset, p.data(), kPageSize);
     if (std::uint64_t(offset) + kPageSize > m_fileSize)
         m_fileSize = std::uint64_t(offset) + kPageSize;
     PageCache::Slot* s = m_cache->find(offset);
@@ -175,8 +181,11 @@ std::uint32_t CdxIndex::appendPage() {
     std::uint64_t end = (m_fileSize + kPageSize - 1) / kPageSize * kPageSize;
     if (end + kPageSize >= locks::kIndex)
         fail(err::kWriteError, m_path, "write", "the index file is full");
-    Page zero{};
-    writePage(static_cast<std::uint32_t>(end), zero);
+    // Only reserved: every caller writes the new page before the update
+    // links it anywhere, so a zero page first would be one write for nothing.
+    // (A failed update drops the cache and the next refresh reads the size.)
+    m_cache->put(static_cast<std::uint32_t>(end), Page{});
+    m_fileSize = end + kPageSize;
     return static_cast<std::uint32_t>(end);
 }
 
@@ -191,6 +200,10 @@ void CdxIndex::bumpCounter() {
 }
 
 void CdxIndex::writeHeaderRoot(Tag& t) {
+    if (m_deferWrites) {
+        m_dirtyRoots.push_back(&t);
+        return;
+    }
     std::uint8_t b[4];
     bytes::putLe32(b, t.header.root);
     m_file.writeAt(t.headerOffset, b, 4);
@@ -473,6 +486,7 @@ void CdxIndex::insert(const RecordView& record) {
     UpdateGuard guard([this] { forgetAll(); });
     refresh();
     std::vector<std::pair<std::size_t, std::string>> keys;
+    keys.reserve(m_tags.size());
     for (std::size_t i = 0; i < m_tags.size(); ++i) {
         Tag& t = *m_tags[i];
         requireWritable(t);
@@ -484,6 +498,7 @@ void CdxIndex::insert(const RecordView& record) {
                           "Uniqueness of index " + t.info.def.name + " is violated");
         keys.emplace_back(i, std::move(k));
     }
+    warmPaths(keys, record.recNo());
     bumpCounter();
     for (auto& [i, k] : keys) {
         Tag& t = *m_tags[i];
@@ -491,6 +506,82 @@ void CdxIndex::insert(const RecordView& record) {
             continue;
         insertEntry(t, k, record.recNo());
     }
+}
+
+void CdxIndex::writeDeferred() {
+    m_deferWrites = false;
+    std::sort(m_dirtyPages.begin(), m_dirtyPages.end());
+    m_dirtyPages.erase(std::unique(m_dirtyPages.begin(), m_dirtyPages.end()), m_dirtyPages.end());
+    // Runs of adjacent pages go out in one write of up to 64 pages.
+    std::vector<std::uint8_t> run;
+    for (std::size_t i = 0; i < m_dirtyPages.size();) {
+        std::size_t j = i;
+        run.clear();
+        while (j < m_dirtyPages.size() && j - i < 64 &&
+               m_dirtyPages[j] == m_dirtyPages[i] + (j - i) * kPageSize) {
+            const PageCache::Slot* s = m_cache->find(m_dirtyPages[j]);
+            if (!s)
+                corrupt("internal: a changed page left the cache");
+            run.insert(run.end(), s->page.begin(), s->page.end());
+            ++j;
+        }
+        m_file.writeAt(m_dirtyPages[i], run.data(), run.size());
+        i = j;
+    }
+    m_dirtyPages.clear();
+    // The roots last: a root never names a page that is not written yet.
+    std::vector<Tag*> roots;
+    roots.swap(m_dirtyRoots);
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    for (Tag* t : roots)
+        writeHeaderRoot(*t);
+}
+
+void CdxIndex::insertBatch(const RecordSource& records) {
+    UpdateGuard guard([this] {
+        m_deferWrites = false;
+        m_dirtyPages.clear();
+        m_dirtyRoots.clear();
+        forgetAll();
+    });
+    refresh();
+    for (auto& tp : m_tags)
+        requireWritable(*tp);
+    using Keyed = std::pair<std::string, std::uint32_t>; // key, record number
+    std::vector<std::vector<Keyed>> keys(m_tags.size());
+    records([&](const RecordView& r) {
+        for (std::size_t i = 0; i < m_tags.size(); ++i) {
+            const Tag& t = *m_tags[i];
+            if (!t.forExpr || t.forExpr->test(r))
+                keys[i].emplace_back(t.keyExpr->key(r), r.recNo());
+        }
+    });
+    for (std::size_t i = 0; i < m_tags.size(); ++i) {
+        Tag& t = *m_tags[i];
+        std::sort(keys[i].begin(), keys[i].end()); // bytes unsigned, then record number
+        if (!t.info.def.candidate)
+            continue;
+        for (std::size_t k = 0; k < keys[i].size(); ++k)
+            if ((k > 0 && keys[i][k - 1].first == keys[i][k].first) ||
+                containsKey(t, keys[i][k].first, keys[i][k].second))
+                throw Failure(kUniquenessViolated,
+                              "Uniqueness of index " + t.info.def.name + " is violated");
+    }
+    bumpCounter();
+    m_deferWrites = true;
+    for (std::size_t i = 0; i < m_tags.size(); ++i) {
+        Tag& t = *m_tags[i];
+        for (std::size_t k = 0; k < keys[i].size(); ++k) {
+            const auto& [key, rec] = keys[i][k];
+            // A unique tag: the lowest record of a new key stands for it.
+            if (t.info.def.unique &&
+                ((k > 0 && keys[i][k - 1].first == key) || containsKey(t, key, rec)))
+                continue;
+            insertEntry(t, key, rec);
+        }
+    }
+    writeDeferred();
 }
 
 void CdxIndex::removeFromUnique(Tag& t, const std::string& key, std::uint32_t rec,

@@ -202,6 +202,12 @@ public:
     // other record with that key, which then represents it; without it the
     // key is left out until the next rebuild (verify reports it).
     void insert(const RecordView& record);
+    // The keys of many new records (a bulk append) in one update: every
+    // tag's keys sorted, merged into the tree in the cache, and each changed
+    // page written once, in file order, the tag roots that moved after them
+    // (one counter bump before). Candidate keys that are held already or
+    // come twice refuse before anything is written.
+    void insertBatch(const RecordSource& records);
     void remove(const RecordView& record, const RecordSource* table = nullptr);
     // A record changed: old keys out, new keys in, for the tags whose key or
     // FOR result changed. `before` and `after` have the same record number.
@@ -284,11 +290,18 @@ private:
     void bumpCounter();
     void requireWritable(const Tag& t) const;
     void writeHeaderRoot(Tag& t);
+    // Writes what a batch update left in the cache (see insertBatch).
+    void writeDeferred();
 
     // Tree operations on one tag (ascending physical order).
     std::uint32_t descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
                           std::vector<PathStep>* path, NodePtr& leaf);
     bool containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec);
+    // Walks the cached paths of several (tag, key) pairs side by side, level
+    // by level, asking the processor for each next page early, so that the
+    // memory waits of the tags overlap; reads nothing from the file and
+    // changes nothing (the updates that follow find their pages warm).
+    void warmPaths(const std::vector<std::pair<std::size_t, std::string>>& keys, std::uint32_t rec);
     void insertEntry(Tag& t, const std::string& key, std::uint32_t rec);
     bool removeEntry(Tag& t, const std::string& key, std::uint32_t rec);
     void updateParents(Tag& t, std::vector<PathStep>& path, Entry last);
@@ -319,6 +332,11 @@ private:
     std::vector<std::unique_ptr<Tag>> m_tags;
     struct PageCache;
     std::unique_ptr<PageCache> m_cache;
+    // While a batch update runs, pages and tag roots change in the cache
+    // only; these say what writeDeferred() must write.
+    bool m_deferWrites = false;
+    std::vector<std::uint32_t> m_dirtyPages;
+    std::vector<Tag*> m_dirtyRoots;
 };
 
 } // namespace cofferly::tablestore::cdx

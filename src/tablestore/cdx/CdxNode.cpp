@@ -157,6 +157,103 @@ bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page) {
     return true;
 }
 
+bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength, char fill) {
+    const auto& es = node.entries;
+    const std::size_t count = es.size(); // after the insert
+    std::uint8_t* p = page.data();
+    if (count < 2 || pos >= count || bytes::le16(p + 2) != count - 1)
+        return false;
+    std::uint32_t maxRec = 0;
+    for (const Entry& e : es)
+        maxRec = std::max(maxRec, e.recNo);
+    const int bits = bitLength(static_cast<std::uint64_t>(keyLength));
+    const int eb = leafEntryBytes(keyLength, maxRec, false);
+    const int recBits = 8 * eb - 2 * bits;
+    if (eb > 8 || recBits > 32 || recBits < bitLength(maxRec) || p[23] != eb || p[20] != recBits ||
+        p[21] != bits || p[22] != bits)
+        return false;
+    const std::uint64_t entryMask =
+        eb == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * eb)) - 1;
+    auto readEntry = [&](std::size_t i) {
+        const std::size_t at = kLeafHeaderSize + i * static_cast<std::size_t>(eb);
+        std::uint64_t e = 0;
+        if (at + 8 <= kPageSize) // one load where the page has room for it
+            return bytes::le64(p + at) & entryMask;
+        for (int b = 0; b < eb; ++b)
+            e |= std::uint64_t(p[at + static_cast<std::size_t>(b)]) << (8 * b);
+        return e;
+    };
+    const std::uint64_t fieldMask = (std::uint64_t(1) << bits) - 1;
+    auto stored = [&](std::uint64_t e, std::size_t i) { // key bytes entry i keeps
+        const int dup = i == 0 ? 0 : static_cast<int>((e >> recBits) & fieldMask);
+        const int trail = static_cast<int>((e >> (recBits + bits)) & fieldMask);
+        return keyLength - dup - trail;
+    };
+    // Old layout: key bytes of entries before `pos` end at `boundary`; the
+    // entry now at pos + 1 (old pos) kept `oldNext` bytes; the rest below.
+    const std::size_t oldCount = count - 1;
+    int boundary = static_cast<int>(kPageSize);
+    for (std::size_t i = 0; i < pos; ++i)
+        boundary -= stored(readEntry(i), i);
+    int low = boundary; // lowest key byte of the old page
+    for (std::size_t i = pos; i < oldCount; ++i)
+        low -= stored(readEntry(i), i);
+    const int oldNext = pos < oldCount ? stored(readEntry(pos), pos) : 0;
+    if (low < kLeafHeaderSize + static_cast<int>(oldCount) * eb)
+        return false; // not a layout this encoder wrote
+
+    auto dupAndTrail = [&](std::size_t i, int& dup, int& trail) {
+        trail = trailingFill(es[i].key, fill);
+        dup = i == 0 ? 0
+                     : dupCount(es[i - 1].key, trailingFill(es[i - 1].key, fill), es[i].key, trail,
+                                keyLength);
+    };
+    int newDup, newTrail, nextDup = 0, nextTrail = 0;
+    dupAndTrail(pos, newDup, newTrail);
+    const int newBytes = keyLength - newDup - newTrail;
+    int nextBytes = 0;
+    if (pos + 1 < count) {
+        dupAndTrail(pos + 1, nextDup, nextTrail);
+        nextBytes = keyLength - nextDup - nextTrail;
+    }
+    const int delta = newBytes + nextBytes - oldNext; // key area growth
+    const int newLow = low - delta;
+    if (newLow < kLeafHeaderSize + static_cast<int>(count) * eb)
+        return false;
+
+    // Keys of the entries after pos + 1 move down by `delta`.
+    const int restTop = boundary - oldNext;
+    std::memmove(p + newLow, p + low, static_cast<std::size_t>(restTop - low));
+    int at = boundary - newBytes;
+    std::memcpy(p + at, es[pos].key.data() + newDup, static_cast<std::size_t>(newBytes));
+    if (pos + 1 < count) {
+        at -= nextBytes;
+        std::memcpy(p + at, es[pos + 1].key.data() + nextDup, static_cast<std::size_t>(nextBytes));
+    }
+    // Entries from pos move up by one slot.
+    std::uint8_t* entries = p + kLeafHeaderSize;
+    std::memmove(entries + (pos + 1) * static_cast<std::size_t>(eb),
+                 entries + pos * static_cast<std::size_t>(eb),
+                 (oldCount - pos) * static_cast<std::size_t>(eb));
+    auto writeEntry = [&](std::size_t i, int dup, int trail) {
+        const std::uint64_t e = std::uint64_t(es[i].recNo) | (std::uint64_t(dup) << recBits) |
+                                (std::uint64_t(trail) << (recBits + bits));
+        for (int b = 0; b < eb; ++b)
+            entries[i * static_cast<std::size_t>(eb) + static_cast<std::size_t>(b)] =
+                static_cast<std::uint8_t>(e >> (8 * b));
+    };
+    writeEntry(pos, newDup, newTrail);
+    if (pos + 1 < count)
+        writeEntry(pos + 1, nextDup, nextTrail);
+    // The bytes between the entries and the keys stay zero, as encodeLeaf leaves them.
+    const int freeBytes = newLow - (kLeafHeaderSize + static_cast<int>(count) * eb);
+    std::memset(p + kLeafHeaderSize + count * static_cast<std::size_t>(eb), 0,
+                static_cast<std::size_t>(freeBytes));
+    bytes::putLe16(p + 2, static_cast<std::uint32_t>(count));
+    bytes::putLe16(p + 12, static_cast<std::uint32_t>(freeBytes));
+    return true;
+}
+
 int interiorCapacity(int keyLength) {
     return 500 / (keyLength + 8);
 }

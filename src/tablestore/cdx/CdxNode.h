@@ -196,6 +196,12 @@ int leafEntryBytes(int keyLength, std::uint32_t maxRec, bool empty);
 
 // Encodes a leaf; false when the entries do not fit.
 bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page);
+// `page` holds the encoding of a leaf; `node` is that leaf with one entry
+// inserted at `pos`. Patches the page to the encoding of `node` (the bytes
+// encodeLeaf would write, moving only the entries after `pos`) and answers
+// true; false, the page unusable, when the entries no longer fit or the
+// page's entry layout is not the one encodeLeaf would choose now.
+bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength, char fill);
 // Encodes an interior node; false when the entries do not fit.
 bool encodeInterior(const Node& node, int keyLength, Page& page);
 int interiorCapacity(int keyLength);

@@ -3,6 +3,8 @@
 #include "CdxIndexImpl.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace cofferly::tablestore::cdx {
 
@@ -21,25 +23,123 @@ std::size_t lowerBound(const std::vector<Entry>& entries, std::string_view key, 
 
 } // namespace
 
+// Interior pages are searched as stored: their entries have a fixed width
+// (key, record number, child), so a binary search reads the cached page
+// without building a node. The page in the cache always matches its node
+// (every edit stores the encoded page with it).
 std::uint32_t CdxIndex::descend(const Tag& t, std::string_view key, std::uint32_t rec, bool prefix,
                                 std::vector<PathStep>* path, NodePtr& leaf) {
     requireTree(t);
+    const std::size_t kl = static_cast<std::size_t>(t.info.keyLength);
+    const std::size_t stride = kl + 8;
     std::uint32_t off = t.header.root;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        leaf = node(off, t);
-        if (leaf->isLeaf())
-            return off;
-        if (leaf->entries.empty())
+        const Page& p = page(off);
+        const std::uint8_t* b = p.data();
+        if ((bytes::le16(b) & kAttrLeaf) != 0 || kl == 0 || kl > 240) {
+            leaf = node(off, t); // checks the layout; a leaf ends the walk
+            if (leaf->isLeaf())
+                return off;
+        }
+        const std::size_t count = bytes::le16(b + 2);
+        if (count == 0)
             corrupt("tag " + t.info.def.name + ": empty interior node at " + std::to_string(off));
-        std::size_t i = lowerBound(leaf->entries, key, rec, prefix);
-        if (i == leaf->entries.size())
-            i = leaf->entries.size() - 1;
+        if (12 + count * stride > kPageSize)
+            corrupt("tag " + t.info.def.name + ", node at " + std::to_string(off) +
+                    ": interior key count " + std::to_string(count) + " does not fit the page");
+        auto entryKey = [&](std::size_t i) {
+            return std::string_view(reinterpret_cast<const char*>(b + 12 + i * stride), kl);
+        };
+        std::size_t lo = 0, hi = count; // first entry not below the target
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            const bool below =
+                prefix ? comparePrefix(entryKey(mid), key) < 0
+                       : compareEntry(entryKey(mid), bytes::be32(b + 12 + mid * stride + kl), key,
+                                      rec) < 0;
+            if (below)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        std::size_t i = lo == count ? count - 1 : lo;
         if (path)
             path->push_back({off, i});
-        off = leaf->entries[i].child;
+        off = bytes::be32(b + 12 + i * stride + kl + 4);
     }
     corrupt("tag " + t.info.def.name + ": tree is deeper than " + std::to_string(kMaxDepth) +
             " levels (a loop?)");
+}
+
+void CdxIndex::warmPaths(const std::vector<std::pair<std::size_t, std::string>>& keys,
+                         std::uint32_t rec) {
+    auto prefetch = [](const void* p, std::size_t n) {
+        for (std::size_t o = 0; o < n; o += 64)
+            __builtin_prefetch(static_cast<const char*>(p) + o);
+    };
+    struct Walk {
+        const Tag* tag = nullptr;
+        std::string_view key;
+        std::uint32_t off = 0;
+        const CacheSlot* slot = nullptr;
+        bool active = true;
+    };
+    // A handful of tags is the rule: their walks live on the stack.
+    constexpr std::size_t kMostWalks = 16;
+    std::array<Walk, kMostWalks> walkSpace;
+    std::size_t walkCount = 0;
+    for (const auto& [i, k] : keys) {
+        const Tag& t = *m_tags[i];
+        if (t.damage.empty() && walkCount < kMostWalks)
+            walkSpace[walkCount++] = {&t, k, t.header.root};
+    }
+    const std::span<Walk> walks(walkSpace.data(), walkCount);
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        bool any = false;
+        for (Walk& w : walks) { // every next page asked for first
+            if (!w.active)
+                continue;
+            w.slot = m_cache->find(w.off);
+            if (!w.slot) {
+                w.active = false;
+                continue;
+            }
+            prefetch(w.slot->page.data(), kPageSize);
+            any = true;
+        }
+        if (!any)
+            return;
+        for (Walk& w : walks) { // then each one step down
+            if (!w.active)
+                continue;
+            const std::uint8_t* b = w.slot->page.data();
+            const std::size_t kl = static_cast<std::size_t>(w.tag->info.keyLength);
+            const std::size_t stride = kl + 8;
+            const std::size_t count = bytes::le16(b + 2);
+            if ((bytes::le16(b) & kAttrLeaf) != 0 || count == 0 ||
+                12 + count * stride > kPageSize) {
+                // A leaf (or a page descend will judge): its decoded entries next.
+                if (const Node* n = w.slot->node.get()) {
+                    prefetch(n, sizeof(Node));
+                    if (!n->entries.empty())
+                        prefetch(n->entries.data(), n->entries.size() * sizeof(Entry));
+                }
+                w.active = false;
+                continue;
+            }
+            std::size_t lo = 0, hi = count;
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                const std::string_view k(reinterpret_cast<const char*>(b + 12 + mid * stride), kl);
+                if (compareEntry(k, bytes::be32(b + 12 + mid * stride + kl), w.key, rec) < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            const std::size_t i = lo == count ? count - 1 : lo;
+            w.off = bytes::be32(b + 12 + i * stride + kl + 4);
+        }
+    }
 }
 
 bool CdxIndex::containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec) {
@@ -153,6 +253,7 @@ void CdxIndex::insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32
 
 void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
     std::vector<PathStep> path;
+    path.reserve(8);
     std::uint32_t off;
     {
         NodePtr found;
@@ -164,8 +265,11 @@ void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
         return; // already there
     leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(pos), {key, rec, 0});
     bool isLast = pos + 1 == leaf.entries.size();
-    Page p;
-    if (encodeLeaf(leaf, t.info.keyLength, t.fill, p)) {
+    // The page as stored, patched where the entry goes in; the whole leaf
+    // is encoded only when that cannot be done (a wider entry layout).
+    Page p = page(off);
+    if (insertIntoLeaf(p, leaf, pos, t.info.keyLength, t.fill) ||
+        encodeLeaf(leaf, t.info.keyLength, t.fill, p)) {
         storeEncoded(off, t, p, leaf);
         if (isLast)
             updateParents(t, path, lastOf(leaf));

@@ -32,6 +32,19 @@
 //    A crash before the count is written leaves the old count (the bytes
 //    after it are overwritten by the next append); a crash after it leaves
 //    an index that `dbftool verify` reports and `dbftool reindex` repairs.
+//    Bulk append (appendBatch): under the header lock re-read the header,
+//    write the autoincrement counters, then every record of the batch and
+//    the 0x1A marker after the last (consecutive writes), then the header
+//    once (count, date), then the batch's keys, sorted, into every tag in
+//    one index update under the index lock (one counter bump; each changed
+//    page written once, in file order, after it the tag roots that moved).
+//    Interruption: a crash or failed write before the header leaves the
+//    old count, so the batch is cleanly absent (its bytes past the count
+//    are overwritten by the next append, cut off by reindex); from the
+//    header on the whole batch is counted, and an index left incomplete is
+//    what `dbftool verify` reports and `dbftool reindex` completes. A batch
+//    is never counted in part. Other appenders wait for the header lock
+//    while a batch is written (keep batches well below the lock timeout).
 // 2. Change: under the record lock re-read the record, write new memo
 //    values (always appended, never in place), then the record, then the
 //    tags. An old memo value stays intact until the file is rebuilt.
@@ -57,6 +70,7 @@
 #include "tablestore/table/WorkArea.h"
 
 #include <set>
+#include <span>
 
 namespace cofferly::tablestore {
 
@@ -140,9 +154,14 @@ protected:
     std::uint32_t
     storeAppend(std::string& rec,
                 const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) override;
+    std::uint32_t
+    storeAppendBatch(std::vector<std::string>& recs,
+                     const std::function<void(std::uint32_t, const std::vector<std::string>&)>&
+                         indexUpdate) override;
     std::shared_ptr<void> holdIndex() override;
     void indexRecord(std::uint32_t recno, const std::string* oldRec,
                      const std::string& newRec) override;
+    void indexBatch(std::uint32_t first, const std::vector<std::string>& recs) override;
 
 private:
     DbfTable(std::string alias, std::string path, DbfLayout layout, AccessSettings* settings);
@@ -158,6 +177,11 @@ private:
     std::uint32_t freshCount() const;
     // The header's count as it is on disk now (no trust in m_layout).
     std::uint32_t readCount() const;
+    // Under the header lock: fills the autoincrement fields of `recs` (the
+    // next records) and writes the advanced counters.
+    void giveCounters(std::span<std::string> recs);
+    // Under the header lock: the last-update stamp and `count` into the header.
+    void writeHeaderCount(std::uint32_t count);
     // Copies `n` bytes at `off` out of the mapping; false when the caller
     // must read with pread instead: no mapping, beyond the file even after
     // looking at its size again, or the file proved shorter than last seen
@@ -194,6 +218,7 @@ private:
     bool m_indexHeld = false;
     std::set<std::uint32_t> m_lockedRecords;
     int m_lockTimeoutMs = 10000;
+    std::string m_appendBuffer; // a record and the end marker, reused by every append
 };
 
 // The file beside `path` with extension `ext` ("fpt", "cdx"), found without

@@ -4,6 +4,7 @@
 #include "tablestore/text/Text.h"
 
 #include <algorithm>
+#include <set>
 
 namespace cofferly::tablestore {
 
@@ -437,10 +438,7 @@ void WorkArea::recall() {
     writeCurrent([](std::string& rec) { rec[0] = static_cast<char>(kActiveMark); }, "recall");
 }
 
-void WorkArea::appendRecord(std::string rec) {
-    checkKeys(rec, 0);
-    std::uint32_t recno = storeAppend(
-        rec, [this](std::uint32_t n, const std::string& r) { updateIndexes(n, nullptr, r); });
+void WorkArea::standOnAppended(std::uint32_t recno, const std::string& rec) {
     m_recno = recno;
     m_here.reset();
     m_eof = false;
@@ -451,13 +449,19 @@ void WorkArea::appendRecord(std::string rec) {
     m_recOf = recno;
 }
 
+void WorkArea::appendRecord(std::string rec) {
+    checkKeys(rec, 0);
+    std::uint32_t recno = storeAppend(
+        rec, [this](std::uint32_t n, const std::string& r) { updateIndexes(n, nullptr, r); });
+    standOnAppended(recno, rec);
+}
+
 void WorkArea::appendBlank() {
     checkWritable("append blank");
     appendRecord(blankRecord(m_layout));
 }
 
-void WorkArea::appendFrom(const std::vector<std::pair<std::string, FieldValue>>& values) {
-    checkWritable("append");
+std::string WorkArea::buildRecord(const std::vector<std::pair<std::string, FieldValue>>& values) {
     std::string rec = blankRecord(m_layout);
     for (const auto& [name, v] : values) {
         int i = fieldIndex(name);
@@ -468,7 +472,67 @@ void WorkArea::appendFrom(const std::vector<std::pair<std::string, FieldValue>>&
             continue; // the counter gives the value
         encodeField(m_layout, f, rec, v, *m_cp, memoWriter(), m_path);
     }
-    appendRecord(std::move(rec));
+    return rec;
+}
+
+void WorkArea::appendFrom(const std::vector<std::pair<std::string, FieldValue>>& values) {
+    checkWritable("append");
+    appendRecord(buildRecord(values));
+}
+
+std::uint32_t WorkArea::appendBatch(const std::vector<NewRecord>& records) {
+    checkWritable("append");
+    std::vector<std::string> recs;
+    recs.reserve(records.size());
+    for (const NewRecord& r : records) {
+        recs.push_back(buildRecord(r.values));
+        if (r.deleted)
+            recs.back()[0] = static_cast<char>(kDeletedMark);
+    }
+    // Every record is checked against the tags before any is written; a
+    // candidate key may not come twice within the batch either.
+    std::vector<std::set<std::string>> candidateKeys(m_orders.size());
+    for (const std::string& rec : recs) {
+        checkKeys(rec, 0);
+        for (std::size_t i = 0; i < m_orders.size(); ++i) {
+            const Order& o = *m_orders[i];
+            if (!o.tag().candidate)
+                continue;
+            if (auto key = keyFor(o, rec, 0); key && !candidateKeys[i].insert(*key).second)
+                fail(err::kUniquenessViolated, m_path, "write",
+                     "uniqueness of index " + o.tag().name + " is violated");
+        }
+    }
+    if (recs.empty())
+        return recCount() + 1;
+    const std::uint32_t first =
+        storeAppendBatch(recs, [this](std::uint32_t from, const std::vector<std::string>& written) {
+            if (m_orders.empty())
+                return;
+            auto hold = holdIndex();
+            indexBatch(from, written);
+        });
+    standOnAppended(first + static_cast<std::uint32_t>(recs.size()) - 1, recs.back());
+    return first;
+}
+
+void WorkArea::indexBatch(std::uint32_t first, const std::vector<std::string>& recs) {
+    for (std::size_t i = 0; i < recs.size(); ++i)
+        indexRecord(first + static_cast<std::uint32_t>(i), nullptr, recs[i]);
+}
+
+std::uint32_t WorkArea::storeAppendBatch(
+    std::vector<std::string>& recs,
+    const std::function<void(std::uint32_t, const std::vector<std::string>&)>& indexUpdate) {
+    std::uint32_t first = 0;
+    for (std::string& rec : recs) {
+        const std::uint32_t n = storeAppend(rec, [&](std::uint32_t recno, const std::string& r) {
+            indexUpdate(recno, std::vector<std::string>{r});
+        });
+        if (first == 0)
+            first = n;
+    }
+    return first;
 }
 
 } // namespace cofferly::tablestore

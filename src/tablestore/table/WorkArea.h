@@ -72,6 +72,7 @@ public:
 
     void appendBlank() override;
     void appendFrom(const std::vector<std::pair<std::string, FieldValue>>& values) override;
+    std::uint32_t appendBatch(const std::vector<NewRecord>& records) override;
     void replace(int field, const FieldValue& v) override;
     using Table::replace;
     void deleteRecord() override;
@@ -107,12 +108,22 @@ protected:
     virtual std::uint32_t
     storeAppend(std::string& rec,
                 const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) = 0;
+    // Appends the records of a batch (autoincrement fields filled in here)
+    // and calls `indexUpdate(first, recs)` while the appends are still
+    // serialised; returns the first record number. The default appends
+    // them one at a time.
+    virtual std::uint32_t storeAppendBatch(
+        std::vector<std::string>& recs,
+        const std::function<void(std::uint32_t, const std::vector<std::string>&)>& indexUpdate);
     // Brackets every change of the tag orders (the index lock).
     virtual std::shared_ptr<void> holdIndex() { return nullptr; }
     // Brings every tag in line with a changed (oldRec) or new (null) record;
     // the default updates each order entry by entry.
     virtual void indexRecord(std::uint32_t recno, const std::string* oldRec,
                              const std::string& newRec);
+    // The keys of the new records first.. into every tag (under holdIndex);
+    // the default indexes them one at a time.
+    virtual void indexBatch(std::uint32_t first, const std::vector<std::string>& recs);
 
     // --- helpers for subclasses
     void addOrder(std::unique_ptr<Order> order) { m_orders.push_back(std::move(order)); }
@@ -156,6 +167,10 @@ private:
     void updateIndexes(std::uint32_t recno, const std::string* oldRec, const std::string& newRec);
     void writeCurrent(const std::function<void(std::string&)>& change, std::string_view operation);
     void appendRecord(std::string rec);
+    // A new record from values by field name (autoincrement fields left for
+    // the counter).
+    std::string buildRecord(const std::vector<std::pair<std::string, FieldValue>>& values);
+    void standOnAppended(std::uint32_t recno, const std::string& rec);
 
     AccessSettings m_ownSettings;
     AccessSettings* m_settings;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace cofferly::tablestore::cdx;
 namespace bytes = cofferly::tablestore::bytes;
 
@@ -184,4 +187,62 @@ TEST(CdxNode, KeysMoveBetweenInlineAndHeapStorage) {
     EXPECT_EQ(moved, longText);
     moved = copy;
     EXPECT_EQ(moved, "AB");
+}
+
+// Patching a leaf for one more entry writes exactly what encoding the
+// whole leaf writes, wherever the entry goes: first, last, between equal
+// keys, beside keys with more or less trailing fill; and it gives up
+// (false) when the entry width must grow or the page is full.
+TEST(CdxNode, LeafInsertPatchEqualsAFullEncode) {
+    struct Case {
+        const char* name;
+        int keyLength;
+        char fill;
+        std::vector<std::string> pool; // keys drawn at random
+    } cases[] = {
+        {"text", 10, ' ', {"A", "AB", "ABC", "ABCDEFGHIJ", "B", "BA", "", "ZZZZ", "AB  X"}},
+        {"numbers", 4, '\0', {intKey(0), intKey(1), intKey(256), intKey(70000), intKey(5)}},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int patched = 0, refused = 0;
+        for (int round = 0; round < 200; ++round) {
+            Node leaf;
+            leaf.attr = 3;
+            Page page;
+            ASSERT_TRUE(encodeLeaf(leaf, c.keyLength, c.fill, page));
+            for (int i = 0; i < 400; ++i) {
+                std::string k = c.pool[rng() % c.pool.size()];
+                k.resize(static_cast<std::size_t>(c.keyLength), c.fill);
+                // Record numbers mostly small, now and then past a byte boundary.
+                const std::uint32_t rec = rng() % 8 == 0 ? 200 + rng() % 70000 : 1 + rng() % 200;
+                Entry e{k, rec, 0};
+                auto at =
+                    std::lower_bound(leaf.entries.begin(), leaf.entries.end(), e,
+                                     [](const Entry& a, const Entry& b) {
+                                         return compareEntry(a.key, a.recNo, b.key, b.recNo) < 0;
+                                     });
+                const std::size_t pos = static_cast<std::size_t>(at - leaf.entries.begin());
+                Node next = leaf;
+                next.entries.insert(next.entries.begin() + static_cast<std::ptrdiff_t>(pos), e);
+                Page want;
+                const bool fits = encodeLeaf(next, c.keyLength, c.fill, want);
+                Page got = page;
+                if (insertIntoLeaf(got, next, pos, c.keyLength, c.fill)) {
+                    ASSERT_TRUE(fits) << "patched a leaf that does not fit, entry " << i;
+                    ASSERT_EQ(got, want) << "entry " << i << " at " << pos;
+                    ++patched;
+                } else {
+                    ++refused;
+                }
+                if (!fits)
+                    break;
+                leaf = std::move(next);
+                page = want;
+            }
+        }
+        EXPECT_GT(patched, 1000);
+        EXPECT_GT(refused, 10); // full pages and wider entries were met
+    }
 }

@@ -3,6 +3,8 @@
 #include "Commands.h"
 #include "support/TempFolder.h"
 
+#include "tablestore/Table.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -266,6 +268,40 @@ TEST_F(Dbftool, AppendRefusesWhatItWouldCutOrReplace) {
         EXPECT_FALSE(has(d.out, "after"));
     }
     EXPECT_EQ(tool({"verify", t}).code, 0);
+}
+
+// Input longer than one batch of the bulk append: the counter numbers every
+// record once and in order, deleted marks are kept, and a bad line after the
+// first batch still stops right there with every line before it written.
+TEST_F(Dbftool, AppendPastOneBatchStopsAtTheBadLineWithEveryLineBeforeIt) {
+    const std::string t = file("many.dbf");
+    ASSERT_EQ(tool({"create", t, "--field", "id:I:4:0:autoinc", "--field", "name:C:12", "--tag",
+                    "name:name"})
+                  .code,
+              0);
+    constexpr int kGood = 12345;
+    std::string input;
+    for (int i = 1; i <= kGood; ++i)
+        input += "{\"NAME\":\"n" + std::to_string(i) + "\"" +
+                 (i % 1000 == 3 ? ",\"deleted\":true" : "") + "}\n";
+    input += "{\"NAME\":\"much too long here\"}\n{\"NAME\":\"after\"}\n";
+    Result r = tool({"append", t}, input);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(has(r.err, "line 12346: field NAME: 18 characters do not fit in 12")) << r.err;
+    EXPECT_TRUE(has(r.err, "12345 records appended before line 12346, nothing from it or after it"))
+        << r.err;
+    EXPECT_EQ(tool({"verify", t}).code, 0);
+    auto table = cofferly::tablestore::openTable(t, cofferly::tablestore::OpenMode::ReadOnly);
+    ASSERT_EQ(table->recCount(), std::uint32_t(kGood));
+    table->settings().deletedHidden = false;
+    int n = 0;
+    for (table->goTop(); !table->eof(); table->skip()) {
+        ++n;
+        ASSERT_EQ(table->number("id").toInt(), n);
+        ASSERT_EQ(table->trimmed("name"), "n" + std::to_string(n));
+        ASSERT_EQ(table->deleted(), n % 1000 == 3) << n;
+    }
+    EXPECT_EQ(n, kGood);
 }
 
 // Past the file-size limit the tool says how many records it wrote instead of

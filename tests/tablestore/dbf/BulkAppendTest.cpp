@@ -1,0 +1,254 @@
+// Bulk appends (Table::appendBatch): the records and their keys as single
+// appends would leave them, a batch counted whole or not at all when the
+// writer is killed at any write, and batches beside single appends of
+// other processes in one shared table.
+
+#include "FaultPlan.h"
+#include "TestSupport.h"
+
+#include "tablestore/table/DbfTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+#include <unistd.h>
+
+namespace cofferly::tablestore::test {
+namespace {
+
+// Three tags, one on a long text so that leaves split often, and a memo.
+std::string makeLedger(const TempDir& dir) {
+    const std::string path = dir.file("ledger.dbf");
+    createTable(path,
+                {fieldDef("who", FieldType::Character, 8), fieldDef("seq", FieldType::Numeric, 8),
+                 fieldDef("text", FieldType::Character, 40), fieldDef("note", FieldType::Memo)},
+                {tagDef("seq", "seq"), tagDef("who", "who+STR(seq,8)"), tagDef("text", "text")});
+    return path;
+}
+
+std::string textFor(const std::string& who, int seq) {
+    std::string t = std::to_string((seq * 7919) % 10007) + who + std::to_string(seq);
+    t.resize(40, '.');
+    return t;
+}
+
+Table::NewRecord ledgerRecord(const std::string& who, int seq, bool withNote = true) {
+    Table::NewRecord r{{{"who", who}, {"seq", Decimal::fromInt(seq)}, {"text", textFor(who, seq)}},
+                       false};
+    if (withNote)
+        r.values.emplace_back("note", who + " " + std::to_string(seq));
+    return r;
+}
+
+std::vector<Table::NewRecord> ledgerBatch(const std::string& who, const std::vector<int>& seqs,
+                                          bool withNote = true) {
+    std::vector<Table::NewRecord> b;
+    for (int s : seqs)
+        b.push_back(ledgerRecord(who, s, withNote));
+    return b;
+}
+
+std::unique_ptr<DbfTable> openDbf(const std::string& path, OpenMode mode = OpenMode::Shared) {
+    auto t = DbfTable::open(path, mode, nullptr, {});
+    t->setLockTimeout(20000);
+    return t;
+}
+
+std::string firstOf(const std::vector<std::string>& v) {
+    return v.empty() ? std::string() : v.front();
+}
+
+// who/seq of every record, each exactly once in each tag and in key order.
+std::multiset<std::string> recordsInEveryTag(Table& t) {
+    ShowDeleted all(t);
+    std::multiset<std::string> byRecord;
+    for (t.setOrder(""), t.goTop(); !t.eof(); t.skip())
+        byRecord.insert(t.trimmed("who") + "/" + t.number("seq").toString());
+    for (const char* tag : {"seq", "who", "text"}) {
+        SCOPED_TRACE(tag);
+        t.setOrder(tag);
+        std::multiset<std::string> inTag;
+        std::string last;
+        for (t.goTop(); !t.eof(); t.skip()) {
+            inTag.insert(t.trimmed("who") + "/" + t.number("seq").toString());
+            const std::string key = std::string(tag) == "seq" ? str(t.number("seq").toInt(), 8)
+                                    : std::string(tag) == "who"
+                                        ? t.text("who") + str(t.number("seq").toInt(), 8)
+                                        : t.text("text");
+            EXPECT_LE(last, key) << "out of order at record " << t.recNo();
+            last = key;
+        }
+        EXPECT_EQ(inTag, byRecord);
+    }
+    t.setOrder("");
+    return byRecord;
+}
+
+TEST(BulkAppend, LeavesWhatSingleAppendsWouldAndRefusesDuplicateCandidatesWhole) {
+    TempDir dir;
+    const std::string path = makeLedger(dir);
+    auto t = openDbf(path);
+    for (int i = 0; i < 300; ++i)
+        t->appendFrom(ledgerRecord("a", i * 10).values);
+    // Keys that fall between the existing ones, in no order, one marked.
+    std::vector<int> seqs(3000);
+    std::iota(seqs.begin(), seqs.end(), 0);
+    std::shuffle(seqs.begin(), seqs.end(), std::mt19937(7));
+    auto batch = ledgerBatch("b", seqs);
+    batch[5].deleted = true;
+    EXPECT_EQ(t->appendBatch(batch), 301u);
+    EXPECT_EQ(t->recNo(), 3300u);
+    EXPECT_EQ(t->recCount(), 3300u);
+    EXPECT_EQ(t->number("seq").toInt(), seqs.back());
+    t.reset();
+
+    auto x = openDbf(path, OpenMode::Exclusive);
+    EXPECT_EQ(firstOf(x->verify()), "");
+    EXPECT_EQ(recordsInEveryTag(*x).size(), 3300u);
+    x->go(301 + 5);
+    EXPECT_TRUE(x->deleted());
+    x->go(301 + 17);
+    EXPECT_EQ(x->text("note"), "b " + std::to_string(seqs[17]));
+    x->setOrder("who");
+    EXPECT_TRUE(x->seek("b       " + str(std::int64_t(seqs[42]), 8)));
+    EXPECT_EQ(x->recNo(), 301u + 42);
+    x.reset();
+
+    // A candidate tag: a key already held, or twice in the batch, refuses
+    // the whole batch before anything is written.
+    const std::string cpath = dir.file("codes.dbf");
+    TagDef code = tagDef("code", "code");
+    code.candidate = true;
+    createTable(cpath, {fieldDef("code", FieldType::Character, 6)}, {code});
+    auto c = openDbf(cpath);
+    c->appendBatch({{{{"code", std::string("A1")}}}, {{{"code", std::string("A2")}}}});
+    for (const char* dup : {"A1", "B1"}) {
+        SCOPED_TRACE(dup);
+        std::vector<Table::NewRecord> b = {{{{"code", std::string("B1")}}},
+                                           {{{"code", std::string(dup)}}}};
+        try {
+            c->appendBatch(b);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), err::kUniquenessViolated);
+            EXPECT_NE(f.message().find("uniqueness of index CODE is violated"), std::string::npos)
+                << f.message();
+        }
+        EXPECT_EQ(c->recCount(), 2u);
+    }
+    EXPECT_EQ(firstOf(c->verify()), "");
+}
+
+// A writer killed at its Nth write, for every N up to the run that ends
+// on its own: the table opens, a batch is counted whole or not at all,
+// verify finds nothing wrong only when every tag holds every record, and
+// after reindex every record of every batch whose call returned is there.
+TEST(BulkAppend, KilledAtEveryWriteLeavesWholeBatchesAndReindexCompletesThem) {
+    constexpr int kBatches = 3, kEach = 150;
+    bool finished = false;
+    for (int at = 1; !finished && at < 400; ++at) {
+        SCOPED_TRACE("killed at write " + std::to_string(at));
+        TempDir dir;
+        const std::string path = makeLedger(dir);
+        {
+            auto t = openDbf(path);
+            for (int i = 0; i < 200; ++i)
+                t->appendFrom(ledgerRecord("pre", i).values);
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t kid = spawn([&] {
+            close(fds[0]);
+            FaultPlan plan(FaultPlan::Act::Kill, at);
+            ScopedFaultHook hook(&plan);
+            auto t = openDbf(path);
+            std::mt19937 rng(static_cast<unsigned>(at));
+            for (int b = 0; b < kBatches; ++b) {
+                std::vector<int> seqs;
+                for (int i = 0; i < kEach; ++i)
+                    seqs.push_back(static_cast<int>(rng() % 100000));
+                // Without memo values: their writes are a single append's.
+                t->appendBatch(ledgerBatch("b" + std::to_string(b), seqs, false));
+                if (write(fds[1], &b, sizeof b) != sizeof b)
+                    _exit(4);
+            }
+        });
+        close(fds[1]);
+        const int code = waitFor(kid);
+        int returned = 0, b;
+        while (read(fds[0], &b, sizeof b) == sizeof b)
+            returned = b + 1;
+        close(fds[0]);
+        ASSERT_TRUE(code == 0 || code == 128 + SIGKILL) << code;
+        finished = code == 0;
+        if (finished) {
+            EXPECT_EQ(returned, kBatches);
+        }
+
+        auto t = openDbf(path, OpenMode::Exclusive);
+        const std::uint32_t n = t->recCount();
+        ASSERT_TRUE(n == 200u + kEach * returned || n == 200u + kEach * (returned + 1)) << n;
+        const auto problems = t->verify();
+        if (n == 200u + kEach * returned) {
+            // Killed before the header: at most the uncounted bytes are left.
+            for (const std::string& p : problems)
+                EXPECT_NE(p.find("(an append that did not finish)"), std::string::npos) << p;
+        }
+        if (problems.empty()) {
+            std::multiset<std::string> all = recordsInEveryTag(*t);
+            EXPECT_EQ(all.size(), n);
+        }
+        t->reindex();
+        EXPECT_EQ(firstOf(t->verify()), "");
+        std::map<std::string, int> perWho;
+        for (const std::string& r : recordsInEveryTag(*t))
+            ++perWho[r.substr(0, r.find('/'))];
+        EXPECT_EQ(perWho["pre"], 200);
+        for (int i = 0; i < returned; ++i)
+            EXPECT_EQ(perWho["b" + std::to_string(i)], kEach) << "batch " << i;
+    }
+    EXPECT_TRUE(finished);
+}
+
+// Four processes appending in batches, four one record at a time, into one
+// shared table: every record once, in every tag, and verify clean.
+TEST(BulkAppend, EightWritersBatchesAndSinglesEveryRecordOnce) {
+    TempDir dir;
+    const std::string path = makeLedger(dir);
+    constexpr int kWriters = 8, kEach = 600, kBatch = 100;
+    std::vector<pid_t> kids;
+    for (int w = 0; w < kWriters; ++w)
+        kids.push_back(spawn([&, w] {
+            auto t = openDbf(path);
+            const std::string who = "w" + std::to_string(w);
+            for (int i = 0; i < kEach;) {
+                if (w % 2 == 0) {
+                    std::vector<int> seqs(kBatch);
+                    std::iota(seqs.begin(), seqs.end(), i);
+                    std::reverse(seqs.begin(), seqs.end());
+                    t->appendBatch(ledgerBatch(who, seqs));
+                    i += kBatch;
+                } else {
+                    t->appendFrom(ledgerRecord(who, i++).values);
+                }
+            }
+        }));
+    for (pid_t k : kids)
+        ASSERT_EQ(waitFor(k), 0);
+    auto t = openDbf(path, OpenMode::Exclusive);
+    EXPECT_EQ(firstOf(t->verify()), "");
+    const std::multiset<std::string> all = recordsInEveryTag(*t);
+    ASSERT_EQ(all.size(), std::size_t(kWriters * kEach));
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kEach; i += 97)
+            EXPECT_EQ(all.count("w" + std::to_string(w) + "/" + std::to_string(i)), 1u);
+}
+
+} // namespace
+} // namespace cofferly::tablestore::test
