@@ -1,5 +1,7 @@
 #include "tablestore/dbf/FieldCodec.h"
 
+#include "tablestore/dbf/FixedNumber.h"
+
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
 
@@ -141,6 +143,19 @@ bool translated(const FieldLayout& f) {
     fail(err::kTypeMismatch, path, "replace " + f.def.name);
 }
 
+Decimal numberField(const FieldLayout& f, std::string_view bytesView, const std::string& path) {
+    if (auto d = fixedFormNumber(bytesView, f.def.decimals))
+        return *d;
+    if (auto d = plainNumber(bytesView, f.def.decimals))
+        return *d;
+    std::string t = trim(bytesView);
+    if (auto d = Decimal::parse(t))
+        return d->scale() <= f.def.decimals ? d->rescaled(f.def.decimals) : *d;
+    // Bytes that are not a number (damage, or the asterisks a writer puts
+    // in a field too narrow for its value) are never read as some number.
+    reportCorruption(err::kNotATable, path, notANumber(f, bytesView));
+}
+
 } // namespace
 
 bool fieldIsNull(const DbfLayout& l, const FieldLayout& f, std::string_view rec) {
@@ -202,14 +217,7 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
     }
     case FieldType::Numeric:
     case FieldType::Float: {
-        if (auto d = plainNumber(bytesView, f.def.decimals))
-            return *d;
-        std::string t = trim(bytesView);
-        if (auto d = Decimal::parse(t))
-            return d->scale() <= f.def.decimals ? d->rescaled(f.def.decimals) : *d;
-        // Bytes that are not a number (damage, or the asterisks a writer puts
-        // in a field too narrow for its value) are never read as some number.
-        reportCorruption(err::kNotATable, path, notANumber(f, bytesView));
+        return numberField(f, bytesView, path);
     }
     case FieldType::Date:
         return cofferly::Date::fromDtos(bytesView);
@@ -253,6 +261,30 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
     }
     }
     return std::string();
+}
+
+Decimal decodeNumber(const DbfLayout& l, const FieldLayout& f, std::string_view rec,
+                     const std::string& path) {
+    if (fieldIsNull(l, f, rec))
+        return Decimal();
+    const unsigned char* p = at(rec, f.offset);
+    switch (f.def.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+        return numberField(f, rec.substr(f.offset, static_cast<std::size_t>(f.def.width)), path);
+    case FieldType::Integer:
+        return Decimal(static_cast<std::int32_t>(bytes::le32(p)), 0);
+    case FieldType::Currency:
+        return Decimal(static_cast<std::int64_t>(bytes::le64(p)), 4);
+    case FieldType::Double: {
+        double d;
+        std::uint64_t u = bytes::le64(p);
+        std::memcpy(&d, &u, sizeof d);
+        return decimalFromDouble(d);
+    }
+    default:
+        fail(err::kTypeMismatch, path, "number of " + f.def.name, "not a numeric field");
+    }
 }
 
 void encodeField(const DbfLayout& l, const FieldLayout& f, std::string& rec, const FieldValue& v,

@@ -343,6 +343,16 @@ void DbfTable::loadRecord(std::uint32_t recno, std::string& out) const {
                          "record " + std::to_string(recno) + " lies beyond the end of the file");
 }
 
+void DbfTable::loadRecords(std::uint32_t first, std::uint32_t n, char* out) const {
+    // One guarded copy for the block; where it cannot serve (no mapping, a
+    // file cut short meanwhile) each record is read alone, and pread reports
+    // the one that is missing.
+    if (n > 0 && withinCount(first + n - 1) &&
+        copyMapped(recordOffset(first), out, static_cast<std::size_t>(n) * m_layout.recordLength))
+        return;
+    WorkArea::loadRecords(first, n, out);
+}
+
 bool DbfTable::withinCount(std::uint32_t recno) const {
     // Only counted records are read through the mapping: bytes past them may
     // be cut off by a repair in another process, and a mapped page past the

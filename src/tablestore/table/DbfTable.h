@@ -130,6 +130,7 @@ public:
 protected:
     std::uint32_t liveCount() const override;
     void loadRecord(std::uint32_t recno, std::string& out) const override;
+    void loadRecords(std::uint32_t first, std::uint32_t n, char* out) const override;
     bool recordDeleted(std::uint32_t recno) const override;
     bool recordStable(std::uint32_t recno) const override;
     const MemoIo* memoReader() const override { return m_memo.isOpen() ? this : nullptr; }
