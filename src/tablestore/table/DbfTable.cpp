@@ -3,6 +3,7 @@
 #include "tablestore/cdx/CdxDefinition.h"
 
 #include "tablestore/io/Bytes.h"
+#include "tablestore/io/EngineChecks.h"
 #include "tablestore/io/Errors.h"
 #include "tablestore/io/LockBytes.h"
 #include "tablestore/table/CdxOrder.h"
@@ -392,15 +393,21 @@ std::uint64_t DbfTable::recordLockOffset(std::uint32_t recno) const {
 std::shared_ptr<void> DbfTable::holdRecord(std::uint32_t recno, std::string_view operation) {
     if (recordStable(recno))
         return nullptr;
+    COFFERLY_ENGINE_CHECK(checks::mayTake(checks::kRecordLock, heldLocks()), "table locking order");
     if (!m_file.lockWait(recordLockOffset(recno), 1, true, m_lockTimeoutMs))
         fail(err::kRecordInUse, m_path, operation,
              "record " + std::to_string(recno) + " is locked by another");
-    return releaser(this, [this, off = recordLockOffset(recno)] { m_file.unlock(off, 1); });
+    m_recordHeld = recno;
+    return releaser(this, [this, off = recordLockOffset(recno)] {
+        m_recordHeld = 0;
+        m_file.unlock(off, 1);
+    });
 }
 
 std::shared_ptr<void> DbfTable::holdHeader(std::string_view operation) {
     if (m_exclusive || m_tableLocked || m_headerHeld)
         return nullptr;
+    COFFERLY_ENGINE_CHECK(checks::mayTake(checks::kHeaderLock, heldLocks()), "table locking order");
     if (!m_file.lockWait(headerLockOffset(), 1, true, m_lockTimeoutMs))
         fail(err::kFileInUse, m_path, operation, "the table header is locked by another");
     m_headerHeld = true;
@@ -426,6 +433,8 @@ void DbfTable::indexRecord(std::uint32_t recno, const std::string* oldRec,
                            const std::string& newRec) {
     if (!m_cdx)
         return;
+    COFFERLY_ENGINE_CHECK(m_exclusive || m_indexHeld,
+                          "table write rules: the index is written under the index lock");
     m_cdx->refresh();
     RawRecordView after(m_layout, newRec, recno, *m_cp, memoReader(), m_path);
     if (oldRec) {
@@ -440,6 +449,8 @@ void DbfTable::indexRecord(std::uint32_t recno, const std::string* oldRec,
 }
 
 void DbfTable::storeRecord(std::uint32_t recno, const std::string& rec) {
+    COFFERLY_ENGINE_CHECK(recordStable(recno) || m_recordHeld == recno,
+                          "table write rule 2: a record is changed under its record lock");
     m_file.writeAt(recordOffset(recno), rec.data(), rec.size());
 }
 
@@ -486,6 +497,8 @@ DbfTable::storeAppend(std::string& rec,
     }
     std::string out = rec;
     out.push_back(static_cast<char>(kEofMarker));
+    COFFERLY_ENGINE_CHECK(m_exclusive || m_tableLocked || m_headerHeld,
+                          "table write rule 1: a record is appended under the header lock");
     m_file.writeAt(recordOffset(recno), out.data(), out.size());
     // Bytes 1-7: the last-update stamp (when the session gives a date), then the count.
     unsigned char hdr[7];
@@ -520,6 +533,7 @@ std::string DbfTable::readMemo(std::uint32_t block) const {
 std::uint32_t DbfTable::writeMemo(std::uint32_t type, std::string_view data) {
     checkWritable("write memo");
     auto header = holdHeader("write memo");
+    COFFERLY_ENGINE_CHECK(checks::mayTake(checks::kMemoLock, heldLocks()), "table locking order");
     return m_memo.append(type, data, m_lockTimeoutMs);
 }
 
