@@ -143,9 +143,10 @@ bool translated(const FieldLayout& f) {
     fail(err::kTypeMismatch, path, "replace " + f.def.name);
 }
 
-Decimal numberField(const FieldLayout& f, std::string_view bytesView, const std::string& path) {
-    if (auto d = fixedFormNumber(bytesView, f.def.decimals))
-        return *d;
+// Every form but the fixed one; apart, so that the fixed form's caller
+// does not pay this one's frame.
+[[gnu::noinline]] Decimal otherNumber(const FieldLayout& f, std::string_view bytesView,
+                                      const std::string& path) {
     if (auto d = plainNumber(bytesView, f.def.decimals))
         return *d;
     std::string t = trim(bytesView);
@@ -154,6 +155,12 @@ Decimal numberField(const FieldLayout& f, std::string_view bytesView, const std:
     // Bytes that are not a number (damage, or the asterisks a writer puts
     // in a field too narrow for its value) are never read as some number.
     reportCorruption(err::kNotATable, path, notANumber(f, bytesView));
+}
+
+Decimal numberField(const FieldLayout& f, std::string_view bytesView, const std::string& path) {
+    if (auto d = fixedFormNumber(bytesView, f.def.decimals))
+        return *d;
+    return otherNumber(f, bytesView, path);
 }
 
 } // namespace

@@ -345,11 +345,13 @@ void DbfTable::loadRecord(std::uint32_t recno, std::string& out) const {
 }
 
 void DbfTable::loadRecords(std::uint32_t first, std::uint32_t n, char* out) const {
-    // One guarded copy for the block; where it cannot serve (no mapping, a
-    // file cut short meanwhile) each record is read alone, and pread reports
-    // the one that is missing.
+    // One guarded copy for the block, or one pread without a mapping; where
+    // neither serves (a file cut short meanwhile) each record is read alone,
+    // and pread reports the one that is missing.
+    const std::size_t bytes = static_cast<std::size_t>(n) * m_layout.recordLength;
     if (n > 0 && withinCount(first + n - 1) &&
-        copyMapped(recordOffset(first), out, static_cast<std::size_t>(n) * m_layout.recordLength))
+        (copyMapped(recordOffset(first), out, bytes) ||
+         (!m_file.mapped() && m_file.readAt(recordOffset(first), out, bytes) == bytes)))
         return;
     WorkArea::loadRecords(first, n, out);
 }

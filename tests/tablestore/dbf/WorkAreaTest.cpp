@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include "tablestore/table/DbfTable.h"
+
 #include <gtest/gtest.h>
 
 namespace cofferly::tablestore::test {
@@ -153,6 +155,12 @@ TEST_P(WorkArea, OnePassSeesWhatTheWalkSees) {
         ShowDeleted all(*t);
         EXPECT_EQ(byPass().size(), rows);
         EXPECT_TRUE(byPass() == byWalk());
+    }
+    // Where the system refuses the mapping, blocks are read with pread.
+    if (auto* d = dynamic_cast<DbfTable*>(t.get())) {
+        d->useMapping(false);
+        EXPECT_TRUE(byPass() == byWalk());
+        d->useMapping(true);
     }
 
     t->go(42);
