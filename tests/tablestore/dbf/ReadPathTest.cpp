@@ -101,6 +101,41 @@ TEST_P(ReadPath, ScanWhileAnotherProcessAppendsSeesOnlyWholeRecords) {
     EXPECT_EQ(t->recNo(), kTotal);
 }
 
+// One pass in record order while eight processes append: every pass sees
+// a whole prefix of the table (records 1..count, each read right), and no
+// pass sees fewer records than the one before.
+TEST_P(ReadPath, OnePassWhileEightProcessesAppendSeesWholeRecords) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 1);
+    constexpr std::uint32_t kWriters = 8, kEach = 500;
+    std::vector<pid_t> writers;
+    for (std::uint32_t w = 0; w < kWriters; ++w)
+        writers.push_back(spawn([&] {
+            auto t = openTable(path);
+            for (std::uint32_t i = 0; i < kEach; ++i)
+                t->appendFrom({{"n", Decimal::fromInt(-1)}}); // every appended record holds -1
+        }));
+    auto t = openWith(path, GetParam());
+    const int n = t->fieldIndex("n");
+    std::uint32_t last = 0;
+    for (int pass = 0; pass < 100000 && last < 1 + kWriters * kEach; ++pass) {
+        std::uint32_t count = 0;
+        bool right = true;
+        t->scan([&](const ScanRecord& r) {
+            ++count;
+            const Decimal v = r.number(n);
+            right = r.recNo() == count && (v == Decimal::fromInt(-1) || count == 1);
+            return right;
+        });
+        ASSERT_TRUE(right) << "record " << count;
+        ASSERT_GE(count, last);
+        last = count;
+    }
+    for (pid_t w : writers)
+        EXPECT_EQ(waitFor(w), 0);
+    EXPECT_EQ(last, 1 + kWriters * kEach);
+}
+
 INSTANTIATE_TEST_SUITE_P(MappingAndPread, ReadPath, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "Mapped" : "Pread"; });
 
