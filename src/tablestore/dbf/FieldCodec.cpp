@@ -143,10 +143,13 @@ bool translated(const FieldLayout& f) {
     fail(err::kTypeMismatch, path, "replace " + f.def.name);
 }
 
-// Every form but the fixed one; apart, so that the fixed form's caller
-// does not pay this one's frame.
-[[gnu::noinline]] Decimal otherNumber(const FieldLayout& f, std::string_view bytesView,
-                                      const std::string& path) {
+// Any form of number text; the reader of record buffers just copied
+// (a cursor's current record): the fixed-form reader's 8-byte loads of bytes
+// the copy has only just stored wait for those stores to complete, which
+// made a walk slower than reading character by character. Apart from
+// numberField, so that the fixed form's caller does not pay its frame.
+[[gnu::noinline]] Decimal anyNumber(const FieldLayout& f, std::string_view bytesView,
+                                    const std::string& path) {
     if (auto d = plainNumber(bytesView, f.def.decimals))
         return *d;
     std::string t = trim(bytesView);
@@ -157,10 +160,12 @@ bool translated(const FieldLayout& f) {
     reportCorruption(err::kNotATable, path, notANumber(f, bytesView));
 }
 
+// The fixed form first: for records copied a block ahead of their reading
+// (Table::scan), where its loads find the bytes in the cache.
 Decimal numberField(const FieldLayout& f, std::string_view bytesView, const std::string& path) {
     if (auto d = fixedFormNumber(bytesView, f.def.decimals))
         return *d;
-    return otherNumber(f, bytesView, path);
+    return anyNumber(f, bytesView, path);
 }
 
 } // namespace
@@ -224,7 +229,9 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
     }
     case FieldType::Numeric:
     case FieldType::Float: {
-        return numberField(f, bytesView, path);
+        if (auto d = plainNumber(bytesView, f.def.decimals))
+            return *d; // the usual field, without a call
+        return anyNumber(f, bytesView, path);
     }
     case FieldType::Date:
         return cofferly::Date::fromDtos(bytesView);

@@ -25,8 +25,6 @@ namespace cofferly::tablestore {
 
 namespace fixed {
 
-__extension__ typedef unsigned __int128 Bytes16;
-
 inline std::uint64_t load8(const char* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
@@ -40,8 +38,8 @@ inline std::uint64_t load8(const char* p) {
 // misplaced point, stray characters, other widths), which the general
 // reader then decides.
 // Inline: it is the inner loop of a pass, and its answer stays in registers.
-inline std::optional<Decimal> fixedFormNumber(std::string_view s, int decimals) {
-    using fixed::Bytes16;
+[[gnu::always_inline]] inline std::optional<Decimal> fixedFormNumber(std::string_view s,
+                                                                     int decimals) {
     using fixed::load8;
     const std::size_t w = s.size();
     if (w < 8 || w > 16 || decimals < 0 || static_cast<std::size_t>(decimals) + 1 >= w)
@@ -85,14 +83,11 @@ inline std::optional<Decimal> fixedFormNumber(std::string_view s, int decimals) 
     // byte taken out by moving the whole part up one byte.
     __m128i digits = _mm_and_si128(values, isDigit);
     if (d > 0) {
-        const Bytes16 x = (static_cast<Bytes16>(static_cast<std::uint64_t>(
-                               _mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits))))
-                           << 64) |
-                          static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
-        const Bytes16 below = (static_cast<Bytes16>(1) << (8 * point)) - 1;
-        const Bytes16 y = ((x & below) << 8) | (x & ~((below << 8) | 0xFF));
-        digits = _mm_set_epi64x(static_cast<long long>(static_cast<std::uint64_t>(y >> 64)),
-                                static_cast<long long>(static_cast<std::uint64_t>(y)));
+        const __m128i wholePart =
+            _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                           _mm_set1_epi8(static_cast<char>(point)));
+        digits = _mm_or_si128(_mm_slli_si128(_mm_and_si128(digits, wholePart), 1),
+                              _mm_andnot_si128(wholePart, digits));
     }
     // 16 digits, byte 0 the most significant: pairs, fours, eights.
     const __m128i zero = _mm_setzero_si128();
