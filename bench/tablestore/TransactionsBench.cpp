@@ -243,7 +243,23 @@ sqlite3* openSqlite() {
 
 // --- full scan summing amount ---------------------------------------------------
 
+// The one-pass reader (Table::scan), as a pass over every record uses it.
 void BM_Dbf_FullScanSum(benchmark::State& state) {
+    auto t = openTable(data().dbf.string());
+    int amount = t->fieldIndex("amount");
+    for (auto _ : state) {
+        Decimal sum;
+        t->scan([&](const ScanRecord& r) {
+            sum += r.number(amount);
+            return true;
+        });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * data().rows);
+}
+
+// The same sum through the navigating interface (goTop, skip, value).
+void BM_Dbf_FullScanSumCursor(benchmark::State& state) {
     auto t = openTable(data().dbf.string());
     int amount = t->fieldIndex("amount");
     for (auto _ : state) {
@@ -458,6 +474,7 @@ void BM_Sqlite_Open(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Dbf_FullScanSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_FullScanSumCursor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_FullScanSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_RandomSeeks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_RandomSeeks)->Unit(benchmark::kMillisecond);
@@ -473,6 +490,7 @@ int main(int argc, char** argv) {
     return cofferly::bench::runWithRatios(
         argc, argv,
         {{"full_scan_sum", "BM_Dbf_FullScanSum", "BM_Sqlite_FullScanSum"},
+         {"full_scan_sum_cursor", "BM_Dbf_FullScanSumCursor", "BM_Sqlite_FullScanSum"},
          {"random_seeks", "BM_Dbf_RandomSeeks", "BM_Sqlite_RandomSeeks"},
          {"account_sum", "BM_Dbf_AccountSum", "BM_Sqlite_AccountSum"},
          {"append_100k", "BM_Dbf_Append100k/iterations:1", "BM_Sqlite_Append100k/iterations:1"},

@@ -85,6 +85,28 @@ struct AccessSettings {
     std::function<cofferly::Date()> today;
 };
 
+// One record of a Table::scan, read from a private copy of the record: each
+// accessor decodes only the field it is asked for, and none allocates but
+// value() of a text or memo field. Field numbers as for Table::value; a
+// number out of range fails with 12.
+class ScanRecord {
+public:
+    virtual std::uint32_t recNo() const = 0;
+    virtual bool deleted() const = 0;
+    virtual bool isNull(int field) const = 0;
+    virtual FieldValue value(int field) const = 0; // as Table::value
+    // N, F, I, Y and B fields, exactly (NULL: 0); another type fails with 9,
+    // bytes that are no number with 15, too many digits with 39.
+    virtual Decimal number(int field) const = 0;
+    // A D or T field's date (NULL, blank: empty); another type fails with 9.
+    virtual cofferly::Date date(int field) const = 0;
+    // The bytes of a field as stored: for C fields code-page text, padded.
+    virtual std::string_view bytes(int field) const = 0;
+
+protected:
+    ~ScanRecord() = default;
+};
+
 class Table {
 public:
     virtual ~Table() = default;
@@ -140,6 +162,15 @@ public:
     bool logical(std::string_view name) const; // Null -> false
     virtual bool deleted() const = 0;
     virtual bool isNull(int field) const = 0;
+
+    // --- one pass in record order
+    // Visits the records 1..recCount() (as counted when the pass starts) in
+    // record order, skipping marked ones when deleted records are hidden;
+    // `visit` answers false to stop. The position does not move. Cheaper
+    // than goTop()/skip()/value() by far: records are copied a block at a
+    // time and only the fields asked for are decoded. Each record is read
+    // once, as it is at that moment.
+    virtual void scan(const std::function<bool(const ScanRecord&)>& visit) = 0;
 
     // --- writing (keeps every tag right; a table whose tag expression cannot
     // be evaluated refuses every write with a Failure naming the expression)

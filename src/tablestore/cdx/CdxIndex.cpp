@@ -73,8 +73,10 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path,
 }
 
 CdxIndex::CacheSlot& CdxIndex::slot(std::uint32_t offset) {
-    if (PageCache::Slot* s = m_cache->find(offset))
+    if (PageCache::Slot* s = m_cache->find(offset)) {
+        m_rules.cachedPageUsed();
         return *s;
+    }
     if (offset % kPageSize != 0 || offset < kHeaderSize ||
         std::uint64_t(offset) + kPageSize > m_fileSize)
         corrupt("node offset " + std::to_string(offset) + " is outside the file");
@@ -105,6 +107,7 @@ CdxIndex::NodePtr CdxIndex::node(std::uint32_t offset, const Tag& t) {
 }
 
 void CdxIndex::writePage(std::uint32_t offset, const Page& p) {
+    m_rules.pageWritten();
     if (m_deferWrites)
         m_dirtyPages.push_back(offset);
     else
@@ -124,6 +127,9 @@ void CdxIndex::writeNode(std::uint32_t offset, const Tag& t, Node& n) {
 }
 
 void CdxIndex::storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, Node& n) {
+    m_rules.pageWritten();
+    if constexpr (checks::kOn)
+        checkNodeRules(n);
     if (m_deferWrites)
         m_dirtyPages.push_back(offset);
     else
@@ -191,6 +197,7 @@ std::uint32_t CdxIndex::appendPage() {
 
 // Rule 9: called before the first page of an update is written.
 void CdxIndex::bumpCounter() {
+    m_rules.counterBumped();
     ++m_counter;
     std::uint8_t b[4];
     bytes::putBe32(b, m_counter);
@@ -200,6 +207,7 @@ void CdxIndex::bumpCounter() {
 }
 
 void CdxIndex::writeHeaderRoot(Tag& t) {
+    m_rules.pageWritten();
     if (m_deferWrites) {
         m_dirtyRoots.push_back(&t);
         return;
@@ -338,11 +346,14 @@ void CdxIndex::setupTag(Tag& t, const std::string& name) {
 void CdxIndex::refresh() {
     // While we hold the index lock nobody else writes the file: one check
     // right after taking the lock covers the whole locked operation.
-    if (m_locked && m_checkedUnderLock)
+    if (m_locked && m_checkedUnderLock) {
+        m_rules.counterChecked(); // checked once right after the lock was taken
         return;
+    }
     if (diskCounter() != m_counter)
         load(); // re-reads the size, the directory and every tag header
     m_checkedUnderLock = m_locked;
+    m_rules.counterChecked();
 }
 
 std::uint32_t CdxIndex::diskCounter() const {
@@ -483,6 +494,7 @@ std::unique_ptr<CdxCursor> CdxIndex::cursor(int tag) {
 }
 
 void CdxIndex::insert(const RecordView& record) {
+    auto update = m_rules.update();
     UpdateGuard guard([this] { forgetAll(); });
     refresh();
     std::vector<std::pair<std::size_t, std::string>> keys;
@@ -539,6 +551,7 @@ void CdxIndex::writeDeferred() {
 }
 
 void CdxIndex::insertBatch(const RecordSource& records) {
+    auto update = m_rules.update();
     UpdateGuard guard([this] {
         m_deferWrites = false;
         m_dirtyPages.clear();
@@ -565,7 +578,7 @@ void CdxIndex::insertBatch(const RecordSource& records) {
         for (std::size_t k = 0; k < keys[i].size(); ++k)
             if ((k > 0 && keys[i][k - 1].first == keys[i][k].first) ||
                 containsKey(t, keys[i][k].first, keys[i][k].second))
-                throw Failure(kUniquenessViolated,
+                throw Failure(err::kUniquenessViolated,
                               "Uniqueness of index " + t.info.def.name + " is violated");
     }
     bumpCounter();
@@ -601,6 +614,7 @@ void CdxIndex::removeFromUnique(Tag& t, const std::string& key, std::uint32_t re
 }
 
 void CdxIndex::remove(const RecordView& record, const RecordSource* table) {
+    auto update = m_rules.update();
     UpdateGuard guard([this] { forgetAll(); });
     refresh();
     for (auto& tp : m_tags)
@@ -616,6 +630,7 @@ void CdxIndex::remove(const RecordView& record, const RecordSource* table) {
 
 void CdxIndex::replace(const RecordView& before, const RecordView& after,
                        const RecordSource* table) {
+    auto update = m_rules.update();
     refresh();
     struct Change {
         std::size_t tag;
@@ -646,6 +661,7 @@ void CdxIndex::replace(const RecordView& before, const RecordView& after,
 }
 
 void CdxIndex::insertKey(int tag, const std::string& key, std::uint32_t recNo) {
+    auto update = m_rules.update();
     UpdateGuard guard([this] { forgetAll(); });
     refresh();
     Tag& t = *m_tags.at(static_cast<std::size_t>(tag));
@@ -659,6 +675,7 @@ void CdxIndex::insertKey(int tag, const std::string& key, std::uint32_t recNo) {
 }
 
 bool CdxIndex::removeKey(int tag, const std::string& key, std::uint32_t recNo) {
+    auto update = m_rules.update();
     UpdateGuard guard([this] { forgetAll(); });
     refresh();
     Tag& t = *m_tags.at(static_cast<std::size_t>(tag));

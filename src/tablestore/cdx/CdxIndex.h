@@ -54,6 +54,7 @@
 #include "tablestore/Table.h"
 #include "tablestore/cdx/CdxNode.h"
 #include "tablestore/expr/KeyExpression.h"
+#include "tablestore/io/EngineChecks.h"
 #include "tablestore/io/PosixFile.h"
 
 #include <cstdint>
@@ -281,6 +282,8 @@ private:
     // is the cached node itself).
     void writeNode(std::uint32_t offset, const Tag& t, Node& n);
     void storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, Node& n);
+    // Rules 4 and 5 for a node about to be written (engine checks; CdxChecks.cpp).
+    void checkNodeRules(const Node& n);
     // The cached node at `offset` for changing in place; copied first when a
     // cursor still holds it (copy on write).
     Node& editNode(std::uint32_t offset, const Tag& t);
@@ -337,6 +340,7 @@ private:
     bool m_deferWrites = false;
     std::vector<std::uint32_t> m_dirtyPages;
     std::vector<Tag*> m_dirtyRoots;
+    tablestore::checks::IndexUpdateRules m_rules; // rules 1 and 2, with engine checks on
 };
 
 } // namespace cofferly::tablestore::cdx

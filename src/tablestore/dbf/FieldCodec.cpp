@@ -1,5 +1,7 @@
 #include "tablestore/dbf/FieldCodec.h"
 
+#include "tablestore/dbf/FixedNumber.h"
+
 #include "tablestore/io/Bytes.h"
 #include "tablestore/io/Errors.h"
 #include "tablestore/text/Text.h"
@@ -134,6 +136,31 @@ bool translated(const FieldLayout& f) {
     fail(err::kTypeMismatch, path, "replace " + f.def.name);
 }
 
+// Any form of number text; the reader of record buffers just copied
+// (a cursor's current record): the fixed-form reader's 8-byte loads of bytes
+// the copy has only just stored wait for those stores to complete, which
+// made a walk slower than reading character by character. Apart from
+// numberField, so that the fixed form's caller does not pay its frame.
+[[gnu::noinline]] Decimal anyNumber(const FieldLayout& f, std::string_view bytesView,
+                                    const std::string& path) {
+    if (auto d = plainNumber(bytesView, f.def.decimals))
+        return *d;
+    std::string t = text::trim(bytesView);
+    if (auto d = Decimal::parse(t))
+        return d->scale() <= f.def.decimals ? d->rescaled(f.def.decimals) : *d;
+    // Bytes that are not a number (damage, or the asterisks a writer puts
+    // in a field too narrow for its value) are never read as some number.
+    reportCorruption(err::kNotATable, path, notANumber(f, bytesView));
+}
+
+// The fixed form first: for records copied a block ahead of their reading
+// (Table::scan), where its loads find the bytes in the cache.
+Decimal numberField(const FieldLayout& f, std::string_view bytesView, const std::string& path) {
+    if (auto d = fixedFormNumber(bytesView, f.def.decimals))
+        return *d;
+    return anyNumber(f, bytesView, path);
+}
+
 } // namespace
 
 bool fieldIsNull(const DbfLayout& l, const FieldLayout& f, std::string_view rec) {
@@ -196,13 +223,8 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
     case FieldType::Numeric:
     case FieldType::Float: {
         if (auto d = plainNumber(bytesView, f.def.decimals))
-            return *d;
-        std::string t = text::trim(bytesView);
-        if (auto d = Decimal::parse(t))
-            return d->scale() <= f.def.decimals ? d->rescaled(f.def.decimals) : *d;
-        // Bytes that are not a number (damage, or the asterisks a writer puts
-        // in a field too narrow for its value) are never read as some number.
-        reportCorruption(err::kNotATable, path, notANumber(f, bytesView));
+            return *d; // the usual field, without a call
+        return anyNumber(f, bytesView, path);
     }
     case FieldType::Date:
         return cofferly::Date::fromDtos(bytesView);
@@ -246,6 +268,30 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
     }
     }
     return std::string();
+}
+
+Decimal decodeNumber(const DbfLayout& l, const FieldLayout& f, std::string_view rec,
+                     const std::string& path) {
+    if (fieldIsNull(l, f, rec))
+        return Decimal();
+    const unsigned char* p = at(rec, f.offset);
+    switch (f.def.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+        return numberField(f, rec.substr(f.offset, static_cast<std::size_t>(f.def.width)), path);
+    case FieldType::Integer:
+        return Decimal(static_cast<std::int32_t>(bytes::le32(p)), 0);
+    case FieldType::Currency:
+        return Decimal(static_cast<std::int64_t>(bytes::le64(p)), 4);
+    case FieldType::Double: {
+        double d;
+        std::uint64_t u = bytes::le64(p);
+        std::memcpy(&d, &u, sizeof d);
+        return decimalFromDouble(d);
+    }
+    default:
+        fail(err::kTypeMismatch, path, "number of " + f.def.name, "not a numeric field");
+    }
 }
 
 void encodeField(const DbfLayout& l, const FieldLayout& f, std::string& rec, const FieldValue& v,

@@ -38,6 +38,11 @@ std::uint32_t memoBlock(const FieldLayout& f, std::string_view rec);
 // expressions see it) instead of converting it to UTF-8.
 FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_view rec,
                        const CodePage& cp, const MemoIo* memo, bool raw, const std::string& path);
+// A numeric field's value (N, F, I, Y, B) as decodeField reads it, without
+// building a FieldValue; NULL reads 0. Another type fails with 9, bytes that
+// are no number with 15, more digits than a Decimal holds with 39.
+Decimal decodeNumber(const DbfLayout& l, const FieldLayout& f, std::string_view rec,
+                     const std::string& path);
 // The blank value of a field's type, as a record at end of file shows it.
 FieldValue blankValue(const FieldDef& def);
 

@@ -3,6 +3,7 @@
 #include "tablestore/cdx/CdxDefinition.h"
 
 #include "tablestore/io/Bytes.h"
+#include "tablestore/io/EngineChecks.h"
 #include "tablestore/io/Errors.h"
 #include "tablestore/io/FileLookup.h"
 #include "tablestore/io/LockBytes.h"
@@ -328,6 +329,18 @@ void DbfTable::loadRecord(std::uint32_t recno, std::string& out) const {
                          "record " + std::to_string(recno) + " lies beyond the end of the file");
 }
 
+void DbfTable::loadRecords(std::uint32_t first, std::uint32_t n, char* out) const {
+    // One guarded copy for the block, or one pread without a mapping; where
+    // neither serves (a file cut short meanwhile) each record is read alone,
+    // and pread reports the one that is missing.
+    const std::size_t bytes = static_cast<std::size_t>(n) * m_layout.recordLength;
+    if (n > 0 && withinCount(first + n - 1) &&
+        (copyMapped(recordOffset(first), out, bytes) ||
+         (!m_file.mapped() && m_file.readAt(recordOffset(first), out, bytes) == bytes)))
+        return;
+    WorkArea::loadRecords(first, n, out);
+}
+
 bool DbfTable::withinCount(std::uint32_t recno) const {
     // Only counted records are read through the mapping: bytes past them may
     // be cut off by a repair in another process, and a mapped page past the
@@ -367,15 +380,21 @@ std::uint64_t DbfTable::recordLockOffset(std::uint32_t recno) const {
 std::shared_ptr<void> DbfTable::holdRecord(std::uint32_t recno, std::string_view operation) {
     if (recordStable(recno))
         return nullptr;
+    COFFERLY_ENGINE_CHECK(checks::mayTake(checks::kRecordLock, heldLocks()), "table locking order");
     if (!m_file.lockWait(recordLockOffset(recno), 1, true, m_lockTimeoutMs))
         fail(err::kRecordInUse, m_path, operation,
              "record " + std::to_string(recno) + " is locked by another");
-    return releaser(this, [this, off = recordLockOffset(recno)] { m_file.unlock(off, 1); });
+    m_recordHeld = recno;
+    return releaser(this, [this, off = recordLockOffset(recno)] {
+        m_recordHeld = 0;
+        m_file.unlock(off, 1);
+    });
 }
 
 std::shared_ptr<void> DbfTable::holdHeader(std::string_view operation) {
     if (m_exclusive || m_tableLocked || m_headerHeld)
         return nullptr;
+    COFFERLY_ENGINE_CHECK(checks::mayTake(checks::kHeaderLock, heldLocks()), "table locking order");
     if (!m_file.lockWait(headerLockOffset(), 1, true, m_lockTimeoutMs))
         fail(err::kFileInUse, m_path, operation, "the table header is locked by another");
     m_headerHeld = true;
@@ -401,6 +420,8 @@ void DbfTable::indexRecord(std::uint32_t recno, const std::string* oldRec,
                            const std::string& newRec) {
     if (!m_cdx)
         return;
+    COFFERLY_ENGINE_CHECK(m_exclusive || m_indexHeld,
+                          "table write rules: the index is written under the index lock");
     m_cdx->refresh();
     RawRecordView after(m_layout, newRec, recno, *m_cp, memoReader(), m_path);
     if (oldRec) {
@@ -426,6 +447,8 @@ void DbfTable::indexBatch(std::uint32_t first, const std::vector<std::string>& r
 }
 
 void DbfTable::storeRecord(std::uint32_t recno, const std::string& rec) {
+    COFFERLY_ENGINE_CHECK(recordStable(recno) || m_recordHeld == recno,
+                          "table write rule 2: a record is changed under its record lock");
     m_file.writeAt(recordOffset(recno), rec.data(), rec.size());
 }
 
@@ -451,6 +474,8 @@ DbfTable::storeAppend(std::string& rec,
     giveCounters(std::span<std::string>(&rec, 1));
     m_appendBuffer.assign(rec);
     m_appendBuffer.push_back(static_cast<char>(kEofMarker));
+    COFFERLY_ENGINE_CHECK(m_exclusive || m_tableLocked || m_headerHeld,
+                          "table write rule 1: a record is appended under the header lock");
     m_file.writeAt(recordOffset(recno), m_appendBuffer.data(), m_appendBuffer.size());
     writeHeaderCount(recno);
     m_layout.recordCount = recno;
@@ -529,6 +554,8 @@ std::uint32_t DbfTable::storeAppendBatch(
         fail(err::kWriteError, m_path, "append", "the table is full");
 
     giveCounters(recs);
+    COFFERLY_ENGINE_CHECK(m_exclusive || m_tableLocked || m_headerHeld,
+                          "table write rule 1: a record is appended under the header lock");
 
     // The records in consecutive writes of about 1 MiB, the marker after the last.
     constexpr std::size_t kChunk = 1 << 20;
@@ -566,6 +593,7 @@ std::string DbfTable::readMemo(std::uint32_t block) const {
 std::uint32_t DbfTable::writeMemo(std::uint32_t type, std::string_view data) {
     checkWritable("write memo");
     auto header = holdHeader("write memo");
+    COFFERLY_ENGINE_CHECK(checks::mayTake(checks::kMemoLock, heldLocks()), "table locking order");
     return m_memo.append(type, data, m_lockTimeoutMs);
 }
 

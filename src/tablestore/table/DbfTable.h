@@ -144,6 +144,7 @@ public:
 protected:
     std::uint32_t liveCount() const override;
     void loadRecord(std::uint32_t recno, std::string& out) const override;
+    void loadRecords(std::uint32_t first, std::uint32_t n, char* out) const override;
     bool recordDeleted(std::uint32_t recno) const override;
     bool recordStable(std::uint32_t recno) const override;
     const MemoIo* memoReader() const override { return m_memo.isOpen() ? this : nullptr; }
@@ -170,6 +171,11 @@ private:
 
     std::uint64_t recordLockOffset(std::uint32_t recno) const;
     std::uint64_t headerLockOffset() const;
+    // The levels of the locking order this handle holds (checks::Level bits).
+    unsigned heldLocks() const {
+        return (m_recordHeld != 0 || !m_lockedRecords.empty() ? 1u : 0u) |
+               (m_headerHeld ? 2u : 0u) | (m_indexHeld ? 8u : 0u);
+    }
     std::shared_ptr<void> holdHeader(std::string_view operation);
     void loadOrders();
     // The header's count, cut to the records the file holds in full; kept
@@ -217,6 +223,7 @@ private:
     bool m_headerHeld = false;
     bool m_indexHeld = false;
     std::set<std::uint32_t> m_lockedRecords;
+    std::uint32_t m_recordHeld = 0; // the record holdRecord locked, while it lasts
     int m_lockTimeoutMs = 10000;
     std::string m_appendBuffer; // a record and the end marker, reused by every append
 };

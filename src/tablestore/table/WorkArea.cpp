@@ -4,6 +4,7 @@
 #include "tablestore/text/Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace cofferly::tablestore {
@@ -25,6 +26,65 @@ FieldValue RawRecordView::fieldValue(int index) const {
     return decodeField(m_l, m_l.fields[static_cast<std::size_t>(index)], m_rec, m_cp, m_memo, true,
                        m_path);
 }
+
+namespace {
+
+// A record of a scan: a view of its bytes in the scan's block buffer.
+class BlockRecord final : public ScanRecord {
+public:
+    BlockRecord(const DbfLayout& l, const CodePage& cp, const MemoIo* memo, const std::string& path)
+        : m_l(l), m_cp(cp), m_memo(memo), m_path(path) {}
+    void at(std::string_view rec, std::uint32_t recno) {
+        m_rec = rec;
+        m_recno = recno;
+    }
+
+    std::uint32_t recNo() const override { return m_recno; }
+    bool deleted() const override { return m_rec[0] == static_cast<char>(kDeletedMark); }
+    bool isNull(int field) const override { return fieldIsNull(m_l, layoutOf(field), m_rec); }
+    FieldValue value(int field) const override {
+        return decodeField(m_l, layoutOf(field), m_rec, m_cp, m_memo, false, m_path);
+    }
+    Decimal number(int field) const override {
+        return decodeNumber(m_l, layoutOf(field), m_rec, m_path);
+    }
+    cofferly::Date date(int field) const override {
+        const FieldLayout& f = layoutOf(field);
+        if (f.def.type != FieldType::Date && f.def.type != FieldType::DateTime)
+            fail(err::kTypeMismatch, m_path, "date of " + f.def.name, "not a date field");
+        FieldValue v = decodeField(m_l, f, m_rec, m_cp, nullptr, true, m_path);
+        if (const auto* d = std::get_if<cofferly::Date>(&v))
+            return *d;
+        if (const auto* t = std::get_if<cofferly::DateTime>(&v))
+            return t->date();
+        return {}; // NULL
+    }
+    std::string_view bytes(int field) const override {
+        const FieldLayout& f = layoutOf(field);
+        return m_rec.substr(f.offset, static_cast<std::size_t>(f.def.width));
+    }
+
+private:
+    const FieldLayout& layoutOf(int field) const {
+        if (field < 0 || static_cast<std::size_t>(field) >= m_l.fields.size())
+            fail(err::kVariableNotFound, m_path, "read field",
+                 "no field number " + std::to_string(field));
+        return m_l.fields[static_cast<std::size_t>(field)];
+    }
+
+    const DbfLayout& m_l;
+    const CodePage& m_cp;
+    const MemoIo* m_memo;
+    const std::string& m_path;
+    std::string_view m_rec;
+    std::uint32_t m_recno = 0;
+};
+
+// Bytes of records a scan copies at a time: small enough to stay in the
+// processor's cache while they are decoded.
+constexpr std::size_t kScanBlockBytes = 64 * 1024;
+
+} // namespace
 
 WorkArea::WorkArea(std::string alias, std::string path, DbfLayout layout, AccessSettings* settings)
     : m_alias(std::move(alias)), m_path(std::move(path)), m_layout(std::move(layout)),
@@ -360,6 +420,42 @@ bool WorkArea::isNull(int field) const {
              "no field number " + std::to_string(field));
     return !m_eof &&
            fieldIsNull(m_layout, m_layout.fields[static_cast<std::size_t>(field)], currentRecord());
+}
+
+// --- one pass -------------------------------------------------------------------
+
+void WorkArea::loadRecords(std::uint32_t first, std::uint32_t n, char* out) const {
+    std::string rec;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        loadRecord(first + i, rec);
+        std::memcpy(out + static_cast<std::size_t>(i) * m_layout.recordLength, rec.data(),
+                    m_layout.recordLength);
+    }
+}
+
+void WorkArea::scan(const std::function<bool(const ScanRecord&)>& visit) {
+    const std::uint32_t count = liveCount();
+    const std::size_t len = m_layout.recordLength;
+    if (count == 0 || len == 0)
+        return;
+    const auto perBlock =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(kScanBlockBytes / len, 1, count));
+    // One buffer per pass (a visit may start another pass over this table).
+    std::vector<char> block(perBlock * len);
+    BlockRecord row(m_layout, *m_cp, memoReader(), m_path);
+    const bool hideMarked = m_settings->deletedHidden;
+    for (std::uint32_t first = 1; first <= count; first += perBlock) {
+        const std::uint32_t n = std::min(perBlock, count - first + 1);
+        loadRecords(first, n, block.data());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const char* rec = block.data() + static_cast<std::size_t>(i) * len;
+            if (hideMarked && rec[0] == static_cast<char>(kDeletedMark))
+                continue;
+            row.at(std::string_view(rec, len), first + i);
+            if (!visit(row))
+                return;
+        }
+    }
 }
 
 // --- writing ------------------------------------------------------------------

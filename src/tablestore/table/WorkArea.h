@@ -69,6 +69,7 @@ public:
     using Table::value;
     bool deleted() const override;
     bool isNull(int field) const override;
+    void scan(const std::function<bool(const ScanRecord&)>& visit) override;
 
     void appendBlank() override;
     void appendFrom(const std::vector<std::pair<std::string, FieldValue>>& values) override;
@@ -91,6 +92,9 @@ protected:
     // --- storage, supplied by the subclass
     virtual std::uint32_t liveCount() const = 0; // fresh from storage
     virtual void loadRecord(std::uint32_t recno, std::string& out) const = 0;
+    // Copies records first..first+n-1, all within the count, into `out`
+    // (n x record length bytes); the default loads them one by one.
+    virtual void loadRecords(std::uint32_t first, std::uint32_t n, char* out) const;
     // Whether record `recno` carries the deletion mark, read fresh.
     virtual bool recordDeleted(std::uint32_t recno) const;
     // True when a record read earlier cannot have changed (exclusive use, a

@@ -147,6 +147,22 @@ TEST(DamageKinds, NeverReadAsDataAndVerifyNamesThem) {
         } else {
             EXPECT_NE(failure.find(c.said), std::string::npos) << failure;
         }
+        // One pass in record order reads the same bytes the same way.
+        std::string passFailure;
+        try {
+            t->scan([&](const ScanRecord& r) {
+                for (int i = 0; i < static_cast<int>(t->fields().size()); ++i)
+                    (void)r.value(i);
+                (void)r.number(t->fieldIndex("amount"));
+                return true;
+            });
+        } catch (const Failure& f) {
+            passFailure = f.message();
+        }
+        if (c.seen == Seen::OnRead)
+            EXPECT_NE(passFailure.find(c.said), std::string::npos) << passFailure;
+        else
+            EXPECT_EQ(passFailure, "");
         std::string report;
         for (const std::string& p : t->verify())
             report += p + "\n";

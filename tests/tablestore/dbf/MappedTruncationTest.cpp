@@ -165,6 +165,40 @@ TEST(MappedTruncation, ScanAndCountAfterTheFileIsCutToNothing) {
               0);
 }
 
+// One pass in record order copies records a block at a time: a file cut
+// short while the pass runs ends it in a Failure, never a crash, and every
+// record it visited was whole.
+TEST(MappedTruncation, OnePassOverAFileCutMeanwhileFailsAfterWholeRecords) {
+    TempDir dir;
+    const std::string path = makeTable(dir, false);
+    const std::uint64_t size = std::filesystem::file_size(path);
+    EXPECT_EQ(inChild([&]() -> std::string {
+                  std::string fault;
+                  auto t = openMapped(path, fault);
+                  if (!fault.empty())
+                      return fault;
+                  t->go(kRows); // all of it mapped and counted
+                  const int n = t->fieldIndex("n");
+                  std::uint32_t seen = 0;
+                  try {
+                      t->scan([&](const ScanRecord& r) {
+                          if (seen == 0)
+                              cutFile(path, size / 2);
+                          ++seen;
+                          if (r.recNo() != seen || r.number(n) != Decimal::fromInt(seen))
+                              fault = "record " + std::to_string(seen) + " misread";
+                          return fault.empty();
+                      });
+                  } catch (const Failure& f) {
+                      if (f.number() != err::kNotATable)
+                          return "failed with " + std::to_string(f.number());
+                      return fault.empty() && seen < kRows ? "" : fault + " (after the cut)";
+                  }
+                  return fault.empty() ? "the pass went past the cut" : fault;
+              }),
+              0);
+}
+
 TEST(MappedTruncation, IndexCutBelowItsHeaderFailsAWalkInOrder) {
     TempFolder dir;
     const std::string path = makeTable(dir, true);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <random>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +99,41 @@ TEST_P(ReadPath, ScanWhileAnotherProcessAppendsSeesOnlyWholeRecords) {
     EXPECT_EQ(waitFor(child), 0);
     t->goBottom();
     EXPECT_EQ(t->recNo(), kTotal);
+}
+
+// One pass in record order while eight processes append: every pass sees
+// a whole prefix of the table (records 1..count, each read right), and no
+// pass sees fewer records than the one before.
+TEST_P(ReadPath, OnePassWhileEightProcessesAppendSeesWholeRecords) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 1);
+    constexpr std::uint32_t kWriters = 8, kEach = 500;
+    std::vector<pid_t> writers;
+    for (std::uint32_t w = 0; w < kWriters; ++w)
+        writers.push_back(spawn([&] {
+            auto t = openTable(path);
+            for (std::uint32_t i = 0; i < kEach; ++i)
+                t->appendFrom({{"n", Decimal::fromInt(-1)}}); // every appended record holds -1
+        }));
+    auto t = openWith(path, GetParam());
+    const int n = t->fieldIndex("n");
+    std::uint32_t last = 0;
+    for (int pass = 0; pass < 100000 && last < 1 + kWriters * kEach; ++pass) {
+        std::uint32_t count = 0;
+        bool right = true;
+        t->scan([&](const ScanRecord& r) {
+            ++count;
+            const Decimal v = r.number(n);
+            right = r.recNo() == count && (v == Decimal::fromInt(-1) || count == 1);
+            return right;
+        });
+        ASSERT_TRUE(right) << "record " << count;
+        ASSERT_GE(count, last);
+        last = count;
+    }
+    for (pid_t w : writers)
+        EXPECT_EQ(waitFor(w), 0);
+    EXPECT_EQ(last, 1 + kWriters * kEach);
 }
 
 INSTANTIATE_TEST_SUITE_P(MappingAndPread, ReadPath, ::testing::Bool(),
@@ -246,6 +283,67 @@ TEST(ReadPathNumbers, FieldBytesDecodeToExactDecimals) {
             EXPECT_NE(f.message().find("field A holds"), std::string::npos) << f.message();
         }
     }
+}
+
+// The fixed-form reader (blanks, '-', digits, the point in its place) and
+// the general one must agree on every byte string: random fields of several
+// widths, most in the fixed form, some a character off it, each read by
+// decodeNumber and compared with what Decimal::parse makes of the text.
+TEST(ReadPathNumbers, FixedFormAgreesWithTheGeneralReaderOnRandomBytes) {
+    const std::vector<FieldDef> defs = {
+        fieldDef("a", FieldType::Numeric, 12, 2), fieldDef("b", FieldType::Numeric, 8, 0),
+        fieldDef("c", FieldType::Numeric, 16, 3), fieldDef("d", FieldType::Numeric, 9, 7),
+        fieldDef("e", FieldType::Numeric, 16, 0), fieldDef("f", FieldType::Float, 10, 1)};
+    const DbfLayout l = buildLayout(defs, false, "numbers.dbf");
+    std::mt19937 rng(1234);
+    const std::string odd = " -.x+e0123456789";
+    int fixedForm = 0;
+    for (int round = 0; round < 200000; ++round) {
+        const FieldLayout& f = l.fields[static_cast<std::size_t>(round) % l.fields.size()];
+        const auto w = static_cast<std::size_t>(f.def.width);
+        const auto dec = static_cast<std::size_t>(f.def.decimals);
+        // A value in the fixed form: digits right aligned, maybe a sign.
+        const std::size_t intRoom = dec > 0 ? w - dec - 1 : w;
+        const std::size_t digits = 1 + rng() % intRoom;
+        std::string bytes(intRoom - digits, ' ');
+        for (std::size_t i = 0; i < digits; ++i)
+            bytes += static_cast<char>('0' + rng() % 10);
+        if (digits < intRoom && rng() % 3 == 0)
+            bytes[intRoom - digits - 1] = '-';
+        if (dec > 0) {
+            bytes += '.';
+            for (std::size_t i = 0; i < dec; ++i)
+                bytes += static_cast<char>('0' + rng() % 10);
+        }
+        const bool kept = rng() % 4 != 0;
+        if (!kept) // one character off the form (or not)
+            bytes[rng() % w] = odd[rng() % odd.size()];
+        fixedForm += kept;
+        std::string rec = blankRecord(l);
+        rec.replace(f.offset, w, bytes);
+
+        std::optional<Decimal> expected;
+        int expectedFailure = err::kNotATable; // bytes that are no number
+        const std::size_t a = bytes.find_first_not_of(' ');
+        const std::string text =
+            a == std::string::npos ? "" : bytes.substr(a, bytes.find_last_not_of(' ') - a + 1);
+        try {
+            if (auto p = Decimal::parse(text))
+                expected = p->scale() <= f.def.decimals ? p->rescaled(f.def.decimals) : *p;
+        } catch (const Failure& e) {
+            expectedFailure = e.number(); // an exponent beyond what a Decimal holds
+        }
+        try {
+            const Decimal got = decodeNumber(l, f, rec, "numbers.dbf");
+            ASSERT_TRUE(expected) << "'" << bytes << "' read as " << got.toString();
+            ASSERT_EQ(got.units(), expected->units()) << "'" << bytes << "'";
+            ASSERT_EQ(got.scale(), expected->scale()) << "'" << bytes << "'";
+        } catch (const Failure& e) {
+            ASSERT_FALSE(expected) << "'" << bytes << "' failed: " << e.message();
+            ASSERT_EQ(e.number(), expectedFailure) << e.message();
+        }
+    }
+    EXPECT_GT(fixedForm, 100000);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "support/FailureNumber.h"
 
+#include "tablestore/table/DbfTable.h"
+
 #include <gtest/gtest.h>
 
 namespace cofferly::tablestore::test {
@@ -106,6 +108,89 @@ TEST_P(WorkArea, RecordOrderSkipsHiddenRecordsAndKeepsNumbers) {
     EXPECT_TRUE(t->deleted());
     t->recall();
     EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 3, 4, 5}));
+}
+
+// One pass in record order sees what a walk in record order sees, across
+// the blocks it copies records in (5,000 records of 30 bytes are several),
+// reads each field type the walk reads, stops when told, and leaves the
+// position where it was.
+TEST_P(WorkArea, OnePassSeesWhatTheWalkSees) {
+    auto t = make({fieldDef("amount", FieldType::Numeric, 12, 2), fieldDef("when", FieldType::Date),
+                   fieldDef("code", FieldType::Character, 8), fieldDef("n", FieldType::Integer)});
+    const std::uint32_t rows = 5000;
+    for (std::uint32_t i = 1; i <= rows; ++i)
+        t->appendFrom({{"amount", Decimal(static_cast<std::int64_t>(i) * 137 - 250000, 2)},
+                       {"when", Date::fromYmd(2020, 1, 1).addDays(static_cast<int>(i))},
+                       {"code", "c" + std::to_string(i % 97)},
+                       {"n", Decimal::fromInt(i)}});
+    for (std::uint32_t r : {1u, 1771u, 1772u, 4999u}) {
+        t->go(r);
+        t->deleteRecord();
+    }
+    struct Seen {
+        std::uint32_t recno;
+        Decimal amount, n;
+        Date when;
+        std::string code;
+        bool operator==(const Seen&) const = default;
+    };
+    const int amount = 0, when = 1, code = 2, n = 3;
+    const auto byWalk = [&] {
+        std::vector<Seen> out;
+        for (t->goTop(); !t->eof(); t->skip())
+            out.push_back({t->recNo(), t->number("amount"), t->number("n"), t->date("when"),
+                           t->text("code")});
+        return out;
+    };
+    const auto byPass = [&] {
+        std::vector<Seen> out;
+        t->scan([&](const ScanRecord& r) {
+            out.push_back({r.recNo(), r.number(amount), r.number(n), r.date(when),
+                           std::string(r.bytes(code))});
+            EXPECT_EQ(std::get<Decimal>(r.value(amount)), r.number(amount));
+            return true;
+        });
+        return out;
+    };
+    EXPECT_EQ(byPass().size(), rows - 4);
+    EXPECT_TRUE(byPass() == byWalk());
+    {
+        ShowDeleted all(*t);
+        EXPECT_EQ(byPass().size(), rows);
+        EXPECT_TRUE(byPass() == byWalk());
+    }
+    // Where the system refuses the mapping, blocks are read with pread.
+    if (auto* d = dynamic_cast<DbfTable*>(t.get())) {
+        d->useMapping(false);
+        EXPECT_TRUE(byPass() == byWalk());
+        d->useMapping(true);
+    }
+
+    t->go(42);
+    std::vector<std::uint32_t> firstThree;
+    t->scan([&](const ScanRecord& r) {
+        firstThree.push_back(r.recNo());
+        return firstThree.size() < 3;
+    });
+    EXPECT_EQ(firstThree, (std::vector<std::uint32_t>{2, 3, 4}));
+    EXPECT_EQ(t->recNo(), 42u);
+    EXPECT_EQ(t->number("n"), Decimal::fromInt(42));
+
+    // A number asked of a text field, a field that does not exist.
+    const auto failureOf = [&](const std::function<void(const ScanRecord&)>& ask) {
+        try {
+            t->scan([&](const ScanRecord& r) {
+                ask(r);
+                return false;
+            });
+        } catch (const Failure& f) {
+            return f.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(failureOf([&](const ScanRecord& r) { (void)r.number(code); }), err::kTypeMismatch);
+    EXPECT_EQ(failureOf([&](const ScanRecord& r) { (void)r.date(amount); }), err::kTypeMismatch);
+    EXPECT_EQ(failureOf([&](const ScanRecord& r) { (void)r.number(9); }), err::kVariableNotFound);
 }
 
 TEST_P(WorkArea, TagOrderAndPartialSeekOnCompoundKeys) {
