@@ -7,6 +7,7 @@
 #include "foundation/DataSession.h"
 #include "foundation/DateSettings.h"
 #include "foundation/Variables.h"
+#include "platform/Progress.h"
 #include "runtime/ErrorTrap.h"
 
 #include <functional>
@@ -38,6 +39,8 @@ struct PlatformServices {
     platform::FolderPicker* folderPicker = nullptr;
     platform::Printer* printer = nullptr;
     platform::WebFetcher* webFetcher = nullptr;
+    // Optional: without one, long passes show nothing.
+    platform::Progress* progress = nullptr;
 };
 
 class Session {
@@ -61,6 +64,8 @@ public:
     platform::FolderPicker& folderPicker() const;
     platform::Printer& printer() const;
     platform::WebFetcher& webFetcher() const;
+    // The progress of long passes; a silent one when none was handed in.
+    platform::Progress& progress() const;
     const PlatformServices& services() const { return m_services; }
 
     // Set by the launcher (or a test) once they exist; null before.
@@ -77,6 +82,7 @@ public:
 
 private:
     PlatformServices m_services;
+    mutable platform::NoProgress m_noProgress; // answers progress() when none was handed in
 };
 
 } // namespace cofferly
