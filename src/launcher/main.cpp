@@ -8,6 +8,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/QtFolderPicker.h"
 #include "platform/QtPrinter.h"
+#include "platform/QtProgress.h"
 #include "platform/QtWebFetcher.h"
 #include "platform/StreamDialogs.h"
 #include "platform/SystemClock.h"
@@ -76,8 +77,9 @@ int main(int argc, char** argv) {
     cofferly::platform::QtFolderPicker folderPicker;
     cofferly::platform::QtPrinter printer;
     cofferly::platform::QtWebFetcher webFetcher;
-    cofferly::PlatformServices services{&dialogs,      &clock,   &system,    &browser,
-                                        &folderPicker, &printer, &webFetcher};
+    cofferly::platform::QtProgress progress;
+    cofferly::PlatformServices services{&dialogs,      &clock,   &system,     &browser,
+                                        &folderPicker, &printer, &webFetcher, &progress};
 
     cofferly::launcher::LauncherOptions options;
     if (parser.isSet(startup))
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     options.programsFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
 
     cofferly::launcher::Launcher launcher(services, options);
+    progress.setParent(&launcher.window());
     cofferly::launcher::ShutdownSignals signalsWatch([&] { launcher.endRequested(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&](QSessionManager&) { launcher.endRequested(); });

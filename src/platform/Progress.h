@@ -46,8 +46,13 @@ public:
     ProgressPass(const ProgressPass&) = delete;
     ProgressPass& operator=(const ProgressPass&) = delete;
 
+    // Reports `done` (at most `total`) unless it was the last value reported.
     void reached(std::uint64_t done) {
-        m_done = m_total > 0 && done > m_total ? m_total : done;
+        const std::uint64_t d = m_total > 0 && done > m_total ? m_total : done;
+        if (m_reported && d == m_done)
+            return;
+        m_done = d;
+        m_reported = true;
         m_progress.reached(m_done);
     }
     // Every step is behind: the pass finished.
@@ -57,6 +62,7 @@ private:
     Progress& m_progress;
     std::uint64_t m_total;
     std::uint64_t m_done = 0;
+    bool m_reported = false;
 };
 
 } // namespace cofferly::platform

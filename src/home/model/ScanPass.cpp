@@ -32,7 +32,8 @@ namespace {
 // Account numbers up to this find their accounts by direct index; larger
 // ones (none in a table of the suite, bankno is six digits) by hash.
 constexpr std::int64_t kDirectAccounts = 1'000'000;
-// Rows between two progress reports.
+// Rows between two progress reports, at most (a small table reports its
+// progress in about 64 steps).
 constexpr std::uint64_t kProgressStride = 16'384;
 constexpr std::int64_t kNoStatement = std::numeric_limits<std::int64_t>::max();
 
@@ -190,10 +191,12 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
     Table& trans = m_session.tables.table("trans");
     const TransFields f(trans);
     trans.setOrder("");
-    platform::ProgressPass progress(m_session.progress(), m_progressCaption, trans.recCount());
+    const std::uint64_t total = trans.recCount();
+    platform::ProgressPass progress(m_session.progress(), m_progressCaption, total);
+    const std::uint64_t stride = std::clamp<std::uint64_t>(total / 64, 1, kProgressStride);
     std::uint64_t rows = 0;
     for (trans.goTop(); !trans.eof(); trans.skip()) {
-        if (++rows % kProgressStride == 0)
+        if (++rows % stride == 0)
             progress.reached(rows);
         const tablestore::FieldValue banknoValue = trans.value(f.bankno);
         const Decimal* bankno = std::get_if<Decimal>(&banknoValue);
