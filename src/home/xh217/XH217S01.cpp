@@ -310,6 +310,25 @@ void XH217S01::rebuildAfterChild() {
     refresh();
 }
 
+void XH217S01::refill(std::string_view procedure, std::function<void()> body) {
+    if (m_refilling) {
+        m_nextProcedure = procedure;
+        m_nextRefill = std::move(body);
+        return;
+    }
+    m_refilling = true;
+    entry(procedure, body);
+    m_refilling = false;
+    if (m_nextRefill) {
+        // After the event that started the first has been dealt with.
+        QTimer::singleShot(
+            0, this,
+            [this, procedure = std::move(m_nextProcedure),
+             next = std::move(m_nextRefill)]() mutable { refill(procedure, std::move(next)); });
+        m_nextRefill = nullptr;
+    }
+}
+
 int XH217S01::selectedRow() const {
     // The selection, not the current row: a line deselected with Ctrl+click
     // stays current but is chosen no more.
