@@ -59,7 +59,9 @@ int runWithRatios(int argc, char** argv, const std::vector<RatioPair>& pairs) {
             std::printf("ratio %s not measured (%s or %s did not run)\n", p.name.c_str(),
                         p.ours.c_str(), p.reference.c_str());
         else
-            std::printf("ratio %s %.2f\n", p.name.c_str(), *a / *b);
+            // Two places, more for a ratio that would read 0.00.
+            std::printf(*a / *b < 0.01 ? "ratio %s %.4f\n" : "ratio %s %.2f\n", p.name.c_str(),
+                        *a / *b);
     }
     return 0;
 }
