@@ -60,8 +60,7 @@ int runWithRatios(int argc, char** argv, const std::vector<RatioPair>& pairs) {
                         p.ours.c_str(), p.reference.c_str());
         else
             // Two places, more for a ratio that would read 0.00.
-            std::printf(*a / *b < 0.01 ? "ratio %s %.4f\n" : "ratio %s %.2f\n", p.name.c_str(),
-                        *a / *b);
+            std::printf("ratio %s %.*f\n", p.name.c_str(), *a / *b < 0.01 ? 4 : 2, *a / *b);
     }
     return 0;
 }
