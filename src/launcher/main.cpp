@@ -35,7 +35,10 @@ void quitOnceReady(QApplication& app) {
             if (auto* list = qobject_cast<QListWidget*>(w);
                 list && list->objectName() == QLatin1String("BKSx")) {
                 homeUp = true;
-                filled = filled || list->count() > 0;
+                // Filled with its figures, not with the line that says
+                // they are being calculated.
+                filled =
+                    filled || (list->count() > 0 && !list->property("figuresPending").toBool());
             }
         if (filled || !homeUp) {
             poll->stop();

@@ -513,7 +513,7 @@ void AccountOverview::chooseHorizon(int row) {
     fillBKS();
 }
 
-void AccountOverview::start() {
+void AccountOverview::prepareStart() {
     mkWorkFiles();
     resetForecastDates();
     fillBGPS();
@@ -521,8 +521,16 @@ void AccountOverview::start() {
     currencyRow = 1;
     AccTypeMode = "ALL";
     setAccTYPColors();
+}
+
+void AccountOverview::finishStart() {
     calcForecast();
     chooseView("FORECAST");
+}
+
+void AccountOverview::start() {
+    prepareStart();
+    finishStart();
 }
 
 bool AccountOverview::isAccountLine(int row) const {
