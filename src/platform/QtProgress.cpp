@@ -9,6 +9,7 @@ namespace cofferly::platform {
 namespace {
 
 constexpr int kBarSteps = 1000; // the bar's range: done / total in thousandths
+constexpr int kBarWidth = 360;  // pixels: room for a caption and a bar that reads
 
 } // namespace
 
@@ -45,8 +46,9 @@ void QtProgress::reached(std::uint64_t done) {
         // screen once the pass is over.
         m_bar->setAttribute(Qt::WA_ShowWithoutActivating);
         m_bar->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-        m_bar->setWindowTitle(QApplication::applicationDisplayName());
         showValue();
+        m_bar->setMinimumWidth(kBarWidth);
+        m_bar->adjustSize();
         m_bar->show();
     } else if (m_bar) {
         showValue();
@@ -66,6 +68,7 @@ void QtProgress::end() {
 
 void QtProgress::showValue() {
     m_bar->setLabelText(QString::fromStdString(m_caption));
+    m_bar->setWindowTitle(QString::fromStdString(m_caption));
     if (m_total == 0) {
         m_bar->setRange(0, 0); // a moving bar: the number of steps is not known
         return;
