@@ -42,7 +42,9 @@ void quitOnceReady(QApplication& app) {
             }
         if (filled || !homeUp) {
             poll->stop();
-            QCoreApplication::quit();
+            // exit(), not quit(): quit() closes every window first, and the
+            // main window answers a close with the shutdown procedure.
+            QCoreApplication::exit(0);
         }
     });
     poll->start(0);
