@@ -258,6 +258,10 @@ void XH217S01::wireControls() {
         l->installEventFilter(this);
         connect(l, &ClickLabel::clicked, this, [this, i] {
             refill("lblAccOption.Click", [this, i] {
+                // The chosen view's label turns green before its pass runs.
+                m_view.showmode = kViews[i];
+                m_view.setAccOptColors();
+                recolour();
                 m_view.chooseView(kViews[i]);
                 refresh();
             });
