@@ -12,19 +12,34 @@ namespace cofferly::bench {
 namespace {
 
 // The console report as usual, and each run's real time per iteration in
-// seconds, by benchmark name.
+// seconds, by benchmark name. With repetitions the median of the repeated
+// runs counts (a shared machine's noise spares the median).
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal, as the library's own reporter does.
     RecordingReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                seconds[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const double s =
+                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (r.run_type == Run::RT_Iteration)
+                iterations[r.benchmark_name()] = s;
+            else if (r.aggregate_name == "median")
+                medians[r.run_name.str()] = s;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> seconds;
+    // Seconds per iteration of `name`: the median when it was repeated.
+    const double* seconds(const std::string& name) const {
+        for (const auto* m : {&medians, &iterations})
+            if (auto it = m->find(name); it != m->end())
+                return &it->second;
+        return nullptr;
+    }
+    std::map<std::string, double> iterations;
+    std::map<std::string, double> medians;
 };
 
 } // namespace
@@ -38,13 +53,14 @@ int runWithRatios(int argc, char** argv, const std::vector<RatioPair>& pairs) {
     benchmark::Shutdown();
     std::fflush(stdout);
     for (const RatioPair& p : pairs) {
-        const auto a = reporter.seconds.find(p.ours);
-        const auto b = reporter.seconds.find(p.reference);
-        if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0)
+        const double* a = reporter.seconds(p.ours);
+        const double* b = reporter.seconds(p.reference);
+        if (!a || !b || *b <= 0)
             std::printf("ratio %s not measured (%s or %s did not run)\n", p.name.c_str(),
                         p.ours.c_str(), p.reference.c_str());
         else
-            std::printf("ratio %s %.2f\n", p.name.c_str(), a->second / b->second);
+            // Two places, more for a ratio that would read 0.00.
+            std::printf("ratio %s %.*f\n", p.name.c_str(), *a / *b < 0.01 ? 4 : 2, *a / *b);
     }
     return 0;
 }

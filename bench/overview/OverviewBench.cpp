@@ -7,6 +7,10 @@
 //   FullScan/plain      one pass over trans in record order (the yardstick)
 //   Problems/*          the potential-problems pass (two-month horizon)
 //   Sqlite*/*           the four balances per account by SQL
+//   Switch/*            on the home screen as opened (plain folder): one
+//                       change of view (to "Potential problems", which runs
+//                       the problem pass), of account type, of currency or
+//                       of horizon, each with the list refilled
 //
 // Counters: trans_read and statements_read per run (records the overview
 // read), peak_rss_MB (the process's peak resident memory while the
@@ -216,6 +220,44 @@ void problems(benchmark::State& state, const std::string& dir) {
     reportReads(state, reads, runs);
 }
 
+// One change on the opened overview, as the screen's controls make it.
+enum class Switch { View, Type, Currency, Horizon };
+
+void switchOnce(benchmark::State& state, const std::string& dir, Switch what) {
+    Folder f(dir);
+    home::AccountOverview view(f.session);
+    view.start();
+    if (what == Switch::Horizon)
+        view.chooseView("PROBLEMS");
+    resetPeak();
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        switch (what) {
+        case Switch::View:
+            // To "Potential problems" (the problem pass), timed; back to the
+            // forecast (no pass) untimed.
+            view.chooseView("PROBLEMS");
+            state.PauseTiming();
+            view.chooseView("FORECAST");
+            state.ResumeTiming();
+            break;
+        case Switch::Type:
+            view.clickAccTypeLabel(n % 2 ? 2 : 1); // "Current", "ALL Types"
+            break;
+        case Switch::Currency:
+            view.currencyRow = 1 + n % static_cast<int>(view.MCDS.size());
+            view.fillBKS();
+            break;
+        case Switch::Horizon:
+            view.chooseHorizon(1 + n % static_cast<int>(view.REDDAYS.size()));
+            break;
+        }
+        benchmark::DoNotOptimize(view.BKS.data());
+    }
+    state.counters["peak_rss_MB"] = peakMb();
+}
+
 void fullScan(benchmark::State& state, const std::string& dir) {
     Folder f(dir);
     auto& trans = f.session.tables.table("trans");
@@ -311,11 +353,22 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Problems/anchored", problems, f.anchored)
         ->Unit(benchmark::kMillisecond);
 
+    for (auto [name, what] :
+         {std::pair{"Switch/view", Switch::View}, std::pair{"Switch/type", Switch::Type},
+          std::pair{"Switch/currency", Switch::Currency},
+          std::pair{"Switch/horizon", Switch::Horizon}})
+        benchmark::RegisterBenchmark(name, switchOnce, f.plain, what)
+            ->Unit(benchmark::kMillisecond);
+
     // The forecast against SQLite's same balances, and each overview pass
     // against one plain scan of trans (the passes read trans once).
     return runWithRatios(argc, argv,
                          {{"forecast_anchored", "Forecast/anchored", "SqliteForecast/anchored"},
                           {"forecast_plain", "Forecast/plain", "SqliteForecast/plain"},
                           {"forecast_plain_vs_scan", "Forecast/plain", "FullScan/plain"},
-                          {"problems_plain_vs_scan", "Problems/plain", "FullScan/plain"}});
+                          {"problems_plain_vs_scan", "Problems/plain", "FullScan/plain"},
+                          {"switch_view_vs_scan", "Switch/view", "FullScan/plain"},
+                          {"switch_type_vs_scan", "Switch/type", "FullScan/plain"},
+                          {"switch_currency_vs_scan", "Switch/currency", "FullScan/plain"},
+                          {"switch_horizon_vs_scan", "Switch/horizon", "FullScan/plain"}});
 }

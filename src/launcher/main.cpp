@@ -8,6 +8,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/QtFolderPicker.h"
 #include "platform/QtPrinter.h"
+#include "platform/QtProgress.h"
 #include "platform/QtWebFetcher.h"
 #include "platform/StreamDialogs.h"
 #include "platform/SystemClock.h"
@@ -34,11 +35,16 @@ void quitOnceReady(QApplication& app) {
             if (auto* list = qobject_cast<QListWidget*>(w);
                 list && list->objectName() == QLatin1String("BKSx")) {
                 homeUp = true;
-                filled = filled || list->count() > 0;
+                // Filled with its figures, not with the line that says
+                // they are being calculated.
+                filled =
+                    filled || (list->count() > 0 && !list->property("figuresPending").toBool());
             }
         if (filled || !homeUp) {
             poll->stop();
-            QCoreApplication::quit();
+            // exit(), not quit(): quit() closes every window first, and the
+            // main window answers a close with the shutdown procedure.
+            QCoreApplication::exit(0);
         }
     });
     poll->start(0);
@@ -76,8 +82,9 @@ int main(int argc, char** argv) {
     cofferly::platform::QtFolderPicker folderPicker;
     cofferly::platform::QtPrinter printer;
     cofferly::platform::QtWebFetcher webFetcher;
-    cofferly::PlatformServices services{&dialogs,      &clock,   &system,    &browser,
-                                        &folderPicker, &printer, &webFetcher};
+    cofferly::platform::QtProgress progress;
+    cofferly::PlatformServices services{&dialogs,      &clock,   &system,     &browser,
+                                        &folderPicker, &printer, &webFetcher, &progress};
 
     cofferly::launcher::LauncherOptions options;
     if (parser.isSet(startup))
@@ -86,6 +93,7 @@ int main(int argc, char** argv) {
     options.programsFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
 
     cofferly::launcher::Launcher launcher(services, options);
+    progress.setParent(&launcher.window());
     cofferly::launcher::ShutdownSignals signalsWatch([&] { launcher.endRequested(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&](QSessionManager&) { launcher.endRequested(); });

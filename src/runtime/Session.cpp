@@ -66,5 +66,10 @@ platform::Printer& Session::printer() const {
 platform::WebFetcher& Session::webFetcher() const {
     return require(m_services.webFetcher);
 }
+platform::Progress& Session::progress() const {
+    if (m_services.progress)
+        return *m_services.progress;
+    return m_noProgress;
+}
 
 } // namespace cofferly

@@ -7,6 +7,7 @@
 #include "foundation/DataSession.h"
 #include "foundation/DateSettings.h"
 #include "foundation/Variables.h"
+#include "platform/Progress.h"
 #include "runtime/ErrorTrap.h"
 
 #include <functional>
@@ -39,6 +40,8 @@ struct PlatformServices {
     platform::FolderPicker* folderPicker = nullptr;
     platform::Printer* printer = nullptr;
     platform::WebFetcher* webFetcher = nullptr;
+    // Optional: without one, long passes show nothing.
+    platform::Progress* progress = nullptr;
 };
 
 class Session {
@@ -62,6 +65,8 @@ public:
     platform::FolderPicker& folderPicker() const;
     platform::Printer& printer() const;
     platform::WebFetcher& webFetcher() const;
+    // The progress of long passes; a silent one when none was handed in.
+    platform::Progress& progress() const;
     const PlatformServices& services() const { return m_services; }
 
     // The open-form registry, the module host and the menu host: the
@@ -88,6 +93,7 @@ private:
     std::unique_ptr<runtime::FormRegistry> m_forms;
     std::unique_ptr<runtime::ModuleHost> m_modules;
     std::unique_ptr<runtime::MenuHost> m_menus;
+    mutable platform::NoProgress m_noProgress; // answers progress() when none was handed in
 };
 
 } // namespace cofferly

@@ -449,5 +449,28 @@ TEST_F(RandomHistories, AllAccountsEitherPass) {
     }
 }
 
+// The pass in record order keeps the shortfall scan's day totals reduced
+// around today and the target date; a target before today or on it, or
+// just after, must still give what one calculation per account gives.
+TEST_F(RandomHistories, OnePassShortfallAroundToday) {
+    for (int horizon : {-20, -1, 0, 1, 3}) {
+        const Date dates[] = {day(horizon)};
+        std::vector<BalanceResult> all;
+        calc.setPass(BalanceCalculator::Pass::ByScan);
+        calc.calculateAll(
+            recnos(), dates, true,
+            [&](std::size_t, const std::vector<BalanceResult>& r) { all.push_back(r[0]); });
+        calc.setPass(BalanceCalculator::Pass::Auto);
+        ASSERT_EQ(all.size(), std::size_t(kAccounts));
+        for (int b = 1; b <= kAccounts; ++b) {
+            data.selectBank(b);
+            const BalanceResult one = calc.calcbalance(dates[0], true);
+            EXPECT_EQ(all[b - 1].dateBalance, one.dateBalance) << b << " at " << horizon;
+            EXPECT_EQ(all[b - 1].firstnegBal, one.firstnegBal) << b << " at " << horizon;
+            EXPECT_EQ(all[b - 1].firstnegdate, one.firstnegdate) << b << " at " << horizon;
+        }
+    }
+}
+
 } // namespace
 } // namespace cofferly::testing

@@ -29,6 +29,7 @@ PlatformServices TestSession::services() {
     s.folderPicker = &folderPicker;
     s.printer = &printer;
     s.webFetcher = &webFetcher;
+    s.progress = &progress;
     return s;
 }
 

@@ -20,6 +20,7 @@
 
 #include "runtime/Session.h"
 #include "support/FakeServices.h"
+#include "support/RecordingProgress.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@ public:
     FakeFolderPicker folderPicker;
     FakePrinter printer;
     FakeWebFetcher webFetcher;
+    RecordingProgress progress;
 
 private:
     QTemporaryDir m_root; // before `session`, so tables close before the folders go

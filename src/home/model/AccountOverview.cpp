@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Progress.h"
 #include "runtime/Session.h"
 #include "runtime/access/AccessRights.h"
 #include "tablestore/Table.h"
@@ -24,6 +25,11 @@ const Decimal kHighestBalance = Decimal::fromInt(9'999'999'999);
 
 const char* const kBalanceFields[4] = {"balance1", "balance2", "balance3", "balance4"};
 const char* const kInactiveMsg = "*** INACTIVE ***";
+
+// What the progress bar says during the long passes.
+const char* const kBuildingCaption = "Building the list of accounts";
+const char* const kForecastCaption = "Calculating the forecast";
+const char* const kProblemsCaption = "Looking for potential problems";
 
 // The type labels and the account type each chooses; 5, 6 and 8 are the
 // "(Soon)" labels, which choose nothing.
@@ -87,7 +93,10 @@ void AccountOverview::mkWorkFiles() {
     // for all of them once the list is built.
     std::optional<Failure> rightsFailure;
     int leftOut = 0;
+    platform::ProgressPass progress(m_session.progress(), kBuildingCaption, banks.recCount());
+    std::uint64_t read = 0;
     for (banks.goTop(); !banks.eof(); banks.skip()) {
+        progress.reached(++read);
         const Decimal bankno = banks.number("bankno");
         std::optional<Failure> failed;
         const bool readable = runtime::CanIreadQuietly(m_session, bankno, failed);
@@ -133,6 +142,7 @@ void AccountOverview::mkWorkFiles() {
             {"recnum", Decimal::fromInt(banks.recNo())},
         });
     }
+    progress.finished();
     if (leftOut > 0)
         runtime::showUnreadableRights(m_session, leftOut, *rightsFailure);
 
@@ -351,6 +361,7 @@ void AccountOverview::forecastRows(const std::vector<std::uint32_t>& rows,
                                    const std::function<void(std::size_t)>& failed) {
     Table& banks = m_session.tables.table("banks");
     Table& accounts = m_session.tables.table("wfAccounts");
+    m_calc.setProgressCaption(kForecastCaption);
     m_calc.calculateAll(
         recnos, dates, false, [&](std::size_t i, const std::vector<BalanceResult>& r) {
             dateBalance = r.back().dateBalance;
@@ -389,6 +400,7 @@ void AccountOverview::findprobs() {
     workRows(accounts, rows, recnos);
     // The shortfall scan runs in the "PROBLEMS" view only.
     const bool scan = showmode == "PROBLEMS";
+    m_calc.setProgressCaption(kProblemsCaption);
     m_calc.calculateAll(recnos, horizon, scan,
                         [&](std::size_t i, const std::vector<BalanceResult>& r) {
                             dateBalance = r.front().dateBalance;
@@ -436,6 +448,7 @@ void AccountOverview::moveForecastBy(int presses) {
         const int atToday = days % 4 == 0 ? days / (4 * direction) : 0;
         if (atToday > 0 && atToday < count) {
             const std::array<Date, 4> d = datesAfter(atToday);
+            m_calc.setProgressCaption(kForecastCaption);
             m_calc.calculateAll(recnos, d, false,
                                 [&](std::size_t i, const std::vector<BalanceResult>& r) {
                                     if (limitFailure(r).empty()) {
@@ -496,7 +509,7 @@ void AccountOverview::chooseHorizon(int row) {
     fillBKS();
 }
 
-void AccountOverview::start() {
+void AccountOverview::prepareStart() {
     mkWorkFiles();
     resetForecastDates();
     fillBGPS();
@@ -504,8 +517,16 @@ void AccountOverview::start() {
     currencyRow = 1;
     AccTypeMode = "ALL";
     setAccTYPColors();
+}
+
+void AccountOverview::finishStart() {
     calcForecast();
     chooseView("FORECAST");
+}
+
+void AccountOverview::start() {
+    prepareStart();
+    finishStart();
 }
 
 bool AccountOverview::isAccountLine(int row) const {

@@ -159,6 +159,10 @@ public:
     // The opening of the screen: work tables, dates, groups, forecast and
     // the "Forecast" view with all types, groups and currencies.
     void start();
+    // start() in two steps, for a screen that shows itself between them:
+    // everything but the forecast, then the forecast and the list.
+    void prepareStart();
+    void finishStart();
 
     // Label colours by control name (lblAccType1..9, lblAccOption1..3) and
     // the mouse pointer over them.

@@ -1,19 +1,19 @@
 #include "home/model/BalanceCalculator.h"
 
+#include "home/model/BalanceJob.h"
 #include "home/model/WorkTables.h"
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Progress.h"
 #include "runtime/Session.h"
 #include "tablestore/Table.h"
-
-#include <algorithm>
-#include <unordered_map>
 
 namespace cofferly::home {
 
 using tablestore::FieldValue;
 using tablestore::Table;
+using namespace calc;
 
 namespace {
 
@@ -38,91 +38,11 @@ private:
     tablestore::AccessSettings m_saved;
 };
 
-Decimal asNumber(const FieldValue& v) {
-    if (const auto* d = std::get_if<Decimal>(&v))
-        return *d;
-    return Decimal();
-}
-
-Date asDate(const FieldValue& v) {
-    if (const auto* d = std::get_if<Date>(&v))
-        return *d;
-    if (const auto* dt = std::get_if<DateTime>(&v))
-        return dt->date();
-    return Date();
-}
-
-bool asLogical(const FieldValue& v) {
-    if (const auto* b = std::get_if<bool>(&v))
-        return *b;
-    return false;
-}
-
-char firstChar(const FieldValue& v) {
-    if (const auto* s = std::get_if<std::string>(&v))
-        return s->empty() ? ' ' : (*s)[0];
-    return ' ';
-}
-
 std::string statKey(const Decimal& bankno, std::int64_t statno) {
     return tablestore::str(bankno) + tablestore::str(statno);
 }
 
 } // namespace
-
-struct BalanceCalculator::Account {
-    Decimal bankno;
-    std::string bankDesc;  // as stored, padded to the field's width
-    std::string accountno; // likewise
-    Decimal ovrdrftlmt;
-};
-
-struct BalanceCalculator::Start {
-    enum class Kind {
-        NoStatements, // balance 0, shortfall not worked out
-        NoFirst,      // the first statement cannot be found: message, balance 0
-        Sums,         // sum from `statno` upwards
-    };
-    Kind kind = Kind::NoStatements;
-    std::int64_t statno = 0;
-    Decimal opening;
-    bool oneStatement = false; // only statement `statno` counts, whatever the dates
-    bool fromFirst = false;    // no reconciled anchor: the whole history is summed
-};
-
-struct BalanceCalculator::Target {
-    Start start;
-    Date todate;
-    Decimal sum;
-};
-
-struct BalanceCalculator::Job {
-    Account account;
-    std::vector<Target> targets; // one per date asked for
-    int missingFirst = 0;        // "Cannot find First Statement Number" boxes owed
-    std::size_t dayTarget = kNoDayTarget;
-    DayTotals days;
-    // The day totals while the rows come in, in no order (a hash lookup per
-    // row instead of a tree walk); moved into `days` once the pass is over.
-    struct DayKeyHash {
-        std::size_t operator()(const DayKey& k) const {
-            return std::hash<std::int64_t>()(k.first * 1000003 + k.second);
-        }
-    };
-    std::unordered_map<DayKey, Decimal, DayKeyHash> dayAcc;
-
-    void collectDays() {
-        for (const auto& [key, total] : dayAcc)
-            days[key] += total;
-        dayAcc.clear();
-    }
-    static constexpr std::size_t kNoDayTarget = static_cast<std::size_t>(-1);
-
-    bool sums() const {
-        return std::any_of(targets.begin(), targets.end(),
-                           [](const Target& t) { return t.start.kind == Start::Kind::Sums; });
-    }
-};
 
 BalanceCalculator::BalanceCalculator(Session& session) : m_session(session) {}
 
@@ -245,26 +165,6 @@ void BalanceCalculator::apply(Job& job, std::int64_t statno, const Date& effdt, 
 
 namespace {
 
-struct TransFields {
-    explicit TransFields(const Table& t)
-        : bankno(t.requireField("bankno")), statno(t.requireField("statno")),
-          effdt(t.requireField("effdt")), xtype(t.requireField("xtype")),
-          amount(t.requireField("amount")) {}
-    int bankno, statno, effdt, xtype, amount;
-};
-
-// The signed amount of the current transaction; false for a type other
-// than credit or debit, which counts nowhere.
-bool signedAmount(const Table& trans, const TransFields& f, Decimal& amount) {
-    const char xtype = firstChar(trans.value(f.xtype));
-    if (xtype != 'C' && xtype != 'D')
-        return false;
-    amount = asNumber(trans.value(f.amount));
-    if (xtype == 'D')
-        amount = -amount;
-    return true;
-}
-
 // Share of the accounts without an anchor from which one pass over every
 // transaction in record order is cheaper than a tag-order pass per account:
 // the store reads a record in tag order at about three times the cost of
@@ -303,31 +203,6 @@ void BalanceCalculator::sumByIndex(Job& job) {
         apply(job, statno, asDate(trans.value(f.effdt)), counts, amount);
     }
     job.collectDays();
-}
-
-void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
-    std::unordered_map<std::int64_t, std::vector<Job*>> byAccount;
-    for (Job& job : jobs)
-        if (job.sums())
-            byAccount[job.account.bankno.toInt()].push_back(&job);
-    Table& trans = m_session.tables.table("trans");
-    const TransFields f(trans);
-    trans.setOrder("");
-    for (trans.goTop(); !trans.eof(); trans.skip()) {
-        ++m_counts.transRead;
-        const Decimal bankno = asNumber(trans.value(f.bankno));
-        auto it = byAccount.find(bankno.toInt());
-        if (it == byAccount.end() || it->second.front()->account.bankno != bankno)
-            continue;
-        const std::int64_t statno = asNumber(trans.value(f.statno)).toInt();
-        const Date effdt = asDate(trans.value(f.effdt));
-        Decimal amount;
-        const bool counts = signedAmount(trans, f, amount);
-        for (Job* job : it->second)
-            apply(*job, statno, effdt, counts, amount);
-    }
-    for (Job& job : jobs)
-        job.collectDays();
 }
 
 void BalanceCalculator::writeDayTotals(const DayTotals& days) {
@@ -425,11 +300,15 @@ void BalanceCalculator::calculateAll(const std::vector<std::uint32_t>& banksRecn
     }
     const bool byScan = m_pass == Pass::ByScan || (m_pass == Pass::Auto && unanchored > 0 &&
                                                    unanchored * kScanShare >= banks.recCount());
-    if (byScan)
+    if (byScan) {
         sumByScan(jobs);
-    else
-        for (Job& job : jobs)
-            sumByIndex(job);
+    } else {
+        platform::ProgressPass progress(m_session.progress(), m_progressCaption, jobs.size());
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            sumByIndex(jobs[i]);
+            progress.reached(i + 1);
+        }
+    }
 
     std::vector<BalanceResult> results;
     for (std::size_t i = 0; i < jobs.size(); ++i) {

@@ -88,6 +88,9 @@ public:
     enum class Pass { Auto, ByIndex, ByScan };
     void setPass(Pass p) { m_pass = p; }
 
+    // What calculateAll's progress bar says while it runs.
+    void setProgressCaption(std::string caption) { m_progressCaption = std::move(caption); }
+
     const ReadCounts& counts() const { return m_counts; }
     void resetCounts() { m_counts = {}; }
 
@@ -96,6 +99,7 @@ private:
     struct Start;
     struct Target;
     struct Job;
+    struct Tally;
     using DayKey = std::pair<std::int64_t, std::int32_t>; // statno, julian day
     using DayTotals = std::map<DayKey, Decimal>;
 
@@ -118,6 +122,7 @@ private:
     Session& m_session;
     ReadCounts m_counts;
     Pass m_pass = Pass::Auto;
+    std::string m_progressCaption;
 };
 
 } // namespace cofferly::home

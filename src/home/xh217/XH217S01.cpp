@@ -2,6 +2,7 @@
 
 #include "finance/Months.h"
 #include "home/model/AccountOverview.h"
+#include "home/model/OverviewLines.h"
 #include "home/xh217/HomeRules.h"
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
@@ -36,6 +37,11 @@ using runtime::ss;
 namespace {
 
 constexpr const char* kCaption = "Home screen";
+// Above this many transactions the forecast runs after the screen is shown.
+constexpr std::uint32_t kForecastLaterAbove = 100'000;
+constexpr const char* kForecastPending = "Calculating the forecast ...";
+// Set on the list while its figures are still being calculated.
+constexpr const char* kPendingProperty = "figuresPending";
 constexpr const char* kResetPugohome = "RESET-PUGOHOME";
 constexpr int kTimerMs = 1000;
 constexpr int kPanelHeight = 200; // the hint panel's height, pixels
@@ -123,7 +129,29 @@ void XH217S01::init() {
 
     setWindowTitle(qs(std::string(kCaption) + "   Ver:- " + kProgVersion));
 
-    m_view.start();
+    // A forecast over many transactions runs once the screen is up, with
+    // its progress showing; until then the list says what it waits for.
+    m_view.prepareStart();
+    const bool later = s.tables.table("trans").recCount() > kForecastLaterAbove;
+    if (later) {
+        m_view.showmode = "FORECAST";
+        m_view.setAccOptColors();
+        const Decimal initno = s.vars.number("initno");
+        m_view.BKS = {{"", initno, initno},
+                      {std::string(15, ' ') + kForecastPending, initno, initno}};
+        m_view.colHeader = forecastHeader(m_view.allOneCurrency, m_view.dt);
+        m_list->setProperty(kPendingProperty, true);
+        QTimer::singleShot(0, this, [this] {
+            refill("XH217S01.Init", [this] {
+                m_view.finishStart();
+                m_list->setProperty(kPendingProperty, false);
+                refresh();
+                selectRow(1);
+            });
+        });
+    } else {
+        m_view.finishStart();
+    }
     refreshChoices();
     refresh();
     selectRow(1);
@@ -288,6 +316,25 @@ void XH217S01::rebuildAfterChild() {
     m_view.chooseView("DETS");
     refreshChoices();
     refresh();
+}
+
+void XH217S01::refill(std::string_view procedure, std::function<void()> body) {
+    if (m_refilling) {
+        m_nextProcedure = procedure;
+        m_nextRefill = std::move(body);
+        return;
+    }
+    m_refilling = true;
+    entry(procedure, body);
+    m_refilling = false;
+    if (m_nextRefill) {
+        // After the event that started the first has been dealt with.
+        QTimer::singleShot(
+            0, this,
+            [this, procedure = std::move(m_nextProcedure),
+             next = std::move(m_nextRefill)]() mutable { refill(procedure, std::move(next)); });
+        m_nextRefill = nullptr;
+    }
 }
 
 int XH217S01::selectedRow() const {

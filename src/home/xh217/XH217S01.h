@@ -19,6 +19,7 @@
 #include "tablestore/Table.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ public:
     void ugMenu(const QPoint& globalPos);
     // setVizMsg: shows (or hides) the hint panel for "ADDTRANS" or "CLOSE".
     void setVizMsg(const std::string& which, bool show);
+    // Runs a change that refills the list (a view, type, currency, group,
+    // horizon, forecast-date or hide-inactive change) under the screen's
+    // statement guard. One asked for while another is still running (its
+    // long pass lets the event loop run) is not started inside it: it runs
+    // once the first has ended, and of several such the last asked for.
+    void refill(std::string_view procedure, std::function<void()> body);
+    bool refilling() const { return m_refilling; }
     // The list row chosen (1-based, 0 = none).
     int selectedRow() const;
     void selectRow(int row);
@@ -110,6 +118,9 @@ private:
     int m_hbksx = 1;
     std::uint32_t m_hldrec = 1;
     bool m_filling = false;
+    bool m_refilling = false;
+    std::string m_nextProcedure;
+    std::function<void()> m_nextRefill;
 
     QLabel* m_heading = nullptr;
     QLineEdit* m_colHeader = nullptr;

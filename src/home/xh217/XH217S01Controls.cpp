@@ -240,7 +240,7 @@ void XH217S01::wireControls() {
         ClickLabel* l = m_typeLabels[static_cast<std::size_t>(i)];
         l->installEventFilter(this);
         connect(l, &ClickLabel::clicked, this, [this, i] {
-            entry("lblAccType.Click", [this, i] {
+            refill("lblAccType.Click", [this, i] {
                 if (m_view.clickAccTypeLabel(i + 1))
                     refresh();
             });
@@ -250,21 +250,25 @@ void XH217S01::wireControls() {
         ClickLabel* l = m_optionLabels[static_cast<std::size_t>(i)];
         l->installEventFilter(this);
         connect(l, &ClickLabel::clicked, this, [this, i] {
-            entry("lblAccOption.Click", [this, i] {
+            refill("lblAccOption.Click", [this, i] {
+                // The chosen view's label turns green before its pass runs.
+                m_view.showmode = kViews[i];
+                m_view.setAccOptColors();
+                recolour();
                 m_view.chooseView(kViews[i]);
                 refresh();
             });
         });
     }
     connect(m_currencies, &QComboBox::activated, this, [this](int index) {
-        entry("MCDSx.Click", [this, index] {
+        refill("MCDSx.Click", [this, index] {
             m_view.currencyRow = index + 1;
             m_view.fillBKS();
             refresh();
         });
     });
     connect(m_groups, &QComboBox::activated, this, [this](int index) {
-        entry("BGPSx.Click", [this, index] {
+        refill("BGPSx.Click", [this, index] {
             m_view.groupRow = index + 1;
             m_view.fillBKS();
             refresh();
@@ -273,19 +277,19 @@ void XH217S01::wireControls() {
     connect(m_horizons, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_filling || index < 0)
             return;
-        entry("REDDAYSx.InteractiveChange", [this, index] {
+        refill("REDDAYSx.InteractiveChange", [this, index] {
             m_view.chooseHorizon(index + 1);
             refresh();
         });
     });
     connect(m_forePrev, &QPushButton::clicked, this, [this] {
-        entry("cmdForePrev.Click", [this] {
+        refill("cmdForePrev.Click", [this] {
             m_view.moveForecast(-1);
             refresh();
         });
     });
     connect(m_foreNext, &QPushButton::clicked, this, [this] {
-        entry("cmdForeNext.Click", [this] {
+        refill("cmdForeNext.Click", [this] {
             m_view.moveForecast(1);
             refresh();
         });
@@ -293,7 +297,7 @@ void XH217S01::wireControls() {
     connect(m_hideDead, &QCheckBox::toggled, this, [this](bool on) {
         if (m_filling)
             return;
-        entry("chkHideDead.InteractiveChange", [this, on] {
+        refill("chkHideDead.InteractiveChange", [this, on] {
             session().vars.set("puHomHidAct", on);
             m_view.hideInactive = on;
             m_view.fillBKS();

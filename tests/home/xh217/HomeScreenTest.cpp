@@ -140,6 +140,38 @@ TEST_F(HomeScreenTest, HorizonChoiceRerunsTheProblemPass) {
     EXPECT_EQ(listed(), modelLines(f.overview()));
 }
 
+// A long pass lets the event loop run; a change asked for meanwhile does not
+// start a second pass inside it but runs once the first has ended.
+TEST_F(HomeScreenTest, ChangeDuringALongPassWaitsForItsEnd) {
+    home::XH217S01& f = open();
+    t.progress.clear();
+    bool asked = false;
+    t.progress.onReached = [&](const RecordingProgress::Pass& p) {
+        if (asked || p.caption != "Calculating the forecast")
+            return;
+        asked = true;
+        QTest::mouseClick(child<QWidget>(f, "lblAccOption3"), Qt::LeftButton);
+        EXPECT_EQ(f.overview().showmode, "FORECAST");
+    };
+    child<QPushButton>(f, "cmdForeNext")->click();
+    t.progress.onReached = nullptr;
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(f.overview().showmode, "FORECAST");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.overview().showmode, "PROBLEMS");
+    // The date move's passes, then the one problem pass; none inside another.
+    const auto& passes = t.progress.passes();
+    ASSERT_GE(passes.size(), 2u);
+    EXPECT_EQ(passes.front().caption, "Calculating the forecast");
+    EXPECT_EQ(passes.back().caption, "Looking for potential problems");
+    EXPECT_EQ(t.progress.passes("Looking for potential problems").size(), 1u);
+    for (const auto& p : passes) {
+        EXPECT_EQ(p.depth, 0) << p.caption;
+        EXPECT_TRUE(p.ended) << p.caption;
+    }
+    EXPECT_EQ(listed(), modelLines(f.overview()));
+}
+
 TEST_F(HomeScreenTest, DateButtonsMoveTheForecastByFourDays) {
     home::XH217S01& f = open();
     auto* header = child<QLineEdit>(f, "lblcolHeader");

@@ -1,0 +1,67 @@
+// The Qt progress bar: nothing for a short pass, the caption and the share
+// done for a long one, the event loop alive meanwhile, gone at the end.
+
+#include "platform/QtProgress.h"
+#include "support/TestSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+namespace cofferly::testing {
+namespace {
+
+using platform::QtProgress;
+
+void sleepMs(int ms) {
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+TEST(QtProgress, ShortPassShowsNothing) {
+    ensureQApplication();
+    QtProgress progress;
+    progress.begin("Calculating the forecast", 10);
+    for (std::uint64_t i = 1; i <= 10; ++i)
+        progress.reached(i);
+    EXPECT_EQ(progress.bar(), nullptr);
+    progress.end();
+    EXPECT_EQ(progress.bar(), nullptr);
+}
+
+TEST(QtProgress, LongPassShowsCaptionAndShareThenGoes) {
+    ensureQApplication();
+    QWidget window;
+    window.show();
+    QtProgress progress(&window);
+    bool timerRan = false;
+    QTimer::singleShot(0, &window, [&] { timerRan = true; });
+
+    progress.begin("Looking for potential problems", 4);
+    progress.reached(1);
+    sleepMs(QtProgress::kShowAfterMs + 20);
+    progress.reached(2);
+    ASSERT_NE(progress.bar(), nullptr);
+    EXPECT_TRUE(progress.bar()->isVisible());
+    EXPECT_EQ(progress.bar()->labelText().toStdString(), "Looking for potential problems");
+    EXPECT_EQ(progress.bar()->value(), progress.bar()->maximum() / 2);
+    // The window stays alive: its timers run while the pass goes on.
+    EXPECT_TRUE(timerRan);
+    // It does not take the keyboard from the screen.
+    EXPECT_TRUE(progress.bar()->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    // A pass inside takes the bar over until it ends.
+    progress.begin("Calculating the forecast", 10);
+    sleepMs(QtProgress::kPumpMs + 5);
+    progress.reached(10);
+    EXPECT_EQ(progress.bar()->labelText().toStdString(), "Calculating the forecast");
+    progress.end();
+    EXPECT_NE(progress.bar(), nullptr);
+    progress.end();
+    EXPECT_EQ(progress.bar(), nullptr);
+}
+
+} // namespace
+} // namespace cofferly::testing
