@@ -2,6 +2,7 @@
 // Child processes for tests of sharing and crashes: a writer beside the
 // test, a process killed at a chosen step, a limit set for one child only.
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -30,10 +31,12 @@ template <typename F> pid_t spawn(F body) {
     return pid;
 }
 
-// The child's exit status, or 128 + the signal that ended it.
+// The child's exit status, or 128 + the signal that ended it. A signal that
+// interrupts the wait (a test's timer) does not end it.
 inline int waitFor(pid_t pid) {
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

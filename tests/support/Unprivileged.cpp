@@ -1,4 +1,5 @@
 #include "support/Unprivileged.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace cofferly::testing {
@@ -41,10 +41,7 @@ int runUnprivileged(const std::function<void()>& body) {
         }
         ::_exit(status);
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return waitFor(pid);
 }
 
 void handToUnprivileged(const std::string& path, const std::string& root) {
