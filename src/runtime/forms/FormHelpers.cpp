@@ -17,7 +17,6 @@ namespace cofferly::runtime {
 
 namespace {
 
-
 // The example panel's layout, in pixels: the label sits inside the shape,
 // kLabelLeft right of its left edge and kLabelTop below its top; the text
 // box lines up with the label and starts kBoxGap under the label's bottom.

@@ -22,7 +22,7 @@ namespace cofferly::tablestore::test {
 namespace {
 
 // Three tags, one on a long text so that leaves split often, and a memo.
-std::string makeLedger(const TempDir& dir) {
+std::string makeLedger(const TempFolder& dir) {
     const std::string path = dir.file("ledger.dbf");
     createTable(path,
                 {fieldDef("who", FieldType::Character, 8), fieldDef("seq", FieldType::Numeric, 8),
@@ -90,7 +90,7 @@ std::multiset<std::string> recordsInEveryTag(Table& t) {
 }
 
 TEST(BulkAppend, LeavesWhatSingleAppendsWouldAndRefusesDuplicateCandidatesWhole) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     auto t = openDbf(path);
     for (int i = 0; i < 300; ++i)
@@ -153,7 +153,7 @@ TEST(BulkAppend, KilledAtEveryWriteLeavesWholeBatchesAndReindexCompletesThem) {
     bool finished = false;
     for (int at = 1; !finished && at < 400; ++at) {
         SCOPED_TRACE("killed at write " + std::to_string(at));
-        TempDir dir;
+        TempFolder dir;
         const std::string path = makeLedger(dir);
         {
             auto t = openDbf(path);
@@ -218,7 +218,7 @@ TEST(BulkAppend, KilledAtEveryWriteLeavesWholeBatchesAndReindexCompletesThem) {
 // Four processes appending in batches, four one record at a time, into one
 // shared table: every record once, in every tag, and verify clean.
 TEST(BulkAppend, EightWritersBatchesAndSinglesEveryRecordOnce) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeLedger(dir);
     constexpr int kWriters = 8, kEach = 600, kBatch = 100;
     std::vector<pid_t> kids;

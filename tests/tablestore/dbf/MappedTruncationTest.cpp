@@ -169,7 +169,7 @@ TEST(MappedTruncation, ScanAndCountAfterTheFileIsCutToNothing) {
 // short while the pass runs ends it in a Failure, never a crash, and every
 // record it visited was whole.
 TEST(MappedTruncation, OnePassOverAFileCutMeanwhileFailsAfterWholeRecords) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTable(dir, false);
     const std::uint64_t size = std::filesystem::file_size(path);
     EXPECT_EQ(inChild([&]() -> std::string {

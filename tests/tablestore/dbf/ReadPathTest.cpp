@@ -105,7 +105,7 @@ TEST_P(ReadPath, ScanWhileAnotherProcessAppendsSeesOnlyWholeRecords) {
 // a whole prefix of the table (records 1..count, each read right), and no
 // pass sees fewer records than the one before.
 TEST_P(ReadPath, OnePassWhileEightProcessesAppendSeesWholeRecords) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTable(dir, 1);
     constexpr std::uint32_t kWriters = 8, kEach = 500;
     std::vector<pid_t> writers;
