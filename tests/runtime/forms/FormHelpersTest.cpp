@@ -99,5 +99,20 @@ TEST(ShowExamps, PlacesThePanelWithTheMessage) {
     EXPECT_TRUE(f.hidden());
 }
 
+TEST(ShowExamps, WithoutAMessageTableFailsWithNumberOne) {
+    testing::ensureQApplication();
+    TestSession t;
+    ExampleForm f;
+    t.session.vars.set("objthisform", Value(static_cast<QObject*>(&f.form)));
+    try {
+        showExamps(t.session, true, 50, 20, "BS421EX01");
+        FAIL() << "no failure";
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.number(), 1);
+        EXPECT_EQ(e.message(), "File '" + t.startupFolder() + "messages.dbf' does not exist.");
+        EXPECT_EQ(e.statement(), "USE messages SHARED");
+    }
+}
+
 } // namespace
 } // namespace cofferly::runtime

@@ -252,6 +252,18 @@ TEST_F(ShutdownTest, WithoutFormposnTheProgramEndsQuietly) {
     EXPECT_FALSE(t->session.tables.isOpen("formposn"));
 }
 
+// A session that no launcher has given a quit handler (a tool, a module's
+// own test) ends through quitApplication, as the error traps do.
+TEST(ShutdownWithoutLauncher, EndsThroughQuitApplication) {
+    ensureQApplication();
+    TestSession t;
+    int quits = 0;
+    t.session.quitApplication = [&] { ++quits; };
+    EXPECT_TRUE(runtime::MYshutdown(t.session)); // no formposn: nothing to record
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(t.session.menus().quitRequested());
+}
+
 TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
     ASSERT_TRUE(t->session.vars.logical("pudoshutcode"));
     EXPECT_TRUE(runtime::MYshutdown(t->session));
