@@ -350,10 +350,13 @@ void CdxIndex::refresh() {
         m_rules.counterChecked(); // checked once right after the lock was taken
         return;
     }
-    if (diskCounter() != m_counter)
+    const bool changed = diskCounter() != m_counter;
+    // Checked: load() empties the cache, so what it reads (a damaged
+    // directory may name a page twice) is fresh.
+    m_rules.counterChecked();
+    if (changed)
         load(); // re-reads the size, the directory and every tag header
     m_checkedUnderLock = m_locked;
-    m_rules.counterChecked();
 }
 
 std::uint32_t CdxIndex::diskCounter() const {
