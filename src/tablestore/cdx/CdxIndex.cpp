@@ -120,7 +120,7 @@ CdxIndex::NodePtr CdxIndex::node(std::uint32_t offset, const Tag& t) {
 }
 
 void CdxIndex::writePage(std::uint32_t offset, const Page& p) {
-    m_rules.pageWritten();
+    m_rules.pageWritten(offset);
     m_file.writeAt(offset, p.data(), kPageSize);
     m_cache->put(offset, p);
     if (std::uint64_t(offset) + kPageSize > m_fileSize)
@@ -137,9 +137,9 @@ void CdxIndex::writeNode(std::uint32_t offset, const Tag& t, Node& n) {
 }
 
 void CdxIndex::storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, Node& n) {
-    m_rules.pageWritten();
     if constexpr (checks::kOn)
-        checkNodeRules(n);
+        checkNodeRules(offset, t, n);
+    m_rules.pageWritten(offset);
     m_file.writeAt(offset, p.data(), kPageSize);
     if (std::uint64_t(offset) + kPageSize > m_fileSize)
         m_fileSize = std::uint64_t(offset) + kPageSize;
@@ -211,7 +211,7 @@ void CdxIndex::bumpCounter() {
 }
 
 void CdxIndex::writeHeaderRoot(Tag& t) {
-    m_rules.pageWritten();
+    m_rules.pageWritten(t.headerOffset);
     std::uint8_t b[4];
     bytes::putLe32(b, t.header.root);
     m_file.writeAt(t.headerOffset, b, 4);
