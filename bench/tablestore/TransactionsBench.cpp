@@ -205,7 +205,8 @@ struct Data {
     fs::path smallDbf; // 10,000 rows, for the open benchmark
     fs::path sqlite;
     std::uint32_t rows = 0;
-    std::vector<Row> sample; // rows whose keys exist, for the look-ups
+    std::vector<Row> sample;     // rows whose keys exist, for the look-ups
+    std::int64_t centsTotal = 0; // the sum of every amount, that each full scan must find
 };
 
 Data& data() {
@@ -227,6 +228,7 @@ Data& data() {
         std::mt19937_64 rng(1);
         for (std::uint32_t i = 0; i < x.rows; ++i) {
             Row r = makeRow(i, rng);
+            x.centsTotal += r.cents;
             if (i % 97 == 0)
                 x.sample.push_back(r);
         }
@@ -254,6 +256,10 @@ void BM_Dbf_FullScanSum(benchmark::State& state) {
             return true;
         });
         benchmark::DoNotOptimize(sum);
+        if (sum != Decimal(data().centsTotal, 2)) {
+            state.SkipWithError("the sum differs from the generated amounts");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * data().rows);
 }
@@ -267,6 +273,10 @@ void BM_Dbf_FullScanSumCursor(benchmark::State& state) {
         for (t->goTop(); !t->eof(); t->skip())
             sum += std::get<Decimal>(t->value(amount));
         benchmark::DoNotOptimize(sum);
+        if (sum != Decimal(data().centsTotal, 2)) {
+            state.SkipWithError("the sum differs from the generated amounts");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * data().rows);
 }
@@ -277,8 +287,13 @@ void BM_Sqlite_FullScanSum(benchmark::State& state) {
     sqlite3_prepare_v2(db, "SELECT sum(amount) FROM trans", -1, &st, nullptr);
     for (auto _ : state) {
         sqlite3_step(st);
-        benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+        const std::int64_t cents = sqlite3_column_int64(st, 0);
+        benchmark::DoNotOptimize(cents);
         sqlite3_reset(st);
+        if (cents != data().centsTotal) {
+            state.SkipWithError("the sum differs from the generated amounts");
+            break;
+        }
     }
     sqlite3_finalize(st);
     sqlite3_close(db);

@@ -107,7 +107,7 @@ CdxIndex::NodePtr CdxIndex::node(std::uint32_t offset, const Tag& t) {
 }
 
 void CdxIndex::writePage(std::uint32_t offset, const Page& p) {
-    m_rules.pageWritten();
+    m_rules.pageWritten(offset);
     if (m_deferWrites)
         m_dirtyPages.push_back(offset);
     else
@@ -127,9 +127,9 @@ void CdxIndex::writeNode(std::uint32_t offset, const Tag& t, Node& n) {
 }
 
 void CdxIndex::storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, Node& n) {
-    m_rules.pageWritten();
     if constexpr (checks::kOn)
-        checkNodeRules(n);
+        checkNodeRules(offset, t, n);
+    m_rules.pageWritten(offset);
     if (m_deferWrites)
         m_dirtyPages.push_back(offset);
     else
@@ -207,7 +207,7 @@ void CdxIndex::bumpCounter() {
 }
 
 void CdxIndex::writeHeaderRoot(Tag& t) {
-    m_rules.pageWritten();
+    m_rules.pageWritten(t.headerOffset);
     if (m_deferWrites) {
         m_dirtyRoots.push_back(&t);
         return;
@@ -350,10 +350,13 @@ void CdxIndex::refresh() {
         m_rules.counterChecked(); // checked once right after the lock was taken
         return;
     }
-    if (diskCounter() != m_counter)
+    const bool changed = diskCounter() != m_counter;
+    // Checked: load() empties the cache, so what it reads (a damaged
+    // directory may name a page twice) is fresh.
+    m_rules.counterChecked();
+    if (changed)
         load(); // re-reads the size, the directory and every tag header
     m_checkedUnderLock = m_locked;
-    m_rules.counterChecked();
 }
 
 std::uint32_t CdxIndex::diskCounter() const {

@@ -282,8 +282,9 @@ private:
     // is the cached node itself).
     void writeNode(std::uint32_t offset, const Tag& t, Node& n);
     void storeEncoded(std::uint32_t offset, const Tag& t, const Page& p, Node& n);
-    // Rules 4 and 5 for a node about to be written (engine checks; CdxChecks.cpp).
-    void checkNodeRules(const Node& n);
+    // Rules 4 and 5 for a node about to be written at `offset` (engine
+    // checks; CdxChecks.cpp).
+    void checkNodeRules(std::uint32_t offset, const Tag& t, const Node& n);
     // The cached node at `offset` for changing in place; copied first when a
     // cursor still holds it (copy on write).
     Node& editNode(std::uint32_t offset, const Tag& t);

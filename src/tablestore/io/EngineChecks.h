@@ -20,8 +20,13 @@
 //   number order (CdxIndex storeEncoded);
 // - index rule 5: an interior entry written equals the last entry of its
 //   child, wherever that child is in the cache (CdxIndex storeEncoded).
+// Rules 4 and 5 excuse what the file broke before the update (a node stored
+// out of order, an entry kept beside a child it never named): that is
+// damage, which verify reports and reindex repairs (CdxChecks.cpp).
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace cofferly::tablestore::checks {
 
@@ -61,11 +66,11 @@ public:
     public:
         explicit Update(IndexUpdateRules& r) : m_r(r) {
             if (m_r.m_depth++ == 0)
-                m_r.m_bumped = m_r.m_checked = false;
+                m_r.reset();
         }
         ~Update() {
             if (--m_r.m_depth == 0)
-                m_r.m_bumped = m_r.m_checked = false;
+                m_r.reset();
         }
         Update(const Update&) = delete;
         Update& operator=(const Update&) = delete;
@@ -78,13 +83,24 @@ public:
     [[nodiscard]] Update update() { return Update(*this); }
     void counterChecked() { m_checked = true; }
     void counterBumped();
-    void pageWritten() const;
+    // A page (or a tag header) at `offset` is about to be written.
+    void pageWritten(std::uint32_t offset);
     void cachedPageUsed() const;
+    // Whether the update under way has written the page at `offset`.
+    bool writtenThisUpdate(std::uint32_t offset) const {
+        return std::find(m_written.begin(), m_written.end(), offset) != m_written.end();
+    }
 
 private:
+    void reset() {
+        m_bumped = m_checked = false;
+        m_written.clear();
+    }
+
     int m_depth = 0;
     bool m_bumped = false;
     bool m_checked = false;
+    std::vector<std::uint32_t> m_written; // with engine checks on, in an update
 };
 
 inline void IndexUpdateRules::counterBumped() {
@@ -93,9 +109,13 @@ inline void IndexUpdateRules::counterBumped() {
     m_bumped = true;
 }
 
-inline void IndexUpdateRules::pageWritten() const {
+inline void IndexUpdateRules::pageWritten(std::uint32_t offset) {
     COFFERLY_ENGINE_CHECK(m_depth == 0 || m_bumped,
                           "index rule 2: the change counter is bumped before any page is written");
+    if constexpr (kOn) {
+        if (m_depth > 0)
+            m_written.push_back(offset);
+    }
 }
 
 inline void IndexUpdateRules::cachedPageUsed() const {

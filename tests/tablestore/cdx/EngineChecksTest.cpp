@@ -68,15 +68,15 @@ TEST(EngineChecksDeathTest, IndexUpdateRulesAbortNamingTheRule) {
         r.counterChecked();
         r.cachedPageUsed();
         r.counterBumped();
-        r.pageWritten();
-        r.pageWritten();
+        r.pageWritten(512);
+        r.pageWritten(512);
     }
     EXPECT_DEATH(
         {
             checks::IndexUpdateRules r;
             auto u = r.update();
             r.counterChecked();
-            r.pageWritten();
+            r.pageWritten(512);
         },
         "engine rule violated: index rule 2: the change counter is bumped before any page is "
         "written");
@@ -107,7 +107,7 @@ TEST(EngineChecksDeathTest, IndexUpdateRulesAbortNamingTheRule) {
             }
             auto u = r.update();
             r.counterChecked();
-            r.pageWritten();
+            r.pageWritten(512);
         },
         "index rule 2");
 }
