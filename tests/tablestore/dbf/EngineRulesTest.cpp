@@ -20,7 +20,7 @@
 namespace cofferly::tablestore::test {
 namespace {
 
-std::string makeTagged(const TempDir& dir) {
+std::string makeTagged(const TempFolder& dir) {
     const std::string path = dir.file("rules.dbf");
     createTable(path, {fieldDef("n", FieldType::Numeric, 8)}, {tagDef("n", "n")});
     auto t = DbfTable::open(path, OpenMode::Shared, nullptr, {});
@@ -64,7 +64,7 @@ TEST(EngineRulesDeathTest, AWriteInsideAnIndexUpdateAbortsNamingTheRule) {
     if (!checks::kOn)
         GTEST_SKIP() << "built without COFFERLY_ENGINE_CHECKS";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TempDir dir;
+    TempFolder dir;
     const std::string path = makeTagged(dir);
     // A change holds record 1 and the index lock: a record lock requested
     // now is below the index lock in the order.
@@ -129,7 +129,7 @@ TEST(EngineRules, AnIndexDamagedInTheFileTakesAWriteAndVerifyReportsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        TempFolder dir;
         const std::string path = dir.file("d.dbf");
         createTable(path, {fieldDef("c", FieldType::Character, 4)}, {tagDef("c", "c")});
         {
