@@ -463,7 +463,7 @@ DbfTable::storeAppend(std::string& rec,
     if (end >= limit)
         fail(err::kWriteError, m_path, "append", "the table is full");
 
-    giveCounters(std::span<std::string>(&rec, 1));
+    writeCounters(giveCounters(std::span<std::string>(&rec, 1)));
     m_appendBuffer.assign(rec);
     m_appendBuffer.push_back(static_cast<char>(kEofMarker));
     m_file.writeAt(recordOffset(recno), m_appendBuffer.data(), m_appendBuffer.size());
@@ -483,9 +483,8 @@ DbfTable::storeAppend(std::string& rec,
     return recno;
 }
 
-void DbfTable::giveCounters(std::span<std::string> recs) {
-    std::vector<std::pair<std::size_t, std::uint32_t>>
-        counters; // descriptor offset, new next value
+DbfTable::CounterWrites DbfTable::giveCounters(std::span<std::string> recs) {
+    CounterWrites counters;
     for (const auto& f : m_layout.fields) {
         if (!f.def.autoinc)
             continue;
@@ -501,6 +500,10 @@ void DbfTable::giveCounters(std::span<std::string> recs) {
         }
         counters.emplace_back(f.descriptorPos + 19, next);
     }
+    return counters;
+}
+
+void DbfTable::writeCounters(const CounterWrites& counters) {
     // Counters first: a crash after them costs a gap in the numbers, never
     // a number given out twice.
     for (const auto& [pos, next] : counters) {
@@ -529,6 +532,7 @@ void DbfTable::writeHeaderCount(std::uint32_t count) {
 
 std::uint32_t DbfTable::storeAppendBatch(
     std::vector<std::string>& recs,
+    const std::function<void(const std::vector<std::string>&)>& checkKeys,
     const std::function<void(std::uint32_t, const std::vector<std::string>&)>& indexUpdate) {
     checkWritable("append");
     if (m_cdx)
@@ -543,7 +547,15 @@ std::uint32_t DbfTable::storeAppendBatch(
     if (recs.size() > kNewerHeaderLock || end >= limit)
         fail(err::kWriteError, m_path, "append", "the table is full");
 
-    giveCounters(recs);
+    const CounterWrites counters = giveCounters(recs);
+    // The index lock from the key check to the end of the merge: no other
+    // writer can give a candidate key to a record in between, so a batch
+    // that passes the check is never counted with its keys refused.
+    auto index = holdIndex();
+    if (m_cdx)
+        m_cdx->refresh();
+    checkKeys(recs);
+    writeCounters(counters);
 
     // The records in consecutive writes of about 1 MiB, the marker after the last.
     constexpr std::size_t kChunk = 1 << 20;
