@@ -199,8 +199,12 @@ bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength
     for (std::size_t i = pos; i < oldCount; ++i)
         low -= stored(readEntry(i), i);
     const int oldNext = pos < oldCount ? stored(readEntry(pos), pos) : 0;
-    if (low < kLeafHeaderSize + static_cast<int>(oldCount) * eb)
-        return false; // not a layout this encoder wrote
+    // Keys packed from the page's end, the free bytes between them and the
+    // entries as the header says: anything else is a layout this patch
+    // cannot prove it keeps, and the caller encodes the whole leaf.
+    if (low < kLeafHeaderSize + static_cast<int>(oldCount) * eb ||
+        bytes::le16(p + 12) != low - (kLeafHeaderSize + static_cast<int>(oldCount) * eb))
+        return false;
 
     auto dupAndTrail = [&](std::size_t i, int& dup, int& trail) {
         trail = trailingFill(es[i].key, fill);
