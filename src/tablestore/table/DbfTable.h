@@ -47,8 +47,10 @@
 //    are overwritten by the next append, cut off by reindex); from the
 //    header on the whole batch is counted, and an index left incomplete is
 //    what `dbftool verify` reports and `dbftool reindex` completes. A batch
-//    is never counted in part. Other appenders wait for the header lock
-//    while a batch is written (keep batches well below the lock timeout).
+//    is never counted in part. While a batch is written other appenders
+//    wait for the header lock, and changes and locked index reads for the
+//    index lock: keep batches well below the lock timeout (a waiter that
+//    times out fails with 108, a change then after its record is written).
 // 2. Change: under the record lock re-read the record, write new memo
 //    values (always appended, never in place), then the record, then the
 //    tags. An old memo value stays intact until the file is rebuilt.
