@@ -244,8 +244,11 @@ TEST(BulkAppend, KilledAtEveryWriteLeavesWholeBatchesAndReindexCompletesThem) {
         }
 
         auto t = openDbf(path, OpenMode::Exclusive);
-        const std::uint32_t n = t->recCount();
+        // The header never counts a record the file does not hold whole.
+        const std::uint32_t n = t->headerCount();
+        EXPECT_EQ(t->recordsMissing(), 0u);
         ASSERT_TRUE(n == 200u + kEach * returned || n == 200u + kEach * (returned + 1)) << n;
+        const bool lastCounted = n == 200u + kEach * (returned + 1);
         const auto problems = t->verify();
         if (n == 200u + kEach * returned) {
             // Killed before the header: at most the uncounted bytes are left.
@@ -264,6 +267,8 @@ TEST(BulkAppend, KilledAtEveryWriteLeavesWholeBatchesAndReindexCompletesThem) {
         EXPECT_EQ(perWho["pre"], 200);
         for (int i = 0; i < returned; ++i)
             EXPECT_EQ(perWho["b" + std::to_string(i)], kEach) << "batch " << i;
+        // The batch the kill cut short: all of it when it was counted, else none.
+        EXPECT_EQ(perWho["b" + std::to_string(returned)], lastCounted ? kEach : 0);
     }
     EXPECT_TRUE(finished);
 }
