@@ -169,8 +169,10 @@ bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength
     const int bits = bitLength(static_cast<std::uint64_t>(keyLength));
     const int eb = leafEntryBytes(keyLength, maxRec, false);
     const int recBits = 8 * eb - 2 * bits;
+    // The masks too: the decoder reads the counts through them.
     if (eb > 8 || recBits > 32 || recBits < bitLength(maxRec) || p[23] != eb || p[20] != recBits ||
-        p[21] != bits || p[22] != bits)
+        p[21] != bits || p[22] != bits || p[18] != (1u << bits) - 1 || p[19] != (1u << bits) - 1 ||
+        bytes::le32(p + 14) != (recBits >= 32 ? 0xFFFFFFFFu : (1u << recBits) - 1))
         return false;
     const std::uint64_t entryMask =
         eb == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * eb)) - 1;
