@@ -189,8 +189,12 @@ public:
     // into the tags in one index update. All or none of the batch is
     // counted (the table's rules say what an interruption leaves). Returns
     // the first new record number (recCount() + 1 for an empty batch); the
-    // table is positioned on the last new record.
-    virtual std::uint32_t appendBatch(const std::vector<NewRecord>& records) = 0;
+    // table is positioned on the last new record. `counted`, when given, is
+    // set to that number as soon as the records are in the table, before
+    // their keys: a caller catching a Failure tells a batch refused (0 left
+    // there) from one appended whose index update failed.
+    virtual std::uint32_t appendBatch(const std::vector<NewRecord>& records,
+                                      std::uint32_t* counted = nullptr) = 0;
     virtual void replace(int field, const FieldValue& v) = 0;
     void replace(std::string_view name, const FieldValue& v) { replace(requireField(name), v); }
     virtual void deleteRecord() = 0;

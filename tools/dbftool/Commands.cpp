@@ -430,16 +430,17 @@ int append(DbfTable& t, std::istream& in, std::ostream& err) {
     auto flushBatch = [&](int nextLine) -> std::pair<int, std::string> {
         if (batch.empty())
             return {0, {}};
-        const std::uint32_t before = t.headerCount();
+        std::uint32_t counted = 0;
         try {
-            t.appendBatch(batch);
+            t.appendBatch(batch, &counted);
             written += batch.size();
             batch.clear();
             lines.clear();
             return {0, {}};
         } catch (const Failure& f) {
-            // The batch is counted whole (its index update failed) or not at all.
-            if (t.headerCount() >= before + batch.size()) {
+            // The batch is counted whole (its index update failed) or not at
+            // all; other writers' appends beside it do not tell which.
+            if (counted != 0) {
                 written += batch.size();
                 return {nextLine, "error " + std::to_string(f.number()) + ": " + f.message()};
             }

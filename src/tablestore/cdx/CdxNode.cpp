@@ -169,8 +169,10 @@ bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength
     const int bits = bitLength(static_cast<std::uint64_t>(keyLength));
     const int eb = leafEntryBytes(keyLength, maxRec, false);
     const int recBits = 8 * eb - 2 * bits;
+    // The masks too: the decoder reads the counts through them.
     if (eb > 8 || recBits > 32 || recBits < bitLength(maxRec) || p[23] != eb || p[20] != recBits ||
-        p[21] != bits || p[22] != bits)
+        p[21] != bits || p[22] != bits || p[18] != (1u << bits) - 1 || p[19] != (1u << bits) - 1 ||
+        bytes::le32(p + 14) != (recBits >= 32 ? 0xFFFFFFFFu : (1u << recBits) - 1))
         return false;
     const std::uint64_t entryMask =
         eb == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * eb)) - 1;
@@ -199,8 +201,12 @@ bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength
     for (std::size_t i = pos; i < oldCount; ++i)
         low -= stored(readEntry(i), i);
     const int oldNext = pos < oldCount ? stored(readEntry(pos), pos) : 0;
-    if (low < kLeafHeaderSize + static_cast<int>(oldCount) * eb)
-        return false; // not a layout this encoder wrote
+    // Keys packed from the page's end, the free bytes between them and the
+    // entries as the header says: anything else is a layout this patch
+    // cannot prove it keeps, and the caller encodes the whole leaf.
+    if (low < kLeafHeaderSize + static_cast<int>(oldCount) * eb ||
+        bytes::le16(p + 12) != low - (kLeafHeaderSize + static_cast<int>(oldCount) * eb))
+        return false;
 
     auto dupAndTrail = [&](std::size_t i, int& dup, int& trail) {
         trail = trailingFill(es[i].key, fill);

@@ -32,19 +32,25 @@
 //    A crash before the count is written leaves the old count (the bytes
 //    after it are overwritten by the next append); a crash after it leaves
 //    an index that `dbftool verify` reports and `dbftool reindex` repairs.
-//    Bulk append (appendBatch): under the header lock re-read the header,
-//    write the autoincrement counters, then every record of the batch and
+//    Bulk append (appendBatch): under the header lock re-read the header
+//    and give the autoincrement numbers; take the index lock and check the
+//    candidate keys (held already, or twice in the batch: refused, nothing
+//    written); write the counters, then every record of the batch and
 //    the 0x1A marker after the last (consecutive writes), then the header
 //    once (count, date), then the batch's keys, sorted, into every tag in
-//    one index update under the index lock (one counter bump; each changed
-//    page written once, in file order, after it the tag roots that moved).
+//    one index update (one counter bump; each changed page written once,
+//    in file order, after it the tag roots that moved); release both. The
+//    index lock is held from the check to the end of the merge, so no
+//    other writer gives a checked key away in between.
 //    Interruption: a crash or failed write before the header leaves the
 //    old count, so the batch is cleanly absent (its bytes past the count
 //    are overwritten by the next append, cut off by reindex); from the
 //    header on the whole batch is counted, and an index left incomplete is
 //    what `dbftool verify` reports and `dbftool reindex` completes. A batch
-//    is never counted in part. Other appenders wait for the header lock
-//    while a batch is written (keep batches well below the lock timeout).
+//    is never counted in part. While a batch is written other appenders
+//    wait for the header lock, and changes and locked index reads for the
+//    index lock: keep batches well below the lock timeout (a waiter that
+//    times out fails with 108, a change then after its record is written).
 // 2. Change: under the record lock re-read the record, write new memo
 //    values (always appended, never in place), then the record, then the
 //    tags. An old memo value stays intact until the file is rebuilt.
@@ -157,6 +163,7 @@ protected:
                 const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) override;
     std::uint32_t
     storeAppendBatch(std::vector<std::string>& recs,
+                     const std::function<void(const std::vector<std::string>&)>& checkKeys,
                      const std::function<void(std::uint32_t, const std::vector<std::string>&)>&
                          indexUpdate) override;
     std::shared_ptr<void> holdIndex() override;
@@ -184,8 +191,10 @@ private:
     // The header's count as it is on disk now (no trust in m_layout).
     std::uint32_t readCount() const;
     // Under the header lock: fills the autoincrement fields of `recs` (the
-    // next records) and writes the advanced counters.
-    void giveCounters(std::span<std::string> recs);
+    // next records) and answers the advanced counters for writeCounters.
+    using CounterWrites = std::vector<std::pair<std::size_t, std::uint32_t>>; // offset, next
+    CounterWrites giveCounters(std::span<std::string> recs);
+    void writeCounters(const CounterWrites& counters);
     // Under the header lock: the last-update stamp and `count` into the header.
     void writeHeaderCount(std::uint32_t count);
     // Copies `n` bytes at `off` out of the mapping; false when the caller

@@ -576,7 +576,7 @@ void WorkArea::appendFrom(const std::vector<std::pair<std::string, FieldValue>>&
     appendRecord(buildRecord(values));
 }
 
-std::uint32_t WorkArea::appendBatch(const std::vector<NewRecord>& records) {
+std::uint32_t WorkArea::appendBatch(const std::vector<NewRecord>& records, std::uint32_t* counted) {
     checkWritable("append");
     std::vector<std::string> recs;
     recs.reserve(records.size());
@@ -585,24 +585,15 @@ std::uint32_t WorkArea::appendBatch(const std::vector<NewRecord>& records) {
         if (r.deleted)
             recs.back()[0] = static_cast<char>(kDeletedMark);
     }
-    // Every record is checked against the tags before any is written; a
-    // candidate key may not come twice within the batch either.
-    std::vector<std::set<std::string>> candidateKeys(m_orders.size());
-    for (const std::string& rec : recs) {
-        checkKeys(rec, 0);
-        for (std::size_t i = 0; i < m_orders.size(); ++i) {
-            const Order& o = *m_orders[i];
-            if (!o.tag().candidate)
-                continue;
-            if (auto key = keyFor(o, rec, 0); key && !candidateKeys[i].insert(*key).second)
-                fail(err::kUniquenessViolated, m_path, "write",
-                     "uniqueness of index " + o.tag().name + " is violated");
-        }
-    }
     if (recs.empty())
         return recCount() + 1;
-    const std::uint32_t first =
-        storeAppendBatch(recs, [this](std::uint32_t from, const std::vector<std::string>& written) {
+    // Candidate keys are checked where the store says: after the counters
+    // gave their numbers (a key may hold one) and before anything is written.
+    const std::uint32_t first = storeAppendBatch(
+        recs, [this](const std::vector<std::string>& complete) { checkNewKeys(complete); },
+        [this, counted](std::uint32_t from, const std::vector<std::string>& written) {
+            if (counted && *counted == 0)
+                *counted = from;
             if (m_orders.empty())
                 return;
             auto hold = holdIndex();
@@ -612,6 +603,24 @@ std::uint32_t WorkArea::appendBatch(const std::vector<NewRecord>& records) {
     return first;
 }
 
+void WorkArea::checkNewKeys(const std::vector<std::string>& recs) const {
+    for (const auto& o : m_orders) {
+        if (!o->tag().candidate)
+            continue;
+        std::set<std::string> keys;
+        for (const std::string& rec : recs) {
+            auto key = keyFor(*o, rec, 0);
+            if (!key)
+                continue;
+            const bool twice = !keys.insert(*key).second;
+            std::optional<IndexEntry> held = twice ? std::nullopt : o->seek(*key);
+            if (twice || (held && held->key == *key))
+                fail(err::kUniquenessViolated, m_path, "write",
+                     "uniqueness of index " + o->tag().name + " is violated");
+        }
+    }
+}
+
 void WorkArea::indexBatch(std::uint32_t first, const std::vector<std::string>& recs) {
     for (std::size_t i = 0; i < recs.size(); ++i)
         indexRecord(first + static_cast<std::uint32_t>(i), nullptr, recs[i]);
@@ -619,9 +628,11 @@ void WorkArea::indexBatch(std::uint32_t first, const std::vector<std::string>& r
 
 std::uint32_t WorkArea::storeAppendBatch(
     std::vector<std::string>& recs,
+    const std::function<void(const std::vector<std::string>&)>& checkKeys,
     const std::function<void(std::uint32_t, const std::vector<std::string>&)>& indexUpdate) {
     std::uint32_t first = 0;
     for (std::string& rec : recs) {
+        checkKeys({rec});
         const std::uint32_t n = storeAppend(rec, [&](std::uint32_t recno, const std::string& r) {
             indexUpdate(recno, std::vector<std::string>{r});
         });

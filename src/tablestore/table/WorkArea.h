@@ -73,7 +73,8 @@ public:
 
     void appendBlank() override;
     void appendFrom(const std::vector<std::pair<std::string, FieldValue>>& values) override;
-    std::uint32_t appendBatch(const std::vector<NewRecord>& records) override;
+    std::uint32_t appendBatch(const std::vector<NewRecord>& records,
+                              std::uint32_t* counted = nullptr) override;
     void replace(int field, const FieldValue& v) override;
     using Table::replace;
     void deleteRecord() override;
@@ -112,12 +113,15 @@ protected:
     virtual std::uint32_t
     storeAppend(std::string& rec,
                 const std::function<void(std::uint32_t, const std::string&)>& indexUpdate) = 0;
-    // Appends the records of a batch (autoincrement fields filled in here)
-    // and calls `indexUpdate(first, recs)` while the appends are still
-    // serialised; returns the first record number. The default appends
-    // them one at a time.
+    // Appends the records of a batch (autoincrement fields filled in here):
+    // calls `checkKeys(recs)` once the records are complete and before any
+    // is written, while the appends are serialised, then
+    // `indexUpdate(first, recs)` before they stop being; returns the first
+    // record number. The default appends them one at a time, each checked
+    // before it (a refusal leaves the records before it appended).
     virtual std::uint32_t storeAppendBatch(
         std::vector<std::string>& recs,
+        const std::function<void(const std::vector<std::string>&)>& checkKeys,
         const std::function<void(std::uint32_t, const std::vector<std::string>&)>& indexUpdate);
     // Brackets every change of the tag orders (the index lock).
     virtual std::shared_ptr<void> holdIndex() { return nullptr; }
@@ -171,6 +175,9 @@ private:
     void updateIndexes(std::uint32_t recno, const std::string* oldRec, const std::string& newRec);
     void writeCurrent(const std::function<void(std::string&)>& change, std::string_view operation);
     void appendRecord(std::string rec);
+    // Refuses new records whose key a candidate tag holds already or that
+    // share one among themselves (Failure 1884).
+    void checkNewKeys(const std::vector<std::string>& recs) const;
     // A new record from values by field name (autoincrement fields left for
     // the counter).
     std::string buildRecord(const std::vector<std::pair<std::string, FieldValue>>& values);

@@ -245,4 +245,22 @@ TEST(CdxNode, LeafInsertPatchEqualsAFullEncode) {
         EXPECT_GT(patched, 1000);
         EXPECT_GT(refused, 10); // full pages and wider entries were met
     }
+
+    // A page whose keys do not end at the page's end (another writer's
+    // slack) is left to the full encode, not patched in the wrong place.
+    Node leaf;
+    leaf.attr = 3;
+    for (std::uint32_t r = 1; r <= 3; ++r)
+        leaf.entries.push_back({"K" + std::to_string(r) + "        ", r, 0});
+    Page page;
+    ASSERT_TRUE(encodeLeaf(leaf, 10, ' ', page));
+    Node next = leaf;
+    next.entries.insert(next.entries.begin() + 1, {"K1A       ", 4, 0});
+    Page sound = page;
+    EXPECT_TRUE(insertIntoLeaf(sound, next, 1, 10, ' '));
+    const std::size_t low = 24 + 3 * page[23] + bytes::le16(page.data() + 12);
+    std::rotate(page.begin() + static_cast<std::ptrdiff_t>(low) - 1,
+                page.begin() + static_cast<std::ptrdiff_t>(low), page.end()); // keys end early
+    bytes::putLe16(page.data() + 12, bytes::le16(page.data() + 12) - 1);
+    EXPECT_FALSE(insertIntoLeaf(page, next, 1, 10, ' '));
 }

@@ -144,6 +144,59 @@ TEST(BulkAppend, LeavesWhatSingleAppendsWouldAndRefusesDuplicateCandidatesWhole)
     EXPECT_EQ(firstOf(c->verify()), "");
 }
 
+// Candidate tags under several writers: on the autoincrement number (each
+// batch takes many) and on a code that batches of eight processes share in
+// part. A batch meeting a code held already is refused whole, before
+// anything is written; every code is in the table once, and verify is
+// clean (no batch counted with its keys refused).
+TEST(BulkAppend, CandidateKeysOfRacingBatchesAreRefusedWhole) {
+    TempDir dir;
+    const std::string path = dir.file("codes.dbf");
+    FieldDef id = fieldDef("id", FieldType::Integer);
+    id.autoinc = true;
+    TagDef byId = tagDef("id", "id"), byCode = tagDef("code", "code");
+    byId.candidate = byCode.candidate = true;
+    createTable(path, {id, fieldDef("code", FieldType::Character, 8)}, {byId, byCode});
+    constexpr int kWriters = 8, kBatches = 25, kEach = 40;
+    std::vector<pid_t> kids;
+    for (int w = 0; w < kWriters; ++w)
+        kids.push_back(spawn([&, w] {
+            auto t = openDbf(path);
+            int accepted = 0;
+            for (int b = 0; b < kBatches; ++b) {
+                // Batch b of every writer holds codes b*kEach.. (half of them
+                // shared with the writer before it), so most of them race.
+                std::vector<Table::NewRecord> batch;
+                for (int i = 0; i < kEach; ++i)
+                    batch.push_back(
+                        {{{"code", str(std::int64_t((b * kEach + i) * 10 + (w + i % 2) / 2), 8)}}});
+                try {
+                    t->appendBatch(batch);
+                    ++accepted;
+                } catch (const Failure& f) {
+                    if (f.number() != err::kUniquenessViolated)
+                        _exit(5);
+                }
+            }
+            _exit(accepted);
+        }));
+    int accepted = 0;
+    for (pid_t k : kids)
+        accepted += waitFor(k);
+    auto t = openDbf(path, OpenMode::Exclusive);
+    EXPECT_EQ(firstOf(t->verify()), "");
+    EXPECT_EQ(t->recCount(), std::uint32_t(accepted * kEach));
+    EXPECT_GE(accepted, kBatches); // the first of each round always gets in
+    std::set<std::string> codes;
+    std::set<std::int64_t> ids;
+    for (t->goTop(); !t->eof(); t->skip()) {
+        EXPECT_TRUE(codes.insert(t->text("code")).second) << t->text("code");
+        ids.insert(t->number("id").toInt());
+    }
+    EXPECT_EQ(ids.size(), t->recCount());
+    EXPECT_EQ(*ids.rbegin(), std::int64_t(t->recCount())); // numbers given out once each
+}
+
 // A writer killed at its Nth write, for every N up to the run that ends
 // on its own: the table opens, a batch is counted whole or not at all,
 // verify finds nothing wrong only when every tag holds every record, and
@@ -191,8 +244,11 @@ TEST(BulkAppend, KilledAtEveryWriteLeavesWholeBatchesAndReindexCompletesThem) {
         }
 
         auto t = openDbf(path, OpenMode::Exclusive);
-        const std::uint32_t n = t->recCount();
+        // The header never counts a record the file does not hold whole.
+        const std::uint32_t n = t->headerCount();
+        EXPECT_EQ(t->recordsMissing(), 0u);
         ASSERT_TRUE(n == 200u + kEach * returned || n == 200u + kEach * (returned + 1)) << n;
+        const bool lastCounted = n == 200u + kEach * (returned + 1);
         const auto problems = t->verify();
         if (n == 200u + kEach * returned) {
             // Killed before the header: at most the uncounted bytes are left.
@@ -211,8 +267,69 @@ TEST(BulkAppend, KilledAtEveryWriteLeavesWholeBatchesAndReindexCompletesThem) {
         EXPECT_EQ(perWho["pre"], 200);
         for (int i = 0; i < returned; ++i)
             EXPECT_EQ(perWho["b" + std::to_string(i)], kEach) << "batch " << i;
+        // The batch the kill cut short: all of it when it was counted, else none.
+        EXPECT_EQ(perWho["b" + std::to_string(returned)], lastCounted ? kEach : 0);
     }
     EXPECT_TRUE(finished);
+}
+
+// A write refused or written short at any step of one batch: the batch is
+// counted whole or not at all, `counted` says which, a failure after the
+// count says the records are in with keys that reindex completes, and
+// after reindex the records counted are in every tag.
+TEST(BulkAppend, AFailedWriteAtAnyStepLeavesTheBatchWholeOrAbsentAndSaysWhich) {
+    constexpr int kEach = 150;
+    for (FaultPlan::Act act : {FaultPlan::Act::Fail, FaultPlan::Act::Short}) {
+        bool finished = false;
+        for (int at = 1; !finished && at < 200; ++at) {
+            SCOPED_TRACE((act == FaultPlan::Act::Fail ? "failed write " : "short write ") +
+                         std::to_string(at));
+            TempDir dir;
+            const std::string path = makeLedger(dir);
+            {
+                auto pre = openDbf(path);
+                for (int i = 0; i < 200; ++i)
+                    pre->appendFrom(ledgerRecord("pre", i).values);
+            }
+            std::vector<int> seqs(kEach);
+            for (int i = 0; i < kEach; ++i)
+                seqs[i] = (i * 7717) % 1000;
+            std::uint32_t counted = 0;
+            std::string failure;
+            FaultPlan plan(act, at); // outlives the handle that carries it
+            std::unique_ptr<DbfTable> t;
+            {
+                ScopedFaultHook hook(&plan);
+                t = openDbf(path);
+                try {
+                    EXPECT_EQ(t->appendBatch(ledgerBatch("b", seqs, false), &counted), 201u);
+                } catch (const Failure& f) {
+                    failure = f.message();
+                }
+                finished = !plan.acted();
+            }
+            EXPECT_EQ(failure.empty(), finished) << failure;
+            const std::uint32_t n = t->headerCount();
+            ASSERT_TRUE(n == 200u || n == 200u + kEach) << n;
+            EXPECT_EQ(counted, n == 200u ? 0u : 201u);
+            if (!failure.empty() && counted != 0) {
+                EXPECT_NE(failure.find("; records 201 to 350 were appended but their index keys "
+                                       "may be incomplete (verify tells, reindex repairs)"),
+                          std::string::npos)
+                    << failure;
+            }
+            t.reset();
+            auto x = openDbf(path, OpenMode::Exclusive);
+            x->reindex();
+            EXPECT_EQ(firstOf(x->verify()), "");
+            std::map<std::string, int> perWho;
+            for (const std::string& r : recordsInEveryTag(*x))
+                ++perWho[r.substr(0, r.find('/'))];
+            EXPECT_EQ(perWho["pre"], 200);
+            EXPECT_EQ(perWho["b"], counted ? kEach : 0);
+        }
+        EXPECT_TRUE(finished);
+    }
 }
 
 // Four processes appending in batches, four one record at a time, into one

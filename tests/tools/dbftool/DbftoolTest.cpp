@@ -323,6 +323,15 @@ TEST_F(Dbftool, FileSizeLimitIsReportedWithTheCount) {
     EXPECT_TRUE(has(err, "records appended before line")) << err;
     ASSERT_EQ(tool({"reindex", t}).code, 0);
     EXPECT_EQ(tool({"verify", t}).code, 0);
+    // The count said is the count kept: the lines before the refused one
+    // (the input is one batch, refused whole and then written line by line).
+    const std::size_t said = err.find("dbftool: ", err.find('\n'));
+    ASSERT_NE(said, std::string::npos) << err;
+    const long written = std::stol(err.substr(said + 9));
+    EXPECT_GT(written, 0);
+    EXPECT_TRUE(has(err, "line " + std::to_string(written + 1) + ": error 1105")) << err;
+    Result d = tool({"dump", t});
+    EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), written) << err;
 }
 
 // The JSON form names fields in upper case, whatever the header holds, and
