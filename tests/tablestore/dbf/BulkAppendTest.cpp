@@ -150,7 +150,7 @@ TEST(BulkAppend, LeavesWhatSingleAppendsWouldAndRefusesDuplicateCandidatesWhole)
 // anything is written; every code is in the table once, and verify is
 // clean (no batch counted with its keys refused).
 TEST(BulkAppend, CandidateKeysOfRacingBatchesAreRefusedWhole) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("codes.dbf");
     FieldDef id = fieldDef("id", FieldType::Integer);
     id.autoinc = true;
@@ -284,7 +284,7 @@ TEST(BulkAppend, AFailedWriteAtAnyStepLeavesTheBatchWholeOrAbsentAndSaysWhich) {
         for (int at = 1; !finished && at < 200; ++at) {
             SCOPED_TRACE((act == FaultPlan::Act::Fail ? "failed write " : "short write ") +
                          std::to_string(at));
-            TempDir dir;
+            TempFolder dir;
             const std::string path = makeLedger(dir);
             {
                 auto pre = openDbf(path);
