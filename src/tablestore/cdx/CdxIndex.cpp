@@ -73,12 +73,15 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path,
 }
 
 CdxIndex::CacheSlot& CdxIndex::slot(std::uint32_t offset) {
+    // A misaligned pointer is damage before it is a cache question: the
+    // cache files pages by page number and would answer with a neighbour.
+    if (offset % kPageSize != 0)
+        corrupt("node offset " + std::to_string(offset) + " is outside the file");
     if (PageCache::Slot* s = m_cache->find(offset)) {
         m_rules.cachedPageUsed();
         return *s;
     }
-    if (offset % kPageSize != 0 || offset < kHeaderSize ||
-        std::uint64_t(offset) + kPageSize > m_fileSize)
+    if (offset < kHeaderSize || std::uint64_t(offset) + kPageSize > m_fileSize)
         corrupt("node offset " + std::to_string(offset) + " is outside the file");
     Page p{};
     if (m_file.readAt(offset, p.data(), kPageSize) != kPageSize)
