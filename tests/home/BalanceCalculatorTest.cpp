@@ -358,7 +358,7 @@ TEST_F(CalcTest, FirstStatementNotFoundIsReported) {
 
 // Random statement histories: reconciled or not, undated, before 1950,
 // dated around today; transactions on statements, below the first, above
-// the last and on 999997, of every type.
+// the last and on 999997, of every type, a few undated.
 class RandomHistories : public CalcTest {
 protected:
     static constexpr int kAccounts = 12;
@@ -382,6 +382,9 @@ protected:
                 data.trans(b, pick(0, 4) == 0 ? 999997 : pick(0, stmts + 1), day(pick(-45, 70)),
                            "CDX"[pick(0, 2)], std::to_string(pick(1, 9999)) + ".25");
         }
+        // Undated transactions, here and there, after the others.
+        for (int b = 1; b <= kAccounts; b += 3)
+            data.trans(b, 1 + b % 3, Date(), "CD"[b % 2], std::to_string(b * 101) + ".50");
     }
     std::vector<std::uint32_t> recnos() const {
         std::vector<std::uint32_t> r;
