@@ -157,6 +157,8 @@ void XH217S01::init() {
         // queued) waits for it, as one asked for during a pass does.
         m_refilling = true;
         QTimer::singleShot(0, this, [this] {
+            if (formDestroyed())
+                return; // closed first: its tables are closed
             m_refilling = false;
             refill("XH217S01.Init", [this] {
                 m_view.finishStart();

@@ -209,6 +209,17 @@ TEST_F(HomeScreenTest, OverManyTransactionsTheForecastFollowsTheOpenedScreen) {
     }
 }
 
+// Closed before its forecast has run (a click already queued): the
+// forecast does not run on the tables the closing let go of.
+TEST_F(HomeScreenTest, ClosedBeforeItsForecastTheScreenCalculatesNothing) {
+    home::XH217S01& f = open(1);
+    t.progress.clear();
+    EXPECT_TRUE(f.closeForm());
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(t.progress.passes().empty());
+}
+
 TEST_F(HomeScreenTest, DateButtonsMoveTheForecastByFourDays) {
     home::XH217S01& f = open();
     auto* header = child<QLineEdit>(f, "lblcolHeader");
