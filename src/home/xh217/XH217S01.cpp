@@ -343,6 +343,8 @@ void XH217S01::rebuildAfterChild() {
 }
 
 void XH217S01::refill(std::string_view procedure, std::function<void()> body) {
+    if (formDestroyed())
+        return; // one left waiting when the screen closed: its tables are closed
     if (m_refilling) {
         m_nextProcedure = procedure;
         m_nextRefill = std::move(body);

@@ -209,15 +209,27 @@ TEST_F(HomeScreenTest, OverManyTransactionsTheForecastFollowsTheOpenedScreen) {
     }
 }
 
-// Closed before its forecast has run (a click already queued): the
-// forecast does not run on the tables the closing let go of.
-TEST_F(HomeScreenTest, ClosedBeforeItsForecastTheScreenCalculatesNothing) {
-    home::XH217S01& f = open(1);
-    t.progress.clear();
-    EXPECT_TRUE(f.closeForm());
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(t.progress.passes().empty());
+// Closed while a calculation waits (the opening forecast over many
+// transactions, or a change asked for during a pass): it does not run on
+// the tables the closing let go of.
+TEST_F(HomeScreenTest, ClosedWhileACalculationWaitsTheScreenCalculatesNothing) {
+    for (bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "the opening forecast" : "a change asked for during a pass");
+        home::XH217S01& f = open(opening ? 1 : home::kForecastLaterAbove);
+        t.progress.clear();
+        if (!opening) {
+            t.progress.onReached = [&](const RecordingProgress::Pass&) {
+                t.progress.onReached = nullptr;
+                QTest::mouseClick(child<QWidget>(f, "lblAccOption3"), Qt::LeftButton);
+            };
+            child<QPushButton>(f, "cmdForeNext")->click();
+            t.progress.clear();
+        }
+        EXPECT_TRUE(f.closeForm());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(t.progress.passes().empty());
+    }
 }
 
 TEST_F(HomeScreenTest, DateButtonsMoveTheForecastByFourDays) {
