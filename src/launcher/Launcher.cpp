@@ -6,6 +6,7 @@
 #include "launcher/ProfileScreen.h"
 #include "launcher/StaticMenuBar.h"
 #include "launcher/TreeMainForm.h"
+#include "platform/Progress.h"
 #include "runtime/help/BS000S01.h"
 #include "runtime/modules/Launching.h"
 
@@ -80,6 +81,12 @@ StartupResult Launcher::start() {
 }
 
 void Launcher::endRequested() {
+    // A signal's notifier runs in the event loop a long pass keeps alive:
+    // the shutdown waits until the pass has let go of its tables.
+    if (m_session.progress().busy()) {
+        m_session.progress().afterPasses([this] { endRequested(); });
+        return;
+    }
     runtime::eventEntry(m_session, "ON SHUTDOWN", [this] { m_session.menus().runShutdownHook(); });
     if (!m_session.menus().quitRequested())
         m_session.menus().quit();

@@ -1,5 +1,6 @@
 #include "launcher/MainWindow.h"
 
+#include "platform/Progress.h"
 #include "runtime/ErrorTrap.h"
 #include "runtime/Session.h"
 #include "runtime/modules/MenuHost.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStatusBar>
 
 namespace cofferly::launcher {
@@ -53,6 +55,16 @@ void MainWindow::probeScreen() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // Asked for while a long pass runs (the window system's close reaches
+    // the event loop the pass keeps alive): the close comes once it is over.
+    if (m_session.progress().busy()) {
+        e->ignore();
+        m_session.progress().afterPasses([w = QPointer<MainWindow>(this)] {
+            if (w)
+                w->close();
+        });
+        return;
+    }
     // The shutdown hook decides: MYshutdown records the geometry and ends
     // the program, or (with `pudoshutcode` false) leaves everything as it is.
     if (m_menus.hasShutdownHook()) {

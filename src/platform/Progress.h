@@ -9,8 +9,14 @@
 // One pass at a time: a pass that begins while another is under way takes
 // the bar over (its caption and steps), and the bar goes when the outer one
 // ends.
+//
+// While a pass runs, the event loop it keeps alive still delivers timers,
+// socket notifiers (a termination signal) and window-system requests. Work
+// that must not run inside a pass (the shutdown procedure, closing the main
+// window) asks for afterPasses() instead of running at once.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace cofferly::platform {
@@ -24,6 +30,13 @@ public:
     virtual void reached(std::uint64_t done) = 0;
     // The pass is over (finished, or left by a failure).
     virtual void end() = 0;
+    // True while a pass is under way.
+    virtual bool busy() const = 0;
+    // Runs `work` at once when no pass is under way; otherwise from the
+    // event loop once the outermost pass has ended and its caller has
+    // returned there (and no new pass has begun meanwhile), in the order
+    // asked for.
+    virtual void afterPasses(std::function<void()> work) = 0;
 };
 
 // A Progress that shows nothing, for runs nobody watches.
@@ -32,6 +45,8 @@ public:
     void begin(const std::string&, std::uint64_t) override {}
     void reached(std::uint64_t) override {}
     void end() override {}
+    bool busy() const override { return false; }
+    void afterPasses(std::function<void()> work) override { work(); }
 };
 
 // One pass, begun when made and ended when it goes (also when a failure

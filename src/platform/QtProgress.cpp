@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QTimer>
 
 namespace cofferly::platform {
 
@@ -13,7 +14,8 @@ constexpr int kBarWidth = 360;  // pixels: room for a caption and a bar that rea
 
 } // namespace
 
-QtProgress::QtProgress(QWidget* parent) : m_parent(parent) {}
+QtProgress::QtProgress(QWidget* parent)
+    : m_parent(parent), m_afterContext(std::make_unique<QObject>()) {}
 
 QtProgress::~QtProgress() = default;
 
@@ -63,6 +65,27 @@ void QtProgress::end() {
     if (m_bar) {
         m_bar->hide();
         m_bar.reset();
+    }
+    if (!m_after.empty())
+        // From the event loop: the pass's caller still holds its tables now.
+        QTimer::singleShot(0, m_afterContext.get(), [this] { runAfterPasses(); });
+}
+
+void QtProgress::afterPasses(std::function<void()> work) {
+    // Behind what was put off before, whose timer is still pending.
+    if (m_depth == 0 && m_after.empty()) {
+        work();
+        return;
+    }
+    m_after.push_back(std::move(work));
+}
+
+void QtProgress::runAfterPasses() {
+    // A pass begun since keeps them for its own end.
+    while (m_depth == 0 && !m_after.empty()) {
+        std::function<void()> work = std::move(m_after.front());
+        m_after.erase(m_after.begin());
+        work();
     }
 }
 

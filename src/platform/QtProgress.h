@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QProgressDialog;
 
@@ -35,12 +36,15 @@ public:
     void begin(const std::string& caption, std::uint64_t total) override;
     void reached(std::uint64_t done) override;
     void end() override;
+    bool busy() const override { return m_depth > 0; }
+    void afterPasses(std::function<void()> work) override;
 
     // The bar now shown, null when none (for tests).
     QProgressDialog* bar() const { return m_bar.get(); }
 
 private:
     void showValue();
+    void runAfterPasses();
 
     QPointer<QWidget> m_parent;
     int m_depth = 0;
@@ -50,6 +54,10 @@ private:
     QElapsedTimer m_sinceBegin;
     QElapsedTimer m_sincePump;
     std::unique_ptr<QProgressDialog> m_bar;
+    std::vector<std::function<void()>> m_after; // put off until no pass runs
+    // The context of the zero-timer that runs m_after: going with this
+    // object, it takes a timer still pending with it.
+    std::unique_ptr<QObject> m_afterContext;
 };
 
 } // namespace cofferly::platform

@@ -358,7 +358,7 @@ TEST_F(CalcTest, FirstStatementNotFoundIsReported) {
 
 // Random statement histories: reconciled or not, undated, before 1950,
 // dated around today; transactions on statements, below the first, above
-// the last and on 999997, of every type.
+// the last and on 999997, of every type, a few undated.
 class RandomHistories : public CalcTest {
 protected:
     static constexpr int kAccounts = 12;
@@ -382,6 +382,9 @@ protected:
                 data.trans(b, pick(0, 4) == 0 ? 999997 : pick(0, stmts + 1), day(pick(-45, 70)),
                            "CDX"[pick(0, 2)], std::to_string(pick(1, 9999)) + ".25");
         }
+        // Undated transactions, here and there, after the others.
+        for (int b = 1; b <= kAccounts; b += 3)
+            data.trans(b, 1 + b % 3, Date(), "CD"[b % 2], std::to_string(b * 101) + ".50");
     }
     std::vector<std::uint32_t> recnos() const {
         std::vector<std::uint32_t> r;
@@ -469,6 +472,46 @@ TEST_F(RandomHistories, OnePassShortfallAroundToday) {
             EXPECT_EQ(all[b - 1].firstnegBal, one.firstnegBal) << b << " at " << horizon;
             EXPECT_EQ(all[b - 1].firstnegdate, one.firstnegdate) << b << " at " << horizon;
         }
+    }
+}
+
+// Only some accounts asked for (the others hidden as inactive, say), in an
+// order of their own: the pass in record order leaves the others' rows out
+// and gives each account asked for what one calculation for it gives; the
+// day totals left behind are the last account's, whole.
+TEST_F(RandomHistories, OnePassForSomeAccountsOnly) {
+    using Row = std::tuple<std::int64_t, Date, Decimal>;
+    auto dayTotals = [&] {
+        auto& days = t.session.tables.table("wfdailyBal");
+        std::vector<Row> rows;
+        for (days.goTop(); !days.eof(); days.skip())
+            rows.emplace_back(days.number("statno").toInt(), days.date("bankdate"),
+                              days.number("dayTotal"));
+        return rows;
+    };
+    const std::vector<std::uint32_t> some{11, 2, 7, 4, 9};
+    for (bool scan : {false, true}) {
+        const std::vector<Date> dates =
+            scan ? std::vector<Date>{day(31)} : std::vector<Date>{day(-2), day(-1), day(0), day(1)};
+        std::vector<std::vector<BalanceResult>> all;
+        calc.setPass(BalanceCalculator::Pass::ByScan);
+        calc.calculateAll(some, dates, scan, [&](std::size_t, const std::vector<BalanceResult>& r) {
+            all.push_back(r);
+        });
+        calc.setPass(BalanceCalculator::Pass::Auto);
+        ASSERT_EQ(all.size(), some.size());
+        const std::vector<Row> left = dayTotals();
+        data.selectBank(static_cast<int>(some.back()));
+        calc.calcbalance(dates.back(), scan);
+        EXPECT_EQ(left, dayTotals());
+        for (std::size_t a = 0; a < some.size(); ++a)
+            for (std::size_t i = 0; i < dates.size(); ++i) {
+                data.selectBank(static_cast<int>(some[a]));
+                const BalanceResult one = calc.calcbalance(dates[i], scan);
+                EXPECT_EQ(all[a][i].dateBalance, one.dateBalance) << some[a];
+                EXPECT_EQ(all[a][i].firstnegBal, one.firstnegBal) << some[a];
+                EXPECT_EQ(all[a][i].firstnegdate, one.firstnegdate) << some[a];
+            }
     }
 }
 

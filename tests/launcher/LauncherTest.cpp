@@ -4,6 +4,7 @@
 #include "StartupFixture.h"
 #include "launcher/ShutdownSignals.h"
 #include "launcher/StaticMenuBar.h"
+#include "platform/QtProgress.h"
 #include "runtime/forms/Form.h"
 #include "support/TestSession.h"
 #include "tablestore/Table.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -146,6 +148,59 @@ TEST_F(LauncherTest, ARequestFromOutsideEndsTheProgramEvenWhenTheHookDoesNot) {
     for (pos->goTop(); !pos->eof(); pos->skip())
         EXPECT_NE(pos->trimmed("formname"), "MENUSIZE"); // the hook wrote nothing
 }
+
+// A termination signal (true) or a close of the main window (false) that
+// the event loop delivers while a long pass keeps it alive: the shutdown
+// procedure waits until the pass is over and its caller has returned to the
+// event loop, then runs.
+class EndDuringAPass : public LauncherTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool menuSizeRecorded() {
+        auto pos = tablestore::openTable(startup + "formposn.dbf");
+        for (pos->goTop(); !pos->eof(); pos->skip())
+            if (pos->trimmed("formname") == "MENUSIZE")
+                return true;
+        return false;
+    }
+};
+
+TEST_P(EndDuringAPass, WaitsForThePassToEnd) {
+    platform::QtProgress progress;
+    PlatformServices services = t.session.services();
+    services.progress = &progress;
+    Launcher l(services, options);
+    ASSERT_EQ(l.start(), StartupResult::Ready);
+    int requests = 0;
+    launcher::ShutdownSignals watch([&] {
+        ++requests;
+        l.endRequested();
+    });
+    ASSERT_TRUE(watch.installed());
+    {
+        platform::ProgressPass pass(l.session().progress(), "Calculating the forecast", 100);
+        if (GetParam())
+            ::raise(SIGTERM); // the handler only writes to the pipe
+        else
+            QTimer::singleShot(0, &l.window(), [&] {
+                ++requests;
+                l.window().close();
+            });
+        for (std::uint64_t i = 1; i <= 100 && requests == 0; ++i) {
+            QThread::msleep(platform::QtProgress::kPumpMs + 5);
+            pass.reached(i); // the event loop runs here
+        }
+        ASSERT_EQ(requests, 1);
+        EXPECT_FALSE(l.menus().quitRequested());
+        EXPECT_FALSE(menuSizeRecorded());
+        EXPECT_TRUE(l.window().isVisible());
+    }
+    EXPECT_FALSE(l.menus().quitRequested());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(l.menus().quitRequested());
+    EXPECT_TRUE(menuSizeRecorded());
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalOrClose, EndDuringAPass, ::testing::Bool());
 
 TEST_F(LauncherTest, WithoutSettingsTheFailureScreenFillsTheWindow) {
     options.startupFolder = t.makeFolder("empty");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QThread>
@@ -61,6 +62,30 @@ TEST(QtProgress, LongPassShowsCaptionAndShareThenGoes) {
     EXPECT_NE(progress.bar(), nullptr);
     progress.end();
     EXPECT_EQ(progress.bar(), nullptr);
+}
+
+// Work put off during a pass runs from the event loop once no pass runs:
+// not at the pass's end (its caller is still at work), not while a pass
+// begun since runs, and in the order asked for.
+TEST(QtProgress, WorkPutOffRunsOnceNoPassRuns) {
+    ensureQApplication();
+    QtProgress progress;
+    std::vector<int> ran;
+    progress.afterPasses([&] { ran.push_back(0); });
+    EXPECT_EQ(ran, std::vector<int>{0}); // no pass: at once
+    progress.begin("Calculating the forecast", 2);
+    EXPECT_TRUE(progress.busy());
+    progress.afterPasses([&] { ran.push_back(1); });
+    progress.afterPasses([&] { ran.push_back(2); });
+    progress.end();
+    EXPECT_FALSE(progress.busy());
+    EXPECT_EQ(ran.size(), 1u);
+    progress.begin("Looking for potential problems", 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran.size(), 1u);
+    progress.end();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
 }
 
 } // namespace

@@ -31,6 +31,18 @@ void RecordingProgress::end() {
     }
     m_passes[m_open.back()].ended = true;
     m_open.pop_back();
+    while (m_open.empty() && !m_after.empty()) {
+        std::function<void()> work = std::move(m_after.front());
+        m_after.erase(m_after.begin());
+        work();
+    }
+}
+
+void RecordingProgress::afterPasses(std::function<void()> work) {
+    if (m_open.empty())
+        work();
+    else
+        m_after.push_back(std::move(work));
 }
 
 std::vector<RecordingProgress::Pass> RecordingProgress::passes(const std::string& caption) const {

@@ -34,6 +34,9 @@ public:
     void begin(const std::string& caption, std::uint64_t total) override;
     void reached(std::uint64_t done) override;
     void end() override;
+    bool busy() const override { return running(); }
+    // Work put off during a pass runs when the outermost pass ends.
+    void afterPasses(std::function<void()> work) override;
 
     const std::vector<Pass>& passes() const { return m_passes; }
     // The passes whose caption is `caption`.
@@ -44,6 +47,7 @@ public:
 private:
     std::vector<Pass> m_passes;
     std::vector<std::size_t> m_open; // indexes of the passes begun and not ended
+    std::vector<std::function<void()>> m_after;
 };
 
 } // namespace cofferly::testing

@@ -37,8 +37,6 @@ using runtime::ss;
 namespace {
 
 constexpr const char* kCaption = "Home screen";
-// Above this many transactions the forecast runs after the screen is shown.
-constexpr std::uint32_t kForecastLaterAbove = 100'000;
 constexpr const char* kForecastPending = "Calculating the forecast ...";
 // Set on the list while its figures are still being calculated.
 constexpr const char* kPendingProperty = "figuresPending";
@@ -66,9 +64,9 @@ QString labelStyle(Rgb c) {
 
 } // namespace
 
-XH217S01::XH217S01(Session& session, QWidget* parent)
+XH217S01::XH217S01(Session& session, QWidget* parent, std::uint32_t forecastLaterAbove)
     : Form(session, "XH217S01", parent), m_viewPtr(std::make_unique<AccountOverview>(session)),
-      m_view(*m_viewPtr) {
+      m_view(*m_viewPtr), m_forecastLaterAbove(forecastLaterAbove) {
     setMinMaxButtons(false);
     setWindowTitle(qs(kCaption));
     buildControls();
@@ -132,7 +130,7 @@ void XH217S01::init() {
     // A forecast over many transactions runs once the screen is up, with
     // its progress showing; until then the list says what it waits for.
     m_view.prepareStart();
-    const bool later = s.tables.table("trans").recCount() > kForecastLaterAbove;
+    const bool later = s.tables.table("trans").recCount() > m_forecastLaterAbove;
     if (later) {
         m_view.showmode = "FORECAST";
         m_view.setAccOptColors();
@@ -141,7 +139,13 @@ void XH217S01::init() {
                       {std::string(15, ' ') + kForecastPending, initno, initno}};
         m_view.colHeader = forecastHeader(m_view.allOneCurrency, m_view.dt);
         m_list->setProperty(kPendingProperty, true);
+        // A change asked for before the forecast has run (a click already
+        // queued) waits for it, as one asked for during a pass does.
+        m_refilling = true;
         QTimer::singleShot(0, this, [this] {
+            if (formDestroyed())
+                return; // closed first: its tables are closed
+            m_refilling = false;
             refill("XH217S01.Init", [this] {
                 m_view.finishStart();
                 m_list->setProperty(kPendingProperty, false);
@@ -319,6 +323,8 @@ void XH217S01::rebuildAfterChild() {
 }
 
 void XH217S01::refill(std::string_view procedure, std::function<void()> body) {
+    if (formDestroyed())
+        return; // one left waiting when the screen closed: its tables are closed
     if (m_refilling) {
         m_nextProcedure = procedure;
         m_nextRefill = std::move(body);

@@ -46,11 +46,15 @@ inline constexpr const char* kProgVersion = "6";
 // The screen's size before it was ever saved, pixels.
 inline constexpr int kDesignWidth = 760;
 inline constexpr int kDesignHeight = 470;
+// Above this many transactions the opening forecast runs once the screen is
+// up, the list saying so meanwhile and the progress bar showing.
+inline constexpr std::uint32_t kForecastLaterAbove = 100'000;
 
 class XH217S01 : public runtime::Form {
     Q_OBJECT
 public:
-    explicit XH217S01(Session& session, QWidget* parent = nullptr);
+    explicit XH217S01(Session& session, QWidget* parent = nullptr,
+                      std::uint32_t forecastLaterAbove = kForecastLaterAbove);
     ~XH217S01() override;
 
     AccountOverview& overview() { return *m_viewPtr; }
@@ -119,6 +123,7 @@ private:
     std::uint32_t m_hldrec = 1;
     bool m_filling = false;
     bool m_refilling = false;
+    std::uint32_t m_forecastLaterAbove;
     std::string m_nextProcedure;
     std::function<void()> m_nextRefill;
 

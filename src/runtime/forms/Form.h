@@ -99,6 +99,9 @@ public:
     void setFormRect(const QRect& r);
     // Closes the screen (its sub-window too); runs destroyForm() once.
     bool closeForm();
+    // destroyForm() has run: the screen is closing or closed, and the
+    // tables it had opened may be closed.
+    bool formDestroyed() const { return m_destroyed; }
 
     // The Escape key presses `button` (a screen's close or cancel button),
     // except while a pop-up of the screen is open (a drop-down list, a

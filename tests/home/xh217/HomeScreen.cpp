@@ -66,8 +66,9 @@ HomeScreenTest::~HomeScreenTest() {
     QApplication::processEvents();
 }
 
-home::XH217S01& HomeScreenTest::open() {
-    form = qobject_cast<home::XH217S01*>(runtime::openScreen(new home::XH217S01(t.session)));
+home::XH217S01& HomeScreenTest::open(std::uint32_t forecastLaterAbove) {
+    form = qobject_cast<home::XH217S01*>(
+        runtime::openScreen(new home::XH217S01(t.session, nullptr, forecastLaterAbove)));
     EXPECT_TRUE(form) << "the home screen did not open";
     if (!form)
         std::abort();

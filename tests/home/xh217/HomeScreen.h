@@ -30,7 +30,7 @@ public:
     ~HomeScreenTest() override;
 
     // Puts the home screen up (openScreen) and fails the test when it is not.
-    home::XH217S01& open();
+    home::XH217S01& open(std::uint32_t forecastLaterAbove = home::kForecastLaterAbove);
     QListWidget& list() const;
     std::vector<std::string> listed() const;
     // The lines a fresh model computes for the same state of the filters.

@@ -172,6 +172,66 @@ TEST_F(HomeScreenTest, ChangeDuringALongPassWaitsForItsEnd) {
     EXPECT_EQ(listed(), modelLines(f.overview()));
 }
 
+// Over many transactions the screen is up before its forecast: the list
+// says so until the forecast has run, then shows what the screen shows when
+// it calculates the forecast before it is up.
+TEST_F(HomeScreenTest, OverManyTransactionsTheForecastFollowsTheOpenedScreen) {
+    open();
+    const std::vector<std::string> direct = listed();
+    ASSERT_GT(direct.size(), 2u);
+    const std::vector<std::string> pending{"", "               Calculating the forecast ..."};
+    for (bool changeMeanwhile : {false, true}) {
+        SCOPED_TRACE(changeMeanwhile ? "a date move asked for meanwhile" : "no change");
+        delete form->frame();
+        QCoreApplication::processEvents();
+        t.progress.clear();
+
+        home::XH217S01& f = open(1); // the folder holds two transactions
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(listed(), pending);
+        EXPECT_TRUE(list().property("figuresPending").toBool());
+        EXPECT_TRUE(t.progress.passes("Calculating the forecast").empty());
+        if (changeMeanwhile) {
+            // It waits for the forecast instead of filling the list before it.
+            child<QPushButton>(f, "cmdForeNext")->click();
+            EXPECT_EQ(listed(), pending);
+        }
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(list().property("figuresPending").toBool());
+        ASSERT_FALSE(t.progress.passes("Calculating the forecast").empty());
+        if (changeMeanwhile) {
+            EXPECT_EQ(f.overview().dt[0], kToday.addDays(4));
+            EXPECT_EQ(listed(), modelLines(f.overview()));
+        } else {
+            EXPECT_EQ(listed(), direct);
+        }
+    }
+}
+
+// Closed while a calculation waits (the opening forecast over many
+// transactions, or a change asked for during a pass): it does not run on
+// the tables the closing let go of.
+TEST_F(HomeScreenTest, ClosedWhileACalculationWaitsTheScreenCalculatesNothing) {
+    for (bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "the opening forecast" : "a change asked for during a pass");
+        home::XH217S01& f = open(opening ? 1 : home::kForecastLaterAbove);
+        t.progress.clear();
+        if (!opening) {
+            t.progress.onReached = [&](const RecordingProgress::Pass&) {
+                t.progress.onReached = nullptr;
+                QTest::mouseClick(child<QWidget>(f, "lblAccOption3"), Qt::LeftButton);
+            };
+            child<QPushButton>(f, "cmdForeNext")->click();
+            t.progress.clear();
+        }
+        EXPECT_TRUE(f.closeForm());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(t.progress.passes().empty());
+    }
+}
+
 TEST_F(HomeScreenTest, DateButtonsMoveTheForecastByFourDays) {
     home::XH217S01& f = open();
     auto* header = child<QLineEdit>(f, "lblcolHeader");
