@@ -195,26 +195,26 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
     platform::ProgressPass progress(m_session.progress(), m_progressCaption, total);
     const std::uint64_t stride = std::clamp<std::uint64_t>(total / 64, 1, kProgressStride);
     std::uint64_t rows = 0;
-    for (trans.goTop(); !trans.eof(); trans.skip()) {
+    // Table::scan: records in record order, deleted ones hidden as a walk
+    // hides them, each decoding only the five fields read here.
+    trans.scan([&](const tablestore::ScanRecord& r) {
         if (++rows % stride == 0)
             progress.reached(rows);
-        const tablestore::FieldValue banknoValue = trans.value(f.bankno);
-        const Decimal* bankno = std::get_if<Decimal>(&banknoValue);
-        const std::int32_t at = firstTally(bankno ? bankno->toInt() : 0);
+        const Decimal bankno = r.number(f.bankno); // NULL reads as 0, as before
+        const std::int32_t at = firstTally(bankno.toInt());
         if (at < 0)
-            continue;
+            return true;
         const std::size_t first = static_cast<std::size_t>(at);
-        if (tallies[first].exactBankno != (bankno ? *bankno : Decimal()))
-            continue;
-        const char xtype = firstChar(trans.value(f.xtype));
+        if (tallies[first].exactBankno != bankno)
+            return true;
+        const std::string_view xtypeBytes = r.bytes(f.xtype);
+        const char xtype = xtypeBytes.empty() ? ' ' : xtypeBytes.front();
         if (xtype != 'C' && xtype != 'D')
-            continue; // counts nowhere
+            return true; // counts nowhere
         const bool debit = xtype == 'D';
-        const std::int64_t statno = asNumber(trans.value(f.statno)).toInt();
-        const Date effdt = asDate(trans.value(f.effdt));
-        const tablestore::FieldValue amountValue = trans.value(f.amount);
-        const Decimal* stored = std::get_if<Decimal>(&amountValue);
-        const Decimal amount = stored ? *stored : Decimal();
+        const std::int64_t statno = r.number(f.statno).toInt();
+        const Date effdt = r.date(f.effdt);
+        const Decimal amount = r.number(f.amount);
         for (std::size_t i = first;
              i < tallies.size() && tallies[i].bankno == tallies[first].bankno; ++i) {
             Tally& t = tallies[i];
@@ -223,7 +223,8 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
             else
                 apply(*t.job, statno, effdt, true, debit ? -amount : amount);
         }
-    }
+        return true;
+    });
     m_counts.transRead += rows;
     progress.finished();
     for (Tally& t : tallies)
