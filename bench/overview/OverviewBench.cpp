@@ -5,6 +5,7 @@
 //                       account's last reconciled statement bounds the rows read
 //   Forecast/plain      the same with no reconciled statement: every row read
 //   FullScan/plain      one pass over trans in record order (the yardstick)
+//   RecordScan/plain    the same fields through Table::scan
 //   Problems/*          the potential-problems pass (two-month horizon)
 //   Sqlite*/*           the four balances per account by SQL
 //   Switch/*            on the home screen as opened (plain folder): one
@@ -284,6 +285,33 @@ void fullScan(benchmark::State& state, const std::string& dir) {
     state.counters["rss_anon_MB"] = anonMb();
 }
 
+// The same five fields through Table::scan, the one-pass reader the
+// overview's pass uses: the yardstick without the walk's per-record cost.
+void recordScan(benchmark::State& state, const std::string& dir) {
+    Folder f(dir);
+    auto& trans = f.session.tables.table("trans");
+    const int fields[] = {trans.requireField("bankno"), trans.requireField("statno"),
+                          trans.requireField("effdt"), trans.requireField("xtype"),
+                          trans.requireField("amount")};
+    resetPeak();
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        Decimal total;
+        trans.scan([&](const tablestore::ScanRecord& r) {
+            benchmark::DoNotOptimize(r.number(fields[0]));
+            benchmark::DoNotOptimize(r.number(fields[1]));
+            benchmark::DoNotOptimize(r.date(fields[2]));
+            benchmark::DoNotOptimize(r.bytes(fields[3]));
+            total += r.number(fields[4]);
+            ++rows;
+            return true;
+        });
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["trans_read"] = double(rows) / double(state.iterations());
+    state.counters["peak_rss_MB"] = peakMb();
+}
+
 void sqliteForecast(benchmark::State& state, const std::string& file, const std::string& table) {
     SqliteForecast q(file, table);
     resetPeak();
@@ -348,6 +376,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FullScan/plain", fullScan, f.plain)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RecordScan/plain", recordScan, f.plain)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Problems/plain", problems, f.plain)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Problems/anchored", problems, f.anchored)
@@ -370,5 +400,7 @@ int main(int argc, char** argv) {
                           {"switch_view_vs_scan", "Switch/view", "FullScan/plain"},
                           {"switch_type_vs_scan", "Switch/type", "FullScan/plain"},
                           {"switch_currency_vs_scan", "Switch/currency", "FullScan/plain"},
-                          {"switch_horizon_vs_scan", "Switch/horizon", "FullScan/plain"}});
+                          {"switch_horizon_vs_scan", "Switch/horizon", "FullScan/plain"},
+                          {"forecast_plain_vs_record_scan", "Forecast/plain", "RecordScan/plain"},
+                          {"problems_plain_vs_record_scan", "Problems/plain", "RecordScan/plain"}});
 }
