@@ -259,12 +259,17 @@ void switchOnce(benchmark::State& state, const std::string& dir, Switch what) {
     state.counters["peak_rss_MB"] = peakMb();
 }
 
+// The five fields of trans the overview's passes read: bankno, statno,
+// effdt, xtype, amount.
+std::array<int, 5> passFields(const tablestore::Table& trans) {
+    return {trans.requireField("bankno"), trans.requireField("statno"), trans.requireField("effdt"),
+            trans.requireField("xtype"), trans.requireField("amount")};
+}
+
 void fullScan(benchmark::State& state, const std::string& dir) {
     Folder f(dir);
     auto& trans = f.session.tables.table("trans");
-    const int fields[] = {trans.requireField("bankno"), trans.requireField("statno"),
-                          trans.requireField("effdt"), trans.requireField("xtype"),
-                          trans.requireField("amount")};
+    const auto fields = passFields(trans);
     resetPeak();
     std::int64_t rows = 0;
     for (auto _ : state) {
@@ -272,7 +277,7 @@ void fullScan(benchmark::State& state, const std::string& dir) {
         trans.setOrder("");
         for (trans.goTop(); !trans.eof(); trans.skip()) {
             for (int i = 0; i < 4; ++i)
-                benchmark::DoNotOptimize(trans.value(fields[i]));
+                benchmark::DoNotOptimize(trans.value(fields[static_cast<std::size_t>(i)]));
             const auto amount = trans.value(fields[4]);
             if (const auto* a = std::get_if<Decimal>(&amount))
                 total += *a;
@@ -290,9 +295,7 @@ void fullScan(benchmark::State& state, const std::string& dir) {
 void recordScan(benchmark::State& state, const std::string& dir) {
     Folder f(dir);
     auto& trans = f.session.tables.table("trans");
-    const int fields[] = {trans.requireField("bankno"), trans.requireField("statno"),
-                          trans.requireField("effdt"), trans.requireField("xtype"),
-                          trans.requireField("amount")};
+    const auto fields = passFields(trans);
     resetPeak();
     std::int64_t rows = 0;
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 // other processes in one shared table.
 
 #include "FaultPlan.h"
+#include "Ledger.h"
 #include "TestSupport.h"
 
 #include "tablestore/table/DbfTable.h"
@@ -20,22 +21,6 @@
 
 namespace cofferly::tablestore::test {
 namespace {
-
-// Three tags, one on a long text so that leaves split often, and a memo.
-std::string makeLedger(const TempFolder& dir) {
-    const std::string path = dir.file("ledger.dbf");
-    createTable(path,
-                {fieldDef("who", FieldType::Character, 8), fieldDef("seq", FieldType::Numeric, 8),
-                 fieldDef("text", FieldType::Character, 40), fieldDef("note", FieldType::Memo)},
-                {tagDef("seq", "seq"), tagDef("who", "who+STR(seq,8)"), tagDef("text", "text")});
-    return path;
-}
-
-std::string textFor(const std::string& who, int seq) {
-    std::string t = std::to_string((seq * 7919) % 10007) + who + std::to_string(seq);
-    t.resize(40, '.');
-    return t;
-}
 
 Table::NewRecord ledgerRecord(const std::string& who, int seq, bool withNote = true) {
     Table::NewRecord r{{{"who", who}, {"seq", Decimal::fromInt(seq)}, {"text", textFor(who, seq)}},

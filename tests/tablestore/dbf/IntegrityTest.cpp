@@ -4,6 +4,7 @@
 // sibling links and tag headers, verify beside a writer.
 
 #include "FaultPlan.h"
+#include "Ledger.h"
 #include "TestSupport.h"
 
 #include "tablestore/io/PosixFile.h"
@@ -67,23 +68,6 @@ struct Pipe {
     int in() const { return fd[0]; }
     int out() const { return fd[1]; }
 };
-
-// Three tags, one of them on a long text so that leaves split often.
-std::string makeLedger(const TempFolder& dir, const std::string& name = "ledger.dbf") {
-    const std::string path = dir.file(name);
-    createTable(path,
-                {fieldDef("who", FieldType::Character, 8), fieldDef("seq", FieldType::Numeric, 8),
-                 fieldDef("text", FieldType::Character, 40), fieldDef("note", FieldType::Memo)},
-                {tagDef("seq", "seq"), tagDef("who", "who+STR(seq,8)"), tagDef("text", "text")});
-    return path;
-}
-
-std::string textFor(const std::string& who, int seq) {
-    // Varied leading bytes: little shared prefix, so the text tag's leaves fill fast.
-    std::string t = std::to_string((seq * 7919) % 10007) + who + std::to_string(seq);
-    t.resize(40, '.');
-    return t;
-}
 
 void appendLedger(Table& t, const std::string& who, int seq) {
     t.appendFrom({{"who", who},
