@@ -34,13 +34,22 @@ inline std::uint64_t load8(const char* p) {
 } // namespace fixed
 
 // The field's value when `bytes` (the whole field) is in the fixed form and
-// 8 to 16 bytes wide; nullopt for anything else (blank, an exponent, a
+// at most 16 bytes wide; nullopt for anything else (blank, an exponent, a
 // misplaced point, stray characters, other widths), which the general
 // reader then decides.
 // Inline: it is the inner loop of a pass, and its answer stays in registers.
 [[gnu::always_inline]] inline std::optional<Decimal> fixedFormNumber(std::string_view s,
                                                                      int decimals) {
     using fixed::load8;
+    // A narrower field is read as the same bytes right aligned in eight:
+    // leading blanks change nothing in this form, and a field the form
+    // refuses is refused the same way.
+    char narrow[8];
+    if (s.size() < 8 && !s.empty()) {
+        std::memset(narrow, ' ', sizeof narrow);
+        std::memcpy(narrow + (8 - s.size()), s.data(), s.size());
+        s = std::string_view(narrow, sizeof narrow);
+    }
     const std::size_t w = s.size();
     if (w < 8 || w > 16 || decimals < 0 || static_cast<std::size_t>(decimals) + 1 >= w)
         return std::nullopt;
