@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -38,19 +39,16 @@ std::string MainWindow::caption(const std::string& notice) {
 }
 
 void MainWindow::probeScreen() {
+    // A maximized screen fills the workspace's viewport exactly, so its size
+    // is read from the laid-out workspace rather than from an empty window
+    // opened, painted and closed for the purpose (with the status bar off
+    // while it is measured, as such a window would see it).
     statusBar()->hide();
-    auto* probe = new QWidget;
-    probe->setObjectName("gethandw");
-    QMdiSubWindow* sub = m_workspace->addSubWindow(probe);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->showMaximized();
-    m_workspace->setActiveSubWindow(sub);
-    QCoreApplication::processEvents();
-    // What a maximized screen gets inside the main window.
+    if (QLayout* l = layout())
+        l->activate();
     const QSize area = m_workspace->viewport()->size();
     m_session.vars.set("scrheight", Value(area.height()));
     m_session.vars.set("scrwidth", Value(area.width()));
-    sub->close();
     statusBar()->show();
 }
 

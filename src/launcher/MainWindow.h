@@ -29,8 +29,9 @@ public:
     // "Cofferly 4 - Software for Personal Finances." and the maker's notice.
     static std::string caption(const std::string& notice);
 
-    // The screen probe `gethandw`: a maximized, empty window in the workspace,
-    // up only long enough to measure it; fills `scrheight` and `scrwidth`.
+    // The screen probe `gethandw`: the size a maximized, empty window gets in
+    // the workspace with the status bar off; fills `scrheight` and
+    // `scrwidth`.
     void probeScreen();
 
 protected:

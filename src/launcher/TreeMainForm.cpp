@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -351,6 +352,22 @@ void TreeMainForm::showPicture(const std::string& path) {
     m_image->setProperty("original", pm);
     const QSize area = m_image->size().expandedTo(QSize(1, 1));
     m_image->setPixmap(pm.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_fitPending = false; // scaled to the area as it is now
+}
+
+void TreeMainForm::fitPicture() {
+    if (!m_fitPending)
+        return;
+    m_fitPending = false;
+    const QPixmap pm = m_image->property("original").value<QPixmap>();
+    if (pm.isNull())
+        return;
+    // The same picture at the same size is already shown when the area
+    // changed only along the side the picture does not fill.
+    const QSize area = m_image->size().expandedTo(QSize(1, 1));
+    if (pm.size().scaled(area, Qt::KeepAspectRatio) == m_image->pixmap().size())
+        return;
+    m_image->setPixmap(pm.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TreeMainForm::setInfoBackground(bool opaque) {
@@ -379,12 +396,16 @@ bool TreeMainForm::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     }
-    if (watched == m_image && e->type() == QEvent::Resize) {
-        const QPixmap pm = m_image->property("original").value<QPixmap>();
-        if (!pm.isNull())
-            m_image->setPixmap(pm.scaled(m_image->size().expandedTo(QSize(1, 1)),
-                                         Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // A screen being laid out resizes the picture area several times in a
+    // row, and a smooth scaling of a photograph is costly: it is scaled
+    // once, when the events of the moment have been dealt with, or before
+    // the area is next painted if that comes first.
+    if (watched == m_image && e->type() == QEvent::Resize && !m_fitPending) {
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] { fitPicture(); });
     }
+    if (watched == m_image && e->type() == QEvent::Paint && m_fitPending)
+        fitPicture();
     if (watched == m_dbUsername) {
         if (e->type() == QEvent::Enter)
             setInfoBackground(true);

@@ -70,6 +70,8 @@ protected:
 private:
     void buildControls();
     void showPicture(const std::string& path);
+    // The shown picture scaled anew to the picture area's size.
+    void fitPicture();
     void setInfoBackground(bool opaque);
 
     StartupPictures m_pictures;
@@ -77,6 +79,8 @@ private:
     bool m_choosing = false;
     bool m_obackstyle = false; // remembered style of the three boxes: opaque
     bool m_defaultShown = true;
+    // The picture area was resized and the picture is not yet scaled to it.
+    bool m_fitPending = false;
 
     QLabel* m_label1 = nullptr;
     QTreeWidget* m_tree = nullptr;

@@ -18,11 +18,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -649,6 +652,29 @@ TEST_F(SelectionTest, MissingOrUnreadablePicturesLeaveTheDefaultPicture) {
     setStartupPicture(t.startupFolder(), 1, pics + "good.jpg");
     TreeMainForm* g = openTree();
     EXPECT_FALSE(g->showsDefaultPicture());
+}
+
+TEST_F(SelectionTest, ThePictureFollowsTheSizeOfItsArea) {
+    TreeMainForm* f = openTree();
+    auto* image = qobject_cast<QLabel*>(f->control("Image1"));
+    ASSERT_NE(image, nullptr);
+    const QSize picture = image->property("original").value<QPixmap>().size();
+    ASSERT_FALSE(picture.isEmpty());
+    // Wider, then only taller, then smaller: each time the picture fills the
+    // area along one side with its shape kept, by the next paint at the
+    // latest (a synchronous repaint here, before any event is dealt with).
+    for (QSize size : {QSize(1000, 700), QSize(1000, 900), QSize(520, 400)}) {
+        f->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(image->pixmap().size(), picture.scaled(image->size(), Qt::KeepAspectRatio))
+            << size.width() << "x" << size.height();
+        f->resize(size + QSize(60, 0));
+        if (QLayout* l = f->layout())
+            l->activate();
+        image->repaint();
+        EXPECT_EQ(image->pixmap().size(), picture.scaled(image->size(), Qt::KeepAspectRatio))
+            << "painted at " << size.width() + 60 << "x" << size.height();
+    }
 }
 
 TEST_F(SelectionTest, ThePictureClickBringsModulesBackUnlessClickOutIsOn) {
