@@ -113,6 +113,30 @@ TEST_F(LauncherTest, StartsIntoTheSelectionScreenTheHomeModuleAndTheStaticBar) {
     EXPECT_FALSE(subs[2]->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
+TEST_F(LauncherTest, TheScreenProbeStoresWhatAMaximizedEmptyWindowGets) {
+    // Measured against such a window itself, opened with the status bar off
+    // (a message in it, so that it would take room if it were left on), for
+    // two sizes of the main window.
+    auto text = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    for (QSize size : {QSize(1024, 720), QSize(700, 500)}) {
+        launcher::MainWindow w(t.session, t.session.menus());
+        w.resize(size);
+        w.showNormal();
+        w.statusBar()->showMessage("Ready");
+        w.probeScreen();
+        EXPECT_FALSE(w.statusBar()->isHidden());
+        const std::string probed =
+            text(static_cast<int>(t.session.vars.number("scrwidth").toInt()),
+                 static_cast<int>(t.session.vars.number("scrheight").toInt()));
+        w.statusBar()->hide();
+        QMdiSubWindow* sub = w.workspace()->addSubWindow(new QWidget);
+        sub->showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(probed, text(sub->width(), sub->height()))
+            << "main window " << text(size.width(), size.height());
+    }
+}
+
 TEST_F(LauncherTest, ClosingTheMainWindowRunsTheShutdownProcedure) {
     Launcher l(t.session.services(), options);
     ASSERT_EQ(l.start(), StartupResult::Ready);
