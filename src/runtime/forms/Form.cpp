@@ -178,11 +178,10 @@ QWidget* windowInFront(const QWidget* openerFrame) {
 
 } // namespace
 
-void Form::bringOpenerForward() {
+void Form::bringOpenerForward(const QList<QPointer<QWidget>>& before) {
     QPointer<Form> op = m_opener;
     if (!op)
         return;
-    const QList<QPointer<QWidget>> before = windowsNow(frame());
     // Once this screen's window is gone and the window system and the MDI
     // area have made their own choice of the window in front.
     connect(frame(), &QObject::destroyed, op, [op, before] {
@@ -454,8 +453,11 @@ void Form::hookSubWindow() {
 void Form::closeEvent(QCloseEvent* e) {
     if (!m_destroyed) {
         m_destroyed = true;
+        // Taken before Destroy: a module it starts is a window that came up
+        // while this screen closed, and keeps the front and the keyboard.
+        const QList<QPointer<QWidget>> before = windowsNow(frame());
         entry("Destroy", [this] { destroyForm(); });
-        bringOpenerForward();
+        bringOpenerForward(before);
     }
     e->accept();
 }

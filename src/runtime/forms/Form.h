@@ -33,6 +33,7 @@
 
 #include "runtime/ErrorTrap.h"
 
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -203,7 +204,8 @@ protected:
 
 private:
     void hookSubWindow();
-    void bringOpenerForward();
+    // `before`: the windows there were when this screen began to close.
+    void bringOpenerForward(const QList<QPointer<QWidget>>& before);
 
     Session& m_session;
     bool m_formlogged = false;

@@ -242,3 +242,47 @@ TEST_F(FormTest, ShortcutMenuGoesThroughTheMainFormWhenThereIsOne) {
 }
 
 } // namespace
+
+namespace {
+
+// A screen whose Destroy starts another screen, as a module hand-over does.
+class HandingOverForm : public PlainForm {
+public:
+    HandingOverForm(Session& s, QPointer<Form>& next) : PlainForm(s, "BS403S04"), m_next(next) {}
+
+protected:
+    void destroyForm() override {
+        PlainForm::destroyForm();
+        m_next = openScreen(new PlainForm(session(), "BS421S01"));
+    }
+
+private:
+    QPointer<Form>& m_next;
+};
+
+TEST(FormHandOver, AScreenStartedFromDestroyKeepsTheFrontAndTheKeyboard) {
+    ensureQApplication();
+    TestSession t;
+    makeTable(t, "formposn");
+    t.session.vars.set("punagger", false);
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(800, 600);
+    main.show();
+    QPointer<Form> opener = openScreen(new PlainForm(t.session, "BS100S04"));
+    QPointer<Form> next;
+    QPointer<Form> closing = openScreen(new HandingOverForm(t.session, next));
+    ASSERT_TRUE(opener && closing);
+    ASSERT_EQ(closing->opener(), opener.data());
+    closing->closeForm();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(next);
+    EXPECT_EQ(area->activeSubWindow(), next->parentWidget())
+        << "the opener did not take the front back from the screen started on closing";
+}
+
+} // namespace
