@@ -89,9 +89,8 @@ void install(const SetupOptions& o, const platform::Clock& clock, std::ostream& 
     const DataFolderContents data = o.demo ? demoDataFolder(today) : emptyDataFolder();
 
     // A run killed while it moved files in is undone first.
-    for (const std::string* folder : {&o.startupFolder, &o.dataFolder})
-        if (recoverInterruptedSwap(*folder))
-            out << "Undid the interrupted installation in " << *folder << "\n";
+    for (const std::string& folder : recoverInterruptedSwaps({o.startupFolder, o.dataFolder}))
+        out << "Undid the interrupted installation in " << folder << "\n";
 
     // Both folders are checked, and shown to be writable, before either is
     // written to; the old tables go only once the new ones are complete.

@@ -12,7 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kManifest = ".new-files"; // in the backup folder, one path a line
+// In the backup folder, one path a line: the new files that replace no old
+// file. Written before anything moves, so that undoing knows which files to
+// delete without looking at what is where: after a restore cut short, an old
+// file already moved back must not be taken for a new one.
+constexpr const char* kAddedList = ".added-files";
 
 // Every regular file under `dir`, as paths relative to it.
 std::vector<fs::path> filesUnder(const fs::path& dir) {
@@ -32,46 +36,76 @@ void moveFile(const fs::path& from, const fs::path& to) {
     fs::rename(from, to);
 }
 
-// Back to the old files: the new files named in the manifest go, the backed
-// up ones return. Then the staging and backup folders go.
+// Back to the old files: the added files go, the backed up ones return
+// (each rename replaces the new file of its name), then the staging and
+// backup folders go, the backup last, since it is what says a restore is
+// still owed. Every step can be repeated, so a restore killed part way is
+// finished by the next one.
 void restore(const fs::path& folder) {
     const fs::path backup = folder / kBackupSubfolder;
     std::error_code ec;
-    std::ifstream manifest(backup / kManifest);
-    const fs::path staging = folder / kStagingSubfolder;
-    // A new file that moved in (no longer staged) and replaced nothing goes;
-    // one still staged never reached the folder, whose file is the old one.
-    for (std::string line; std::getline(manifest, line);)
-        if (!line.empty() && !fs::exists(backup / line, ec) && !fs::exists(staging / line, ec))
-            fs::remove(folder / line, ec);
+    {
+        std::ifstream added(backup / kAddedList);
+        for (std::string line; std::getline(added, line);)
+            if (!line.empty())
+                fs::remove(folder / line, ec);
+    }
     for (const fs::path& rel : filesUnder(backup))
-        if (rel != kManifest)
+        if (rel != kAddedList)
             moveFile(backup / rel, folder / rel);
-    fs::remove_all(staging, ec);
+    fs::remove_all(folder / kStagingSubfolder, ec);
     fs::remove_all(backup, ec);
+}
+
+enum class SwapState { None, Finished, PartWay };
+
+SwapState swapState(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder / kBackupSubfolder, ec))
+        return SwapState::None;
+    return fs::exists(folder / kStagingSubfolder, ec) ? SwapState::PartWay : SwapState::Finished;
 }
 
 } // namespace
 
-bool recoverInterruptedSwap(const std::string& folderName) {
-    const fs::path folder(folderName);
-    std::error_code ec;
-    if (!fs::is_directory(folder / kBackupSubfolder, ec)) {
-        fs::remove_all(folder / kStagingSubfolder, ec); // killed before its swap began
-        return false;
+std::vector<std::string> recoverInterruptedSwaps(const std::vector<std::string>& folders) {
+    std::vector<SwapState> states;
+    bool partWay = false;
+    for (const std::string& name : folders) {
+        states.push_back(swapState(fs::path(name)));
+        partWay = partWay || states.back() == SwapState::PartWay;
     }
-    if (!fs::exists(folder / kStagingSubfolder, ec)) {
-        fs::remove_all(folder / kBackupSubfolder, ec); // the swap had finished
-        return false;
+    // The folders of one installation swap together: one swap left part way
+    // means the run never completed, so a folder whose swap had finished
+    // (backup kept, staging gone) goes back too. Backups go only once every
+    // swap has finished, so a finished folder still holds what it replaced.
+    std::vector<std::string> undone;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const fs::path folder(folders[i]);
+        std::error_code ec;
+        switch (states[i]) {
+        case SwapState::None:
+            fs::remove_all(folder / kStagingSubfolder, ec); // killed before its swap began
+            break;
+        case SwapState::Finished:
+            if (!partWay) {
+                fs::remove_all(folder / kBackupSubfolder, ec); // the installation had finished
+                break;
+            }
+            [[fallthrough]];
+        case SwapState::PartWay:
+            try {
+                restore(folder);
+            } catch (const fs::filesystem_error& e) {
+                throw SetupError("undoing the interrupted installation in " + folders[i] +
+                                     " failed: " + e.what(),
+                                 kExitFailed);
+            }
+            undone.push_back(folders[i]);
+            break;
+        }
     }
-    try {
-        restore(folder);
-    } catch (const fs::filesystem_error& e) {
-        throw SetupError("undoing the interrupted installation in " + folderName +
-                             " failed: " + e.what(),
-                         kExitFailed);
-    }
-    return true;
+    return undone;
 }
 
 void StagedFolder::prepare() {
@@ -102,12 +136,15 @@ void StagedFolder::swapIn(const BeforeMoveIn& hook) {
     try {
         fs::create_directory(backup);
         {
-            std::ofstream manifest(backup / kManifest);
+            std::error_code ec;
+            std::ofstream added(backup / kAddedList);
             for (const fs::path& rel : staged)
-                manifest << rel.string() << '\n';
-            manifest.flush();
-            if (!manifest)
-                throw fs::filesystem_error("cannot write the list of new files", backup / kManifest,
+                if (!fs::exists(m_root / rel, ec))
+                    added << rel.string() << '\n';
+            added.flush();
+            if (!added)
+                throw fs::filesystem_error("cannot write the list of new files",
+                                           backup / kAddedList,
                                            std::make_error_code(std::errc::io_error));
         }
         std::set<fs::path> goes(staged.begin(), staged.end());

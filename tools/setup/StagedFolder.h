@@ -6,9 +6,9 @@
 // (replaced, or a table file the new installation lacks) into
 // `.cofferly-setup-old/`, beside a list of the new files, then moves the new
 // files in. A failure part way moves everything back; a run killed part way
-// is undone by the next run (recoverInterruptedSwap). The staging folder is
-// removed once all files are in, and that is the sign that a swap finished:
-// a backup without a staging folder is only left to delete.
+// is undone by the next run (recoverInterruptedSwaps). The staging folder is
+// removed once all files are in, and that is the sign that a swap finished;
+// the backups go once every folder's swap has finished.
 
 #include <filesystem>
 #include <functional>
@@ -24,11 +24,12 @@ using BeforeMoveIn = std::function<void(const std::string& relativePath)>;
 inline constexpr const char* kStagingSubfolder = ".cofferly-setup-new";
 inline constexpr const char* kBackupSubfolder = ".cofferly-setup-old";
 
-// Undoes a swap that a killed run left part way in `folder` (the old files
-// go back, the new ones that had moved in go), or clears what a killed run
-// left before its swap began or after it had completed. True when a swap
-// was undone.
-bool recoverInterruptedSwap(const std::string& folder);
+// Undoes what a killed run left in the folders of one installation: when any
+// folder's swap was left part way, every folder that still holds a backup
+// goes back to its old files (a folder whose swap had finished included, so
+// that new data never stays beside an old start-up folder); otherwise only
+// leftovers are cleared. The folders undone, in the order given.
+std::vector<std::string> recoverInterruptedSwaps(const std::vector<std::string>& folders);
 
 class StagedFolder {
 public:

@@ -583,6 +583,78 @@ TEST(InstallerTest, SwapStoppedAtAnyFileLeavesTheOldInstallation) {
     }
 }
 
+// What a kill leaves that the old per-folder recovery got wrong: the data
+// folder's swap finished (its staging gone) while the start-up folder's had
+// not, and a recovery itself killed after it had moved some old files back.
+// Either way the next run brings back the whole old installation.
+TEST(InstallerTest, KillBetweenTheFoldersOrDuringAnUndoLeavesTheOldInstallation) {
+    namespace fs = std::filesystem;
+    TempFolder root;
+    SetupOptions o;
+    o.startupFolder = root.folder() + "startup/";
+    o.dataFolder = root.folder() + "data/";
+    o.programsFolder = root.folder();
+    o.today = kToday;
+    std::ostringstream out;
+    install(o, FixedClock(kToday), out);
+    const auto startupBefore = folderFiles(o.startupFolder);
+    const auto dataBefore = folderFiles(o.dataFolder);
+    const auto startupEntries = entriesUnder(o.startupFolder);
+    const auto dataEntries = entriesUnder(o.dataFolder);
+    o.force = true;
+    o.today = kToday.addDays(40); // a run whose tables differ from the first's
+    int files = 0;
+    {
+        // Counted on a copy, so the folders keep the first installation.
+        TempFolder counting;
+        SetupOptions c = o;
+        c.startupFolder = counting.folder() + "startup/";
+        c.dataFolder = counting.folder() + "data/";
+        install(c, FixedClock(kToday), out, [&](const std::string&) { ++files; });
+    }
+    ASSERT_GT(files, 30);
+
+    const std::string backupName = ".cofferly-setup-old";
+    for (const bool dataSwapFinished : {true, false}) {
+        // Killed as the start-up folder's last file moves in: the data
+        // folder, which swaps first, has every new file in.
+        const pid_t pid = cofferly::testing::spawn([&] {
+            int n = 0;
+            std::ostringstream ignored;
+            install(o, FixedClock(kToday), ignored, [&](const std::string&) {
+                if (++n == files)
+                    _exit(0);
+            });
+            _exit(1);
+        });
+        ASSERT_EQ(cofferly::testing::waitFor(pid), 0);
+        ASSERT_NE(folderFiles(o.dataFolder), dataBefore);
+        const fs::path dataBackup = fs::path(o.dataFolder) / backupName;
+        if (dataSwapFinished) {
+            fs::remove_all(fs::path(o.dataFolder) / ".cofferly-setup-new");
+        } else {
+            // An undo cut short: some old tables are back, the rest still in
+            // the backup.
+            int moved = 0;
+            for (const auto& e : fs::directory_iterator(dataBackup))
+                if (e.path().extension() == ".dbf" && moved < 5) {
+                    fs::rename(e.path(), fs::path(o.dataFolder) / e.path().filename());
+                    ++moved;
+                }
+            ASSERT_EQ(moved, 5);
+        }
+        SetupOptions check = o;
+        check.force = false;
+        std::ostringstream said;
+        EXPECT_THROW(install(check, FixedClock(kToday), said), SetupError); // refused, but undone
+        EXPECT_THAT(said.str(), HasSubstr("Undid the interrupted installation in " + o.dataFolder));
+        EXPECT_EQ(folderFiles(o.dataFolder), dataBefore) << dataSwapFinished;
+        EXPECT_EQ(folderFiles(o.startupFolder), startupBefore) << dataSwapFinished;
+        EXPECT_EQ(entriesUnder(o.dataFolder), dataEntries) << dataSwapFinished;
+        EXPECT_EQ(entriesUnder(o.startupFolder), startupEntries) << dataSwapFinished;
+    }
+}
+
 // A data folder that cannot be written to is found before the start-up
 // folder is written, so the next run is not refused as a second installation.
 TEST(InstallerTest, UnwritableDataFolderWritesNothing) {
