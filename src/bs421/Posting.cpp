@@ -261,10 +261,16 @@ std::optional<std::int64_t> Posting::add(const Draft& d) {
     std::int64_t transno = 0;
     try {
         {
+            // Every record counts, deleted ones too: a number is never used
+            // twice. No tag is ordered by transno, so this is one pass over
+            // the table (under its lock, so it must be quick).
             tablestore::ShowDeleted all(t);
             t.setOrder("");
-            for (t.goTop(); !t.eof(); t.skip())
-                highest = std::max(highest, t.number("transno").toInt());
+            const int transnoField = t.fieldIndex("transno");
+            t.scan([&](const tablestore::ScanRecord& r) {
+                highest = std::max(highest, r.number(transnoField).toInt());
+                return true;
+            });
         }
         transno = highest + 1;
         // The category lines first: a transaction is never seen without
