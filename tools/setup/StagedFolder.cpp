@@ -15,8 +15,24 @@ namespace {
 // In the backup folder, one path a line: the new files that replace no old
 // file. Written before anything moves, so that undoing knows which files to
 // delete without looking at what is where: after a restore cut short, an old
-// file already moved back must not be taken for a new one.
+// file already moved back must not be taken for a new one. It is written
+// under a second name and renamed once complete, so a list cut short (whose
+// last name may be the start of another file's) is never read; until the
+// rename nothing has moved.
 constexpr const char* kAddedList = ".added-files";
+constexpr const char* kAddedListPart = ".added-files.part";
+
+// A listed path names a file inside the folder: the backup lies in a folder
+// others may write to (a shared data folder), so a line that leaves it
+// (absolute, or with a ".." step) is not followed.
+bool insideFolder(const fs::path& rel) {
+    if (rel.empty() || rel.is_absolute() || rel.has_root_name())
+        return false;
+    for (const fs::path& step : rel)
+        if (step == "..")
+            return false;
+    return true;
+}
 
 // Every regular file under `dir`, as paths relative to it.
 std::vector<fs::path> filesUnder(const fs::path& dir) {
@@ -41,18 +57,22 @@ void moveFile(const fs::path& from, const fs::path& to) {
 // backup folders go, the backup last, since it is what says a restore is
 // still owed. Every step can be repeated, so a restore killed part way is
 // finished by the next one.
-void restore(const fs::path& folder) {
+void restore(const fs::path& folder, const BeforeMoveIn& beforeMoveBack) {
     const fs::path backup = folder / kBackupSubfolder;
     std::error_code ec;
     {
         std::ifstream added(backup / kAddedList);
         for (std::string line; std::getline(added, line);)
-            if (!line.empty())
+            if (insideFolder(fs::path(line)))
                 fs::remove(folder / line, ec);
     }
-    for (const fs::path& rel : filesUnder(backup))
-        if (rel != kAddedList)
-            moveFile(backup / rel, folder / rel);
+    for (const fs::path& rel : filesUnder(backup)) {
+        if (rel == kAddedList || rel == kAddedListPart)
+            continue;
+        if (beforeMoveBack)
+            beforeMoveBack(rel.string());
+        moveFile(backup / rel, folder / rel);
+    }
     fs::remove_all(folder / kStagingSubfolder, ec);
     fs::remove_all(backup, ec);
 }
@@ -68,17 +88,36 @@ SwapState swapState(const fs::path& folder) {
 
 } // namespace
 
-std::vector<std::string> recoverInterruptedSwaps(const std::vector<std::string>& folders) {
+std::vector<std::string> recoverInterruptedSwaps(const std::vector<std::string>& folders,
+                                                 const BeforeMoveIn& beforeMoveBack) {
     std::vector<SwapState> states;
     bool partWay = false;
     for (const std::string& name : folders) {
         states.push_back(swapState(fs::path(name)));
         partWay = partWay || states.back() == SwapState::PartWay;
     }
+    const auto undoFailed = [&](std::size_t i, const std::string& why) {
+        return SetupError("undoing the interrupted installation in " + folders[i] +
+                              " failed: " + why,
+                          kExitFailed);
+    };
     // The folders of one installation swap together: one swap left part way
     // means the run never completed, so a folder whose swap had finished
     // (backup kept, staging gone) goes back too. Backups go only once every
     // swap has finished, so a finished folder still holds what it replaced.
+    // Such a folder is first marked part way (its staging folder made
+    // again) before any folder is undone: a restore ends by removing its own
+    // folder's marks, and a kill after that must not leave the finished
+    // folder looking like the end of a completed installation.
+    if (partWay)
+        for (std::size_t i = 0; i < folders.size(); ++i)
+            if (states[i] == SwapState::Finished) {
+                std::error_code ec;
+                fs::create_directory(fs::path(folders[i]) / kStagingSubfolder, ec);
+                if (ec)
+                    throw undoFailed(i, ec.message());
+                states[i] = SwapState::PartWay;
+            }
     std::vector<std::string> undone;
     for (std::size_t i = 0; i < folders.size(); ++i) {
         const fs::path folder(folders[i]);
@@ -88,18 +127,13 @@ std::vector<std::string> recoverInterruptedSwaps(const std::vector<std::string>&
             fs::remove_all(folder / kStagingSubfolder, ec); // killed before its swap began
             break;
         case SwapState::Finished:
-            if (!partWay) {
-                fs::remove_all(folder / kBackupSubfolder, ec); // the installation had finished
-                break;
-            }
-            [[fallthrough]];
+            fs::remove_all(folder / kBackupSubfolder, ec); // the installation had finished
+            break;
         case SwapState::PartWay:
             try {
-                restore(folder);
+                restore(folder, beforeMoveBack);
             } catch (const fs::filesystem_error& e) {
-                throw SetupError("undoing the interrupted installation in " + folders[i] +
-                                     " failed: " + e.what(),
-                                 kExitFailed);
+                throw undoFailed(i, e.what());
             }
             undone.push_back(folders[i]);
             break;
@@ -137,15 +171,16 @@ void StagedFolder::swapIn(const BeforeMoveIn& hook) {
         fs::create_directory(backup);
         {
             std::error_code ec;
-            std::ofstream added(backup / kAddedList);
+            std::ofstream added(backup / kAddedListPart);
             for (const fs::path& rel : staged)
                 if (!fs::exists(m_root / rel, ec))
                     added << rel.string() << '\n';
-            added.flush();
+            added.close();
             if (!added)
                 throw fs::filesystem_error("cannot write the list of new files",
-                                           backup / kAddedList,
+                                           backup / kAddedListPart,
                                            std::make_error_code(std::errc::io_error));
+            fs::rename(backup / kAddedListPart, backup / kAddedList);
         }
         std::set<fs::path> goes(staged.begin(), staged.end());
         for (const std::string& name : m_existing)
@@ -183,7 +218,7 @@ void StagedFolder::undo() {
         return;
     m_swapped = false;
     try {
-        restore(m_root);
+        restore(m_root, {});
     } catch (const fs::filesystem_error&) {
         // What could not go back stays in the backup, which the next run
         // restores: the staging folder stays to say so.

@@ -29,7 +29,10 @@ inline constexpr const char* kBackupSubfolder = ".cofferly-setup-old";
 // goes back to its old files (a folder whose swap had finished included, so
 // that new data never stays beside an old start-up folder); otherwise only
 // leftovers are cleared. The folders undone, in the order given.
-std::vector<std::string> recoverInterruptedSwaps(const std::vector<std::string>& folders);
+// `beforeMoveBack` is called with each old file's path just before it moves
+// back (tests stop an undo there).
+std::vector<std::string> recoverInterruptedSwaps(const std::vector<std::string>& folders,
+                                                 const BeforeMoveIn& beforeMoveBack = {});
 
 class StagedFolder {
 public:

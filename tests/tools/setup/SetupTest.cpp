@@ -8,6 +8,7 @@
 #include "LocalGuide.h"
 #include "SetupOptions.h"
 #include "SetupTexts.h"
+#include "StagedFolder.h"
 #include "StartupFolder.h"
 
 #include "foundation/TableDictionary.h"
@@ -583,28 +584,32 @@ TEST(InstallerTest, SwapStoppedAtAnyFileLeavesTheOldInstallation) {
     }
 }
 
-// What a kill leaves that the old per-folder recovery got wrong: the data
-// folder's swap finished (its staging gone) while the start-up folder's had
-// not, and a recovery itself killed after it had moved some old files back.
-// Either way the next run brings back the whole old installation.
-TEST(InstallerTest, KillBetweenTheFoldersOrDuringAnUndoLeavesTheOldInstallation) {
-    namespace fs = std::filesystem;
+// A first installation and a forced second one whose tables differ, with
+// the old files to compare against. The data folder also holds old table
+// files the new installation does not write (they go to the backup though
+// no new file replaces them).
+struct Reinstall {
     TempFolder root;
     SetupOptions o;
-    o.startupFolder = root.folder() + "startup/";
-    o.dataFolder = root.folder() + "data/";
-    o.programsFolder = root.folder();
-    o.today = kToday;
-    std::ostringstream out;
-    install(o, FixedClock(kToday), out);
-    const auto startupBefore = folderFiles(o.startupFolder);
-    const auto dataBefore = folderFiles(o.dataFolder);
-    const auto startupEntries = entriesUnder(o.startupFolder);
-    const auto dataEntries = entriesUnder(o.dataFolder);
-    o.force = true;
-    o.today = kToday.addDays(40); // a run whose tables differ from the first's
-    int files = 0;
-    {
+    std::map<std::string, std::string> startupBefore, dataBefore;
+    std::set<std::string> startupEntries, dataEntries;
+    int files = 0; // files the second run moves in
+
+    Reinstall() {
+        o.startupFolder = root.folder() + "startup/";
+        o.dataFolder = root.folder() + "data/";
+        o.programsFolder = root.folder();
+        o.today = kToday;
+        std::ostringstream out;
+        install(o, FixedClock(kToday), out);
+        std::ofstream(o.dataFolder + "Trans.fpt") << "old memo";
+        std::ofstream(o.dataFolder + "BANKS.CDX") << "old index";
+        startupBefore = folderFiles(o.startupFolder);
+        dataBefore = folderFiles(o.dataFolder);
+        startupEntries = entriesUnder(o.startupFolder);
+        dataEntries = entriesUnder(o.dataFolder);
+        o.force = true;
+        o.today = kToday.addDays(40);
         // Counted on a copy, so the folders keep the first installation.
         TempFolder counting;
         SetupOptions c = o;
@@ -612,12 +617,10 @@ TEST(InstallerTest, KillBetweenTheFoldersOrDuringAnUndoLeavesTheOldInstallation)
         c.dataFolder = counting.folder() + "data/";
         install(c, FixedClock(kToday), out, [&](const std::string&) { ++files; });
     }
-    ASSERT_GT(files, 30);
 
-    const std::string backupName = ".cofferly-setup-old";
-    for (const bool dataSwapFinished : {true, false}) {
-        // Killed as the start-up folder's last file moves in: the data
-        // folder, which swaps first, has every new file in.
+    // The second run killed as the start-up folder's last file moves in: the
+    // data folder, which swaps first, has every new file in.
+    void killAtLastStartupFile() {
         const pid_t pid = cofferly::testing::spawn([&] {
             int n = 0;
             std::ostringstream ignored;
@@ -629,30 +632,117 @@ TEST(InstallerTest, KillBetweenTheFoldersOrDuringAnUndoLeavesTheOldInstallation)
         });
         ASSERT_EQ(cofferly::testing::waitFor(pid), 0);
         ASSERT_NE(folderFiles(o.dataFolder), dataBefore);
-        const fs::path dataBackup = fs::path(o.dataFolder) / backupName;
+    }
+
+    // The next run, which is refused as a second installation once it has
+    // undone the killed one: the old installation is there, whole.
+    void expectUndoneByTheNextRun(const std::string& label) {
+        SetupOptions check = o;
+        check.force = false;
+        std::ostringstream said;
+        EXPECT_THROW(install(check, FixedClock(kToday), said), SetupError) << label;
+        EXPECT_THAT(said.str(), HasSubstr("Undid the interrupted installation in " + o.dataFolder))
+            << label;
+        EXPECT_EQ(folderFiles(o.dataFolder), dataBefore) << label;
+        EXPECT_EQ(folderFiles(o.startupFolder), startupBefore) << label;
+        EXPECT_EQ(entriesUnder(o.dataFolder), dataEntries) << label;
+        EXPECT_EQ(entriesUnder(o.startupFolder), startupEntries) << label;
+    }
+};
+
+const std::string kBackupName = ".cofferly-setup-old";
+const std::string kStagingName = ".cofferly-setup-new";
+
+// Files an undo of `folder` moves back (its backup less the list).
+int filesToMoveBack(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder + kBackupName))
+        n += e.is_regular_file() && e.path().filename().string().rfind(".added-files", 0) != 0;
+    return n;
+}
+
+// What a kill leaves that the old per-folder recovery got wrong: the data
+// folder's swap finished (its staging gone) while the start-up folder's had
+// not, and a recovery itself killed after it had moved some old files back.
+// Either way the next run brings back the whole old installation.
+TEST(InstallerTest, KillBetweenTheFoldersOrDuringAnUndoLeavesTheOldInstallation) {
+    namespace fs = std::filesystem;
+    Reinstall r;
+    ASSERT_GT(r.files, 30);
+    for (const bool dataSwapFinished : {true, false}) {
+        r.killAtLastStartupFile();
+        const fs::path dataBackup = fs::path(r.o.dataFolder) / kBackupName;
         if (dataSwapFinished) {
-            fs::remove_all(fs::path(o.dataFolder) / ".cofferly-setup-new");
+            fs::remove_all(fs::path(r.o.dataFolder) / kStagingName);
         } else {
             // An undo cut short: some old tables are back, the rest still in
             // the backup.
             int moved = 0;
             for (const auto& e : fs::directory_iterator(dataBackup))
                 if (e.path().extension() == ".dbf" && moved < 5) {
-                    fs::rename(e.path(), fs::path(o.dataFolder) / e.path().filename());
+                    fs::rename(e.path(), fs::path(r.o.dataFolder) / e.path().filename());
                     ++moved;
                 }
             ASSERT_EQ(moved, 5);
         }
-        SetupOptions check = o;
-        check.force = false;
-        std::ostringstream said;
-        EXPECT_THROW(install(check, FixedClock(kToday), said), SetupError); // refused, but undone
-        EXPECT_THAT(said.str(), HasSubstr("Undid the interrupted installation in " + o.dataFolder));
-        EXPECT_EQ(folderFiles(o.dataFolder), dataBefore) << dataSwapFinished;
-        EXPECT_EQ(folderFiles(o.startupFolder), startupBefore) << dataSwapFinished;
-        EXPECT_EQ(entriesUnder(o.dataFolder), dataEntries) << dataSwapFinished;
-        EXPECT_EQ(entriesUnder(o.startupFolder), startupEntries) << dataSwapFinished;
+        r.expectUndoneByTheNextRun(dataSwapFinished ? "data swap finished" : "undo cut short");
     }
+}
+
+// The undo of that state killed at any file, the start-up folder's first
+// (its swap was the one left part way) and then the data folder's: above
+// all once the start-up folder is back and its marks are gone, while the
+// data folder still holds the new files.
+TEST(InstallerTest, UndoKilledAtAnyFileIsFinishedByTheNextRun) {
+    namespace fs = std::filesystem;
+    Reinstall r;
+    ASSERT_GT(r.files, 30);
+    r.killAtLastStartupFile();
+    const int startupFiles = filesToMoveBack(r.o.startupFolder);
+    const int dataFiles = filesToMoveBack(r.o.dataFolder);
+    ASSERT_GT(startupFiles, 3);
+    ASSERT_GT(dataFiles, 3);
+    for (const int stopAt : {1, startupFiles, startupFiles + 1, startupFiles + dataFiles / 2,
+                             startupFiles + dataFiles}) {
+        if (stopAt != 1)
+            r.killAtLastStartupFile();
+        fs::remove_all(fs::path(r.o.dataFolder) / kStagingName); // the data swap had finished
+        const pid_t pid = cofferly::testing::spawn([&] {
+            int n = 0;
+            recoverInterruptedSwaps({r.o.startupFolder, r.o.dataFolder}, [&](const std::string&) {
+                if (++n == stopAt)
+                    _exit(0);
+            });
+            _exit(1);
+        });
+        ASSERT_EQ(cofferly::testing::waitFor(pid), 0) << stopAt;
+        r.expectUndoneByTheNextRun("undo killed at file " + std::to_string(stopAt));
+    }
+}
+
+// An undo deletes only the listed new files inside the folder: a list from
+// a folder others write to names nothing outside it, and a list cut short
+// (never renamed into place) is not read; it does not stay behind either.
+TEST(InstallerTest, UndoDeletesOnlyListedFilesInsideTheFolder) {
+    namespace fs = std::filesystem;
+    TempFolder root;
+    const std::string folder = root.folder() + "data/";
+    fs::create_directories(folder + kBackupName);
+    fs::create_directories(folder + kStagingName);
+    std::ofstream(root.folder() + "outside.txt") << "keep";
+    std::ofstream(folder + "notes.txt") << "keep";
+    std::ofstream(folder + "new.dbf") << "new";
+    std::ofstream(folder + "old.dbf") << "new";
+    std::ofstream(folder + kBackupName + "/old.dbf") << "old";
+    std::ofstream(folder + kBackupName + "/.added-files")
+        << "../outside.txt\n"
+        << root.folder() << "outside.txt\nsub/../../outside.txt\nnew.dbf\n";
+    std::ofstream(folder + kBackupName + "/.added-files.part") << "notes.txt\n";
+    EXPECT_EQ(recoverInterruptedSwaps({folder}), std::vector<std::string>{folder});
+    EXPECT_EQ(fileText(root.folder() + "outside.txt"), "keep");
+    EXPECT_EQ(folderFiles(folder),
+              (std::map<std::string, std::string>{{"notes.txt", "keep"}, {"old.dbf", "old"}}));
+    EXPECT_EQ(entriesUnder(folder), (std::set<std::string>{"notes.txt", "old.dbf"}));
 }
 
 // A data folder that cannot be written to is found before the start-up
