@@ -467,8 +467,7 @@ void XH217S01::makeMain() {
     tablestore::Table& banks = *account;
     const std::uint32_t recno = banks.recNo();
     if (!banks.logical("active")) {
-        s.dialogs().messageBox("An INACTIVE account cannot be the Main Account",
-                               platform::style::kQuestion, "Warning");
+        s.dialogs().messageBox(inactiveMainText(), platform::style::kQuestion, "Warning");
         return;
     }
     setMainAccount(s, recno);
@@ -483,7 +482,8 @@ void XH217S01::switchActive() {
     const std::uint32_t recno = banks.recNo();
     if (!switchActiveAllowed(s))
         return;
-    setAccountActive(s, recno, !banks.logical("active"));
+    if (!setAccountActive(s, recno, !banks.logical("active")))
+        return;
     // The main flag never stays on an inactive account, and the account
     // form trusts actrecs to refuse making the last active one inactive.
     recountActiveAccounts(s, true);
