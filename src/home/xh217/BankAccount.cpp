@@ -465,8 +465,12 @@ Outcome AccountWriter::save(const AccountEntry& e, const AccountFormState& st) {
     banks.replace("keepsafedt", e.keepsafedt);
     banks.replace("usestatref", e.usestatref);
     if (statement) {
-        if (difference != Decimal())
-            banks.replace("zrostatbal", banks.number("zrostatbal") + difference);
+        // zrostatbal is the opening balance of the account's first
+        // statement; the statement is editable only while it is the one
+        // statement, so it takes that balance as stored now. Moving it by a
+        // difference would miss (or repeat) a save cut short after step 2.
+        if (banks.number("zrostatbal") != e.openingbal)
+            banks.replace("zrostatbal", e.openingbal);
         if (e.laststatno != storedStatno)
             banks.replace("laststatno", e.laststatno);
     }

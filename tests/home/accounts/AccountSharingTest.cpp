@@ -284,6 +284,66 @@ TEST_F(AccountFormTest, AnInterruptedChangeIsCompletedBySavingAgain) {
     EXPECT_GT(target, 6) << "the change writes transactions, statement, orders and account";
 }
 
+// A new opening balance of the account's one statement: cut short at any
+// write (the statement already holding the new balance, the account not
+// yet), saving the same balance again brings zrostatbal to the statement's
+// opening balance, never past it.
+TEST_F(AccountFormTest, AnInterruptedOpeningBalanceIsPutRightBySavingAgain) {
+    prepare([&] {
+        recordOf(1);
+        banks().replace("zrostatbal", dec("100.00")); // the statement's opening balance
+    });
+    open();
+    const auto reopen = [&](home::AccountEntry& e, home::AccountFormState& st) {
+        recordOf(1);
+        st.canWrite = true;
+        home::readAccount(t.session, e, st);
+    };
+    const auto statementOpening = [&] {
+        tablestore::Table& bs = tab("bankstat");
+        bs.setOrder("BxSno");
+        EXPECT_TRUE(bs.seek(tablestore::str(1) + tablestore::str(1)));
+        return bs.number("openingbal");
+    };
+    Decimal target = dec("150.00");
+    int interruptions = 0;
+    interruptEveryWrite(
+        t.dataFolder(),
+        [&](int n) {
+            home::AccountEntry e;
+            home::AccountFormState st;
+            reopen(e, st);
+            e.openingbal = target;
+            home::AccountWriter w(t.session);
+            int seen = 0;
+            w.beforeWrite = [&](int k) {
+                seen = k;
+                if (k == n)
+                    throw Interrupted();
+            };
+            w.save(e, st);
+            return seen < n;
+        },
+        [&](int) {
+            ++interruptions;
+            // As after a restart: the form opens on what is stored.
+            home::AccountEntry e;
+            home::AccountFormState st;
+            reopen(e, st);
+            EXPECT_TRUE(st.statementEditable);
+            e.openingbal = target;
+            home::AccountWriter w(t.session);
+            ASSERT_TRUE(w.save(e, st).done);
+            EXPECT_EQ(statementOpening(), target);
+            recordOf(1);
+            EXPECT_EQ(banks().number("zrostatbal"), target) << "the statement's opening balance";
+            target = target + dec("25.00");
+        });
+    EXPECT_GE(interruptions, 2) << "cut at the statement and at the account";
+    recordOf(1);
+    EXPECT_EQ(banks().number("zrostatbal"), statementOpening());
+}
+
 TEST_F(AccountFormTest, AnInterruptedDeleteIsCompletedByDeletingAgain) {
     // Accounts 10.. each with statements, transactions, orders and rights.
     prepare([&] {
