@@ -12,11 +12,13 @@
 #include "runtime/access/RecordLocks.h"
 #include "support/ChildProcess.h"
 #include "tablestore/Table.h"
+#include "tablestore/dbf/FaultPlan.h"
 #include "tablestore/io/FaultHook.h"
 #include "tablestore/table/DbfTable.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <unistd.h>
 
@@ -156,27 +158,93 @@ TEST(HomeSharing, TwoSessionsSettingTheMainAccountTogetherLeaveOne) {
     EXPECT_FALSE(banks.logical("mainbank"));
 }
 
+// "Set as Main Account" killed at each of its writes in turn: the table
+// stays sound and never has two main accounts, and the rule run after the
+// next account change leaves exactly one.
+TEST(HomeSharing, AMainAccountChangeKilledAtAnyWriteNeverLeavesTwo) {
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at write " + std::to_string(n));
+        ASSERT_LT(n, 40) << "the change never got through";
+        TestSession t;
+        OverviewData data(t);
+        eightAccounts(data);
+        recordOf(data, 3);
+        data.table("banks").replace("mainbank", true);
+        data.table("banks").flush();
+        const std::uint32_t mine = recordOf(data, 2);
+        t.session.tables.close("banks");
+
+        const pid_t child = spawn([&] {
+            TestSession other;
+            tablestore::test::FaultPlan plan(tablestore::test::FaultPlan::Act::Kill, n, "banks.");
+            tablestore::setFaultHookForNewFiles(&plan);
+            other.session.tables.open(t.dataFolder() + "banks", "banks");
+            ::_exit(home::setMainAccount(other.session, mine) ? 0 : 7);
+        });
+        const int status = waitFor(child);
+        {
+            auto banks = tablestore::DbfTable::open(t.dataFolder() + "banks.dbf",
+                                                    tablestore::OpenMode::ReadOnly, nullptr, {});
+            EXPECT_EQ(banks->verify(), std::vector<std::string>{});
+            EXPECT_LE(mainAccounts(*banks), 1);
+            if (status == 0) {
+                banks->go(mine);
+                EXPECT_TRUE(banks->logical("mainbank"));
+                EXPECT_EQ(mainAccounts(*banks), 1);
+                EXPECT_GT(n, 2) << "the change writes two records";
+                return;
+            }
+        }
+        ASSERT_EQ(status, 128 + SIGKILL);
+        t.session.tables.open(t.dataFolder() + "banks", "banks");
+        EXPECT_EQ(home::recountActiveAccounts(t.session, true), kAccounts);
+        tablestore::Table& banks = t.session.tables.table("banks");
+        EXPECT_EQ(mainAccounts(banks), 1);
+    }
+}
+
+// Holds every write to `banks.dbf` for a moment, so that the clearing and
+// the marking of one session's change stand apart in time: without the
+// table lock another session's change then lands between them.
+class SlowBanksWrites final : public tablestore::FaultHook {
+public:
+    Verdict beforeWrite(const std::string& path, std::uint64_t, std::size_t n) override {
+        if (path.find("banks.dbf") != std::string::npos)
+            ::usleep(2000);
+        return {n, 0};
+    }
+    int beforeSync(const std::string&) override { return 0; }
+    void at(std::string_view, const std::string&) override {}
+};
+
 // Eight sessions at once, each repeatedly making its own account the main
 // one, recounting as after a child form, and adding 1 under the record lock
 // to the overdraft limit of account 1 (a field the home screen does not
-// write). Each child's exit status is 100 plus its additions.
+// write); then, once all are through, each makes its account the main one
+// at the same moment. Each child's exit status is 100 plus its additions.
 TEST(HomeSharing, EightSessionsChangingTheMainAccountAtOnceLeaveExactlyOne) {
     TestSession t;
     OverviewData data(t);
     eightAccounts(data);
     const std::uint32_t counter = recordOf(data, 1);
     constexpr int kRounds = 25;
-    int go[2];
+    int go[2], ready[2], last[2];
     ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(last), 0);
     std::vector<pid_t> children;
     for (int i = 1; i <= kAccounts; ++i) {
         children.push_back(spawn([&, i] {
             ::close(go[1]);
+            ::close(ready[0]);
+            ::close(last[1]);
             int added = 0;
             int code = 3;
             try {
                 TestSession other;
                 other.session.tables.settings.deletedHidden = true;
+                SlowBanksWrites slow;
+                tablestore::setFaultHookForNewFiles(&slow);
                 other.session.tables.open(t.dataFolder() + "banks", "banks");
                 tablestore::Table& banks = other.session.tables.table("banks");
                 banks.setOrder("bankno");
@@ -202,9 +270,18 @@ TEST(HomeSharing, EightSessionsChangingTheMainAccountAtOnceLeaveExactlyOne) {
                         ++added;
                     }
                 }
+                // All at once: the clearing and the marking of the changes
+                // overlap unless the table lock keeps them apart.
+                if (::write(ready[1], "r", 1) != 1 || ::read(last[0], &c, 1) != 1)
+                    ::_exit(5);
+                if (other.dialogs.pending() == 0)
+                    other.dialogs.expectAny();
+                if (!home::setMainAccount(other.session, own))
+                    ++refused;
+                home::recountActiveAccounts(other.session, true);
                 const bool boxesAreRefusals =
                     other.dialogs.shown().size() == static_cast<std::size_t>(refused);
-                code = refused < kRounds && boxesAreRefusals ? 100 + added : 6;
+                code = refused <= kRounds && boxesAreRefusals ? 100 + added : 6;
                 ::_exit(code); // before the double checks its script
             } catch (...) {
                 code = 3;
@@ -213,9 +290,20 @@ TEST(HomeSharing, EightSessionsChangingTheMainAccountAtOnceLeaveExactlyOne) {
         }));
     }
     ::close(go[0]);
+    ::close(ready[1]);
+    ::close(last[0]);
     const std::string all(kAccounts, 'g');
     ASSERT_EQ(::write(go[1], all.data(), all.size()), static_cast<ssize_t>(all.size()));
     ::close(go[1]);
+    std::string through(kAccounts, ' ');
+    for (std::size_t got = 0; got < through.size();) {
+        const ssize_t n = ::read(ready[0], through.data() + got, through.size() - got);
+        ASSERT_GT(n, 0) << "a session ended before the last change";
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(ready[0]);
+    ASSERT_EQ(::write(last[1], all.data(), all.size()), static_cast<ssize_t>(all.size()));
+    ::close(last[1]);
     int added = 0;
     for (pid_t pid : children) {
         const int status = waitFor(pid);
