@@ -120,6 +120,16 @@ std::string forecastTotalLine(const LineLayout& layout, std::string_view moneyco
 
 namespace {
 
+// `s` cut to `width` characters or padded in front to it: the heading of a
+// right-aligned amount column stands over the amounts' last digits.
+std::string fitTextRight(std::string_view s, std::size_t width) {
+    const std::string fitted = fitText(s, width);
+    const std::size_t used = fitted.find_last_not_of(' ');
+    if (used == std::string::npos)
+        return fitted;
+    return std::string(fitted.size() - used - 1, ' ') + fitted.substr(0, used + 1);
+}
+
 // "Cur" and the blank after it; nothing but the blank for one currency.
 std::string headerStart(bool oneCurrency, const HeaderWords& w) {
     return (oneCurrency ? std::string() : fitText(w.cur, 3)) + " ";
@@ -130,7 +140,7 @@ std::string headerStart(bool oneCurrency, const HeaderWords& w) {
 std::string detsHeader(bool oneCurrency, const HeaderWords& w) {
     const HeaderWords& e = HeaderWords::english();
     return headerStart(oneCurrency, w) + fitText(w.description, e.description.size()) +
-           std::string(4, ' ') + fitText(w.curBal, e.curBal.size()) + std::string(3, ' ') +
+           std::string(4, ' ') + fitTextRight(w.curBal, e.curBal.size()) + std::string(3, ' ') +
            fitText(w.accountNo, e.accountNo.size()) + std::string(14, ' ') + w.limit;
 }
 

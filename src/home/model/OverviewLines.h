@@ -70,8 +70,9 @@ std::string forecastTotalLine(const LineLayout& layout, std::string_view moneyco
 
 // The words of the three column headers as designed (English). A screen
 // showing the other language puts that language's words in; each word but
-// the last of a header is cut or padded to the English word's width, so the
-// header keeps standing over the columns of the lines.
+// the last of a header is cut or padded to the English word's width (the
+// balance's padded in front, as its amounts are), so the header keeps
+// standing over the columns of the lines.
 struct HeaderWords {
     std::string cur = "Cur";
     std::string description = "Account Description";

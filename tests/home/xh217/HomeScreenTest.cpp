@@ -534,10 +534,10 @@ TEST_F(HomeScreenTest, TheColumnHeadersFollowTheLanguage) {
                                   {"ocaption", std::string(other)},
                                   {"canvary", false}});
         };
-        row("HDRCUR", "Cur", "Whg");
+        row("HDRCUR", "Cur", "Währung"); // cut to three characters, not bytes
         row("HDRDESC", "Account Description", "Kontobezeichnung");
         row("HDRCURBAL", "Curr.Bal", "Saldo");
-        row("HDRACCNO", "Account No", "Kontonr.");
+        // HDRACCNO has no row at all.
         row("HDRLIMIT", "O/D or Credit Limit", "Dispo- oder Kreditrahmen");
         row("HDRPROBLEM", "First Potential Problem", ""); // not translated
         auto messages = tablestore::openTable(t.startupFolder() + "messages.dbf");
@@ -564,19 +564,19 @@ TEST_F(HomeScreenTest, TheColumnHeadersFollowTheLanguage) {
 
     f.flagClick();
     ASSERT_TRUE(f.altlang());
-    EXPECT_EQ(header->text().toStdString(), "Whg Kontobezeichnung" + b3 + b2 + b2 + "Mon 15/6 " +
+    EXPECT_EQ(header->text().toStdString(), "Wäh Kontobezeichnung" + b3 + b2 + b2 + "Mon 15/6 " +
                                                 b2 + "Die 16/6 " + b2 + "Mit 17/6 " + b2 +
                                                 "Don 18/6");
-    // Description (19), 4 blanks, balance (8), 3 blanks, account number
-    // (10), 14 blanks, the limit.
+    // Description (19), 4 blanks, balance (8, over the amounts' last
+    // digits), 3 blanks, account number (10), 14 blanks, the limit.
     QTest::mouseClick(child<QWidget>(f, "lblAccOption1"), Qt::LeftButton);
-    EXPECT_EQ(header->text().toStdString(), "Whg Kontobezeichnung" + b3 + std::string(4, ' ') +
-                                                "Saldo" + b3 + b3 + "Kontonr." + b2 +
-                                                std::string(14, ' ') + "Dispo- oder Kreditrahmen");
+    EXPECT_EQ(header->text().toStdString(), "Wäh Kontobezeichnung" + b3 + std::string(4, ' ') + b3 +
+                                                "Saldo" + b3 + "Account No" + std::string(14, ' ') +
+                                                "Dispo- oder Kreditrahmen");
     // Description and a blank (20), 3 blanks, the untranslated problem word.
     QTest::mouseClick(child<QWidget>(f, "lblAccOption3"), Qt::LeftButton);
     EXPECT_EQ(header->text().toStdString(),
-              "Whg Kontobezeichnung" + b3 + " " + b3 + "First Potential Problem");
+              "Wäh Kontobezeichnung" + b3 + " " + b3 + "First Potential Problem");
 
     f.flagClick();
     QTest::mouseClick(child<QWidget>(f, "lblAccOption2"), Qt::LeftButton);
