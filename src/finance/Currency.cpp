@@ -16,11 +16,12 @@ namespace {
 
 constexpr const char* kFailureTitle = "Wartning";
 
+// A text setting, trimmed; a missing one takes the default from here on,
+// and one that holds no text reads as the default.
 std::string setting(Session& session, const char* name, const char* fallback) {
     if (!session.vars.has(name))
         session.vars.set(name, Value(fallback));
-    const Value& v = session.vars.get(name);
-    return v.isText() ? text::trim(v.text()) : std::string(fallback);
+    return text::trim(session.vars.textOr(name, fallback));
 }
 
 bool isDigit(QChar c) {

@@ -307,7 +307,10 @@ void ClassicScreen::gotFocus() {
     Session& s = session();
     s.vars.set("objthisform", Value(static_cast<QObject*>(this)));
     restoreMainWindowOnce(s);
-    // Before the screen is registered nothing happens.
+    // A module may have signed another database user in (dbusername,
+    // dbusercd) or opened another database: the boxes show it on return.
+    fillInformation();
+    // Before the screen is registered nothing else happens.
     if (!formlogged())
         return;
     windowShade(false);

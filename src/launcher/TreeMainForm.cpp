@@ -237,9 +237,7 @@ void TreeMainForm::init() {
     showPicture(m_picname);
     m_pictures.build(m_picname);
 
-    m_dbname->setText(QString::fromStdString(dataSourceText(s)));
-    m_username->setText(QString::fromStdString(profileText(s)));
-    m_dbUsername->setText(QString::fromStdString(databaseUserText(s)));
+    fillInformation();
     setInfoBackground(m_obackstyle);
     s.vars.set("objmainform", Value(static_cast<QObject*>(this)));
     m_hypUG->hide();
@@ -249,10 +247,22 @@ void TreeMainForm::init() {
     m_tree->setFocus();
 }
 
+// The data source, the profile and the database user as the session holds
+// them now.
+void TreeMainForm::fillInformation() {
+    Session& s = session();
+    m_dbname->setText(QString::fromStdString(dataSourceText(s)));
+    m_username->setText(QString::fromStdString(profileText(s)));
+    m_dbUsername->setText(QString::fromStdString(databaseUserText(s)));
+}
+
 void TreeMainForm::gotFocus() {
     Session& s = session();
     s.vars.set("objthisform", Value(static_cast<QObject*>(this)));
     restoreMainWindowOnce(s);
+    // A module may have signed another database user in (dbusername,
+    // dbusercd) or opened another database: the boxes show it on return.
+    fillInformation();
     if (formlogged() && m_choosing) {
         runtime::undoformlist(s, kName);
         m_choosing = false;

@@ -68,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void fillInformation();
     void buildControls();
     void showPicture(const std::string& path);
     // The shown picture scaled anew to the picture area's size.

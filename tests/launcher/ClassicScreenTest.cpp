@@ -527,6 +527,16 @@ TEST_F(ClassicScreenTest, ButtonsAreReachedWithTabAndArrowsAndEnterStartsTheFocu
         EXPECT_EQ(s->control(box)->focusPolicy(), Qt::NoFocus) << box;
 }
 
+TEST_F(ClassicScreenTest, TheDatabaseBoxShowsTheUserSignedInMeanwhile) {
+    ClassicScreen* s = open();
+    t->session.vars.set("pwon", Value(true));
+    t->session.vars.set("dbusername", Value(std::string("Anna: Password Protection ON")));
+    t->session.vars.set("dbusercd", Value(12));
+    s->focusGained();
+    EXPECT_EQ(text(s, "dbUsername"),
+              "Database permissions: Anna: Password Protection ON        12");
+}
+
 TEST_F(ClassicScreenTest, TheGuideLinkAndTheFlagAnswerTheKeyboard) {
     Variables& v = t->session.vars;
     v.set("pushowflag", Value(true));

@@ -349,6 +349,21 @@ TEST_F(SelectionTest, TabWalksTheTreeAndTheButtonsInOrder) {
         EXPECT_EQ(f->control(name)->focusPolicy(), Qt::NoFocus) << name;
 }
 
+// A module signs a database user in (the session's dbusername and
+// dbusercd): back on the tree the box shows him, not the start-up text.
+TEST_F(SelectionTest, TheDatabaseBoxShowsTheUserSignedInMeanwhile) {
+    TreeMainForm* f = openTree();
+    const auto box = [&] {
+        return f->control("dbUsername")->property("text").toString().toStdString();
+    };
+    EXPECT_EQ(box(), "Database permissions: Any User         1");
+    t.session.vars.set("pwon", Value(true));
+    t.session.vars.set("dbusername", Value(std::string("Anna: Password Protection ON")));
+    t.session.vars.set("dbusercd", Value(12));
+    f->focusGained();
+    EXPECT_EQ(box(), "Database permissions: Anna: Password Protection ON        12");
+}
+
 TEST_F(SelectionTest, TheDatabaseBoxShowsAndFlipsTheInformationBoxesBackground) {
     TreeMainForm* f = openTree();
     QWidget* db = f->control("dbUsername");

@@ -9,10 +9,13 @@
 #include "support/TestSession.h"
 #include "tablestore/Table.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -31,6 +34,9 @@ public: // the case tables' lambdas reach in
     void SetUp() override {
         ensureQApplication();
         m_cwd = QDir::currentPath();
+        m_windowsBefore.clear();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            m_windowsBefore.push_back(w);
         t = std::make_unique<TestSession>();
         // A session as the launcher's first step makes it.
         t->session.vars = Variables::forSession(t->programsFolder());
@@ -72,6 +78,13 @@ public: // the case tables' lambdas reach in
     void TearDown() override {
         t->session.tables.closeAll();
         QDir::setCurrent(m_cwd);
+        // The first module's screen has no main window to live in here: it
+        // is a window of its own, and it goes with the run that opened it,
+        // or it stays up over every later test of the process.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (std::find(m_windowsBefore.begin(), m_windowsBefore.end(), w) ==
+                m_windowsBefore.end())
+                w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -115,6 +128,7 @@ public: // the case tables' lambdas reach in
 
 private:
     QString m_cwd;
+    std::vector<QPointer<QWidget>> m_windowsBefore;
 };
 
 TEST_F(StartupTest, VersionNumberKeepsWhatIsNotALetter) {

@@ -277,9 +277,15 @@ void AccountOverview::fillBKS() {
         addTotal();
     }
 
-    colHeader = dets       ? detsHeader(allOneCurrency)
-                : problems ? problemsHeader(allOneCurrency)
-                           : forecastHeader(allOneCurrency, dt);
+    colHeader = columnHeader();
+}
+
+std::string AccountOverview::columnHeader() const {
+    if (showmode == "DETS")
+        return detsHeader(allOneCurrency, headerWords);
+    if (showmode == "PROBLEMS")
+        return problemsHeader(allOneCurrency, headerWords);
+    return forecastHeader(allOneCurrency, dt, headerWords);
 }
 
 void AccountOverview::setLabel(const std::string& name, Rgb colour) {

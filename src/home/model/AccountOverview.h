@@ -104,6 +104,8 @@ public:
     std::vector<GroupChoice> BGPS;
     std::vector<HorizonChoice> REDDAYS;
     std::string colHeader; // the read-only box lblcolHeader
+    // The words of colHeader, in the language the screen shows.
+    HeaderWords headerWords;
 
     // Results of the last calcbalance.
     Decimal dateBalance;
@@ -172,6 +174,8 @@ public:
 
     // A list line that shows an account (not a placeholder, separator or total).
     bool isAccountLine(int row) const;
+    // The header of the current view over its lines, from headerWords.
+    std::string columnHeader() const;
     // The column header as lblcolHeader shows it and the lines of BKS.
     std::vector<std::string> listTexts() const;
 

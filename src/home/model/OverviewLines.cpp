@@ -47,13 +47,24 @@ std::string fitText(std::string_view s, std::size_t width) {
     return out;
 }
 
+const HeaderWords& HeaderWords::english() {
+    static const HeaderWords words;
+    return words;
+}
+
 std::string dateHeading(const Date& d) {
+    return dateHeading(d, HeaderWords::english());
+}
+
+std::string dateHeading(const Date& d, const HeaderWords& words) {
     if (d.isEmpty())
         return std::string(kAmountWidth, ' ');
-    std::string text = std::string(DateSettings::weekdayName(d.dayOfWeek()).substr(0, 3)) + " " +
+    const std::string& weekday = words.weekdays.at(static_cast<std::size_t>(d.dayOfWeek() - 1));
+    std::string text = std::string(weekday.substr(0, utf8Prefix(weekday, 3).first)) + " " +
                        std::to_string(d.day()) + "/" + std::to_string(d.month());
-    if (text.size() < kAmountWidth)
-        text.insert(0, kAmountWidth - text.size(), ' ');
+    const std::size_t chars = utf8Prefix(text, text.size()).second;
+    if (chars < kAmountWidth)
+        text.insert(0, kAmountWidth - chars, ' ');
     return text;
 }
 
@@ -107,25 +118,49 @@ std::string forecastTotalLine(const LineLayout& layout, std::string_view moneyco
     return line;
 }
 
-std::string detsHeader(bool oneCurrency) {
-    return std::string(oneCurrency ? "" : "Cur") + " " + "Account Description" +
-           std::string(4, ' ') + "Curr.Bal" + std::string(3, ' ') + "Account No" +
-           std::string(14, ' ') + "O/D or Credit Limit";
+namespace {
+
+// `s` cut to `width` characters or padded in front to it: the heading of a
+// right-aligned amount column stands over the amounts' last digits.
+std::string fitTextRight(std::string_view s, std::size_t width) {
+    const std::string fitted = fitText(s, width);
+    const std::size_t used = fitted.find_last_not_of(' ');
+    if (used == std::string::npos)
+        return fitted;
+    return std::string(fitted.size() - used - 1, ' ') + fitted.substr(0, used + 1);
 }
 
-std::string forecastHeader(bool oneCurrency, const std::array<Date, 4>& dates) {
-    std::string h = std::string(oneCurrency ? "" : "Cur") + " " + "Account Description" + "  ";
+// "Cur" and the blank after it; nothing but the blank for one currency.
+std::string headerStart(bool oneCurrency, const HeaderWords& w) {
+    return (oneCurrency ? std::string() : fitText(w.cur, 3)) + " ";
+}
+
+} // namespace
+
+std::string detsHeader(bool oneCurrency, const HeaderWords& w) {
+    const HeaderWords& e = HeaderWords::english();
+    return headerStart(oneCurrency, w) + fitText(w.description, e.description.size()) +
+           std::string(4, ' ') + fitTextRight(w.curBal, e.curBal.size()) + std::string(3, ' ') +
+           fitText(w.accountNo, e.accountNo.size()) + std::string(14, ' ') + w.limit;
+}
+
+std::string forecastHeader(bool oneCurrency, const std::array<Date, 4>& dates,
+                           const HeaderWords& w) {
+    const HeaderWords& e = HeaderWords::english();
+    std::string h =
+        headerStart(oneCurrency, w) + fitText(w.description, e.description.size()) + "  ";
     for (std::size_t i = 0; i < dates.size(); ++i) {
         if (i > 0)
             h += " ";
-        h += dateHeading(dates[i]);
+        h += dateHeading(dates[i], w);
     }
     return h;
 }
 
-std::string problemsHeader(bool oneCurrency) {
-    return std::string(oneCurrency ? "" : "Cur") + " " + "Account Description " +
-           std::string(3, ' ') + "First Potential Problem";
+std::string problemsHeader(bool oneCurrency, const HeaderWords& w) {
+    const HeaderWords& e = HeaderWords::english();
+    return headerStart(oneCurrency, w) + fitText(w.description, e.description.size() + 1) +
+           std::string(3, ' ') + w.problem;
 }
 
 } // namespace cofferly::home

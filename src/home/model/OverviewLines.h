@@ -68,8 +68,31 @@ std::string detsTotalLine(const LineLayout& layout, std::string_view moneycode,
 std::string forecastTotalLine(const LineLayout& layout, std::string_view moneycode,
                               const std::array<Decimal, 4>& sums);
 
-std::string detsHeader(bool oneCurrency);
-std::string forecastHeader(bool oneCurrency, const std::array<Date, 4>& dates);
-std::string problemsHeader(bool oneCurrency);
+// The words of the three column headers as designed (English). A screen
+// showing the other language puts that language's words in; each word but
+// the last of a header is cut or padded to the English word's width (the
+// balance's padded in front, as its amounts are), so the header keeps
+// standing over the columns of the lines.
+struct HeaderWords {
+    std::string cur = "Cur";
+    std::string description = "Account Description";
+    std::string curBal = "Curr.Bal";
+    std::string accountNo = "Account No";
+    std::string limit = "O/D or Credit Limit";
+    std::string problem = "First Potential Problem";
+    // Sunday first; a date heading shows the first three letters.
+    std::array<std::string, 7> weekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+
+    static const HeaderWords& english();
+};
+
+// A date heading with the weekday names of `words`.
+std::string dateHeading(const Date& d, const HeaderWords& words);
+
+std::string detsHeader(bool oneCurrency, const HeaderWords& words = HeaderWords::english());
+std::string forecastHeader(bool oneCurrency, const std::array<Date, 4>& dates,
+                           const HeaderWords& words = HeaderWords::english());
+std::string problemsHeader(bool oneCurrency, const HeaderWords& words = HeaderWords::english());
 
 } // namespace cofferly::home

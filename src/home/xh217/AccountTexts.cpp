@@ -106,4 +106,11 @@ std::string deletedElsewhereText() {
                       "Nothing has been saved."});
 }
 
+std::string statementsChangedElsewhereText() {
+    return joinLines(
+        {"Another user has changed the statements of this account since you opened it.",
+         "The Last Statement and the Opening Balance can no longer be changed here.", "",
+         "Nothing has been saved."});
+}
+
 } // namespace cofferly::home

@@ -34,5 +34,8 @@ std::string notANumberText(const std::string& label, const std::string& limit);
 std::string tableInUseText();
 std::string changedElsewhereText();
 std::string deletedElsewhereText();
+// The statements of the account were reconciled or added to by another
+// session after the form opened: its statement fields are no longer saved.
+std::string statementsChangedElsewhereText();
 
 } // namespace cofferly::home

@@ -44,6 +44,19 @@ std::vector<std::uint32_t> recordsWhere(Table& t, const std::function<bool(const
     return out;
 }
 
+// True while the account's only statement is record `recno` and is not
+// reconciled: the one case in which the form changes a statement.
+bool stillOneOpenStatement(Table& bankstat, const Decimal& bankno, std::uint32_t recno) {
+    bankstat.setOrder("BxSno");
+    const std::vector<std::uint32_t> all =
+        recordsFrom(bankstat, tablestore::str(bankno),
+                    [&](const Table& t) { return t.number("bankno") == bankno; });
+    bool open = all.size() == 1 && all.front() == recno;
+    bankstat.go(recno);
+    open = open && !bankstat.deleted() && !bankstat.logical("complete");
+    return open;
+}
+
 void box(Session& s, const std::string& text, int style, const std::string& title) {
     s.dialogs().messageBox(text, style, title);
 }
@@ -342,7 +355,7 @@ Outcome AccountWriter::save(const AccountEntry& e, const AccountFormState& st) {
     const Decimal storedStatno = banks.number("laststatno");
 
     // Everything the change writes is locked before the first write.
-    const bool statement = st.statementEditable && st.oBSrecno != 0;
+    bool statement = st.statementEditable && st.oBSrecno != 0;
     Decimal oldOpening, oldStatno;
     std::vector<std::uint32_t> moving;
     if (statement) {
@@ -353,6 +366,17 @@ Outcome AccountWriter::save(const AccountEntry& e, const AccountFormState& st) {
         bankstat.go(st.oBSrecno);
         oldOpening = bankstat.number("openingbal");
         oldStatno = bankstat.number("statno");
+        // The form allowed the statement fields for the one open statement
+        // it found; another session may since have reconciled it or begun
+        // a second one. Then the statement, its transactions and zrostatbal
+        // are theirs: a change to them is refused, the rest is saved.
+        if (!stillOneOpenStatement(bankstat, bankno, st.oBSrecno)) {
+            if (e.openingbal != oldOpening || e.laststatno != oldStatno) {
+                box(s, statementsChangedElsewhereText(), kQuestion, kWarning);
+                return out;
+            }
+            statement = false;
+        }
         if (e.laststatno != storedStatno || e.laststatno != oldStatno) {
             // bxCno's key holds no statement number: renumbering moves
             // nothing within the walk.
@@ -465,8 +489,12 @@ Outcome AccountWriter::save(const AccountEntry& e, const AccountFormState& st) {
     banks.replace("keepsafedt", e.keepsafedt);
     banks.replace("usestatref", e.usestatref);
     if (statement) {
-        if (difference != Decimal())
-            banks.replace("zrostatbal", banks.number("zrostatbal") + difference);
+        // zrostatbal is the opening balance of the account's first
+        // statement; the statement is editable only while it is the one
+        // statement, so it takes that balance as stored now. Moving it by a
+        // difference would miss (or repeat) a save cut short after step 2.
+        if (banks.number("zrostatbal") != e.openingbal)
+            banks.replace("zrostatbal", e.openingbal);
         if (e.laststatno != storedStatno)
             banks.replace("laststatno", e.laststatno);
     }

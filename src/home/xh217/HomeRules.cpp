@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
 #include "runtime/access/AccessRights.h"
+#include "runtime/access/RecordLocks.h"
 #include "tablestore/Table.h"
 
 namespace cofferly::home {
@@ -56,32 +57,71 @@ int countActiveAccounts(Session& session) {
     return count;
 }
 
-int recountActiveAccounts(Session& session, bool clearInactiveMain) {
-    Table& banks = session.tables.table("banks");
-    session.tables.select("banks");
-    banks.setOrder("bank_desc");
-    int count = 0;
+namespace {
+
+// What the main-account rule would change in `banks`, scanned in
+// description order: the inactive accounts still marked main (when
+// clearing them) and the account to mark when no active one is.
+struct MainFix {
+    int active = 0;
+    std::vector<std::uint32_t> clear;
+    std::uint32_t mark = 0;
+    bool needed() const { return !clear.empty() || mark != 0; }
+};
+
+MainFix scanMainRule(Table& banks, bool clearInactiveMain) {
+    MainFix fix;
     bool haveMain = false;
     std::uint32_t lastActive = 0;
     for (banks.goTop(); !banks.eof(); banks.skip()) {
-        const bool active = banks.logical("active");
-        if (!active) {
+        if (!banks.logical("active")) {
             if (clearInactiveMain && banks.logical("mainbank"))
-                banks.replace("mainbank", false);
+                fix.clear.push_back(banks.recNo());
             continue;
         }
-        ++count;
+        ++fix.active;
         lastActive = banks.recNo();
         if (banks.logical("mainbank"))
             haveMain = true;
     }
-    if (!haveMain && lastActive != 0) {
-        banks.go(lastActive);
-        banks.replace("mainbank", true);
+    if (!haveMain)
+        fix.mark = lastActive;
+    return fix;
+}
+
+void recordInUse(Session& session) {
+    session.dialogs().messageBox(runtime::recordInUseText(), platform::style::kExclamation,
+                                 runtime::kRecordInUseTitle);
+}
+
+} // namespace
+
+int recountActiveAccounts(Session& session, bool clearInactiveMain) {
+    Table& banks = session.tables.table("banks");
+    session.tables.select("banks");
+    banks.setOrder("bank_desc");
+    MainFix fix = scanMainRule(banks, clearInactiveMain);
+    if (fix.needed()) {
+        // Which account is main is a rule over all of banks, so it is put
+        // right under the table lock and decided again under it: another
+        // session may have marked one meanwhile. Kept by another session
+        // past the wait, the rule is put right at the next recount.
+        runtime::LockSet locks;
+        if (locks.table(banks)) {
+            fix = scanMainRule(banks, clearInactiveMain);
+            for (std::uint32_t r : fix.clear) {
+                banks.go(r);
+                banks.replace("mainbank", false);
+            }
+            if (fix.mark != 0) {
+                banks.go(fix.mark);
+                banks.replace("mainbank", true);
+            }
+            banks.flush();
+        }
     }
-    banks.flush();
-    session.vars.set("actrecs", Value(count));
-    return count;
+    session.vars.set("actrecs", Value(fix.active));
+    return fix.active;
 }
 
 bool switchActiveAllowed(Session& session) {
@@ -92,21 +132,54 @@ bool switchActiveAllowed(Session& session) {
     return false;
 }
 
-void setMainAccount(Session& session, std::uint32_t recno) {
+bool setMainAccount(Session& session, std::uint32_t recno) {
     Table& banks = session.tables.table("banks");
+    // Exactly one account is main: the marks of every record are decided
+    // together, under the table lock, from what is stored then.
+    runtime::LockSet locks;
+    if (!locks.table(banks)) {
+        recordInUse(session);
+        return false;
+    }
+    banks.go(recno);
+    if (banks.deleted() || !banks.logical("active")) {
+        session.dialogs().messageBox(inactiveMainText(), platform::style::kQuestion, "Warning");
+        return false;
+    }
     for (banks.goTop(); !banks.eof(); banks.skip())
         if (banks.recNo() != recno && banks.logical("mainbank"))
             banks.replace("mainbank", false);
     banks.go(recno);
     banks.replace("mainbank", true);
     banks.flush();
+    return true;
 }
 
-void setAccountActive(Session& session, std::uint32_t recno, bool active) {
+bool setAccountActive(Session& session, std::uint32_t recno, bool active) {
     Table& banks = session.tables.table("banks");
+    // At least one account stays active: switching one off is decided under
+    // the table lock against the accounts active then.
+    runtime::LockSet locks;
+    if (!locks.table(banks)) {
+        recordInUse(session);
+        banks.go(recno);
+        return false;
+    }
+    banks.go(recno);
+    if (banks.deleted()) {
+        session.dialogs().messageBox(deletedElsewhereText(), platform::style::kQuestion, "Warning");
+        return false;
+    }
+    if (!active && banks.logical("active") && countActiveAccounts(session) <= 1) {
+        session.dialogs().messageBox(lastActiveInactiveText(), platform::style::kQuestion,
+                                     "Warning");
+        banks.go(recno);
+        return false;
+    }
     banks.go(recno);
     banks.replace("active", active);
     banks.flush();
+    locks.release();
     Table& accounts = session.tables.table("wfAccounts");
     for (accounts.goTop(); !accounts.eof(); accounts.skip()) {
         if (static_cast<std::uint32_t>(accounts.number("recnum").toInt()) != recno)
@@ -115,6 +188,7 @@ void setAccountActive(Session& session, std::uint32_t recno, bool active) {
         accounts.replace("activemsg", active ? std::string(16, ' ') : std::string(kInactiveMarker));
     }
     banks.go(recno);
+    return true;
 }
 
 std::vector<runtime::MenuEntry> listMenuEntries(bool accountLine, bool active, bool isMain) {
@@ -134,6 +208,10 @@ std::string inactiveTransactionsText() {
                       "To view transactions in this account, you must Re-Activate the account",
                       "Use the Program Setup>My Accounts- BS403 to reactivate this Account and try "
                       "again"});
+}
+
+std::string inactiveMainText() {
+    return "An INACTIVE account cannot be the Main Account";
 }
 
 std::string moreText() {

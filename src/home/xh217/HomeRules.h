@@ -35,8 +35,10 @@ int countActiveAccounts(Session& session);
 // The rule after the account form closed: going through `banks` in
 // description order, optionally clear `mainbank` on every inactive account
 // (after an edit), count the active accounts into `actrecs`, and when no
-// active account is the main one mark the last active account. Returns the
-// count; `banks` is left in description order.
+// active account is the main one mark the last active account. The marks
+// are written under the table lock of `banks`, decided again under it; when
+// another session keeps it past the wait they are left for the next
+// recount. Returns the count; `banks` is left in description order.
 int recountActiveAccounts(Session& session, bool clearInactiveMain);
 
 // "Set as InActive" on the current record of `banks`: refused, with the
@@ -45,11 +47,15 @@ int recountActiveAccounts(Session& session, bool clearInactiveMain);
 bool switchActiveAllowed(Session& session);
 
 // Marks record `recno` of `banks` as the one main account and clears the
-// mark on every other account.
-void setMainAccount(Session& session, std::uint32_t recno);
-// Sets `active` of record `recno` of `banks`, and of its row in `wfAccounts`
-// with the inactive marker.
-void setAccountActive(Session& session, std::uint32_t recno, bool active);
+// mark on every other account, all under the table lock of `banks`. False,
+// with a box and nothing written, when another session keeps the table
+// locked past the wait or the account is no longer active.
+bool setMainAccount(Session& session, std::uint32_t recno);
+// Sets `active` of record `recno` of `banks` under the table lock, and of
+// its row in `wfAccounts` with the inactive marker. False, with a box and
+// nothing written, when another session keeps the table locked, the
+// account was deleted meanwhile, or it is the last active account.
+bool setAccountActive(Session& session, std::uint32_t recno, bool active);
 
 // The list's shortcut menu: "Edit this item", a line, "Set as Main Account",
 // a line, and "Set as InActive" / "Set as ACTIVE". Without an account line
@@ -58,6 +64,7 @@ std::vector<runtime::MenuEntry> listMenuEntries(bool accountLine, bool active, b
 
 // The screen's message texts, lines joined with line breaks.
 std::string inactiveTransactionsText();
+std::string inactiveMainText(); // "An INACTIVE account cannot be the Main Account"
 std::string moreText();
 std::string addTransactionsHint();
 std::string closeHint();

@@ -3,6 +3,7 @@
 #include "finance/Months.h"
 #include "home/model/AccountOverview.h"
 #include "home/model/OverviewLines.h"
+#include "home/xh217/HeaderTexts.h"
 #include "home/xh217/HomeRules.h"
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
@@ -137,7 +138,7 @@ void XH217S01::init() {
         const Decimal initno = s.vars.number("initno");
         m_view.BKS = {{"", initno, initno},
                       {std::string(15, ' ') + kForecastPending, initno, initno}};
-        m_view.colHeader = forecastHeader(m_view.allOneCurrency, m_view.dt);
+        m_view.colHeader = m_view.columnHeader();
         m_list->setProperty(kPendingProperty, true);
         // A change asked for before the forecast has run (a click already
         // queued) waits for it, as one asked for during a pass does.
@@ -223,11 +224,19 @@ void XH217S01::destroyForm() {
 }
 
 void XH217S01::languageSwitched() {
+    Session& s = session();
     if (altlang()) {
         const std::string caption =
-            ss(windowTitle()) + " " + session().vars.textOr("puVersText") + " " + kProgVersion;
+            ss(windowTitle()) + " " + s.vars.textOr("puVersText") + " " + kProgVersion;
         setWindowTitle(qs(caption));
     }
+    // The column header is written by the screen, so it follows the
+    // language here rather than through the caption walk.
+    m_view.headerWords = headerWords(s, altlang());
+    m_view.colHeader = m_view.columnHeader();
+    m_colHeader->setText(qs(m_view.colHeader));
+    if (s.tables.isOpen("banks"))
+        s.tables.select("banks");
     applyFixedPitch();
 }
 
@@ -467,8 +476,7 @@ void XH217S01::makeMain() {
     tablestore::Table& banks = *account;
     const std::uint32_t recno = banks.recNo();
     if (!banks.logical("active")) {
-        s.dialogs().messageBox("An INACTIVE account cannot be the Main Account",
-                               platform::style::kQuestion, "Warning");
+        s.dialogs().messageBox(inactiveMainText(), platform::style::kQuestion, "Warning");
         return;
     }
     setMainAccount(s, recno);
@@ -483,7 +491,8 @@ void XH217S01::switchActive() {
     const std::uint32_t recno = banks.recNo();
     if (!switchActiveAllowed(s))
         return;
-    setAccountActive(s, recno, !banks.logical("active"));
+    if (!setAccountActive(s, recno, !banks.logical("active")))
+        return;
     // The main flag never stays on an inactive account, and the account
     // form trusts actrecs to refuse making the last active one inactive.
     recountActiveAccounts(s, true);

@@ -19,11 +19,9 @@ void warn(Session& s, const std::string& text) {
 // A text setting: its value when it holds non-blank text, else the default
 // (which it then holds from here on).
 std::string setting(Session& s, const char* name, const char* fallback) {
-    if (s.vars.has(name)) {
-        const Value& v = s.vars.get(name);
-        if (v.isText() && v.text().find_first_not_of(' ') != std::string::npos)
-            return v.text();
-    }
+    std::string v = s.vars.textOr(name);
+    if (v.find_first_not_of(' ') != std::string::npos)
+        return v;
     s.vars.set(name, Value(std::string(fallback)));
     return fallback;
 }

@@ -284,6 +284,145 @@ TEST_F(AccountFormTest, AnInterruptedChangeIsCompletedBySavingAgain) {
     EXPECT_GT(target, 6) << "the change writes transactions, statement, orders and account";
 }
 
+// A new opening balance of the account's one statement: cut short at any
+// write (the statement already holding the new balance, the account not
+// yet), saving the same balance again brings zrostatbal to the statement's
+// opening balance, never past it.
+TEST_F(AccountFormTest, AnInterruptedOpeningBalanceIsPutRightBySavingAgain) {
+    prepare([&] {
+        recordOf(1);
+        banks().replace("zrostatbal", dec("100.00")); // the statement's opening balance
+    });
+    open();
+    const auto reopen = [&](home::AccountEntry& e, home::AccountFormState& st) {
+        recordOf(1);
+        st.canWrite = true;
+        home::readAccount(t.session, e, st);
+    };
+    const auto statementOpening = [&] {
+        tablestore::Table& bs = tab("bankstat");
+        bs.setOrder("BxSno");
+        EXPECT_TRUE(bs.seek(tablestore::str(1) + tablestore::str(1)));
+        return bs.number("openingbal");
+    };
+    Decimal target = dec("150.00");
+    int interruptions = 0;
+    interruptEveryWrite(
+        t.dataFolder(),
+        [&](int n) {
+            home::AccountEntry e;
+            home::AccountFormState st;
+            reopen(e, st);
+            e.openingbal = target;
+            home::AccountWriter w(t.session);
+            int seen = 0;
+            w.beforeWrite = [&](int k) {
+                seen = k;
+                if (k == n)
+                    throw Interrupted();
+            };
+            w.save(e, st);
+            return seen < n;
+        },
+        [&](int) {
+            ++interruptions;
+            // As after a restart: the form opens on what is stored.
+            home::AccountEntry e;
+            home::AccountFormState st;
+            reopen(e, st);
+            EXPECT_TRUE(st.statementEditable);
+            e.openingbal = target;
+            home::AccountWriter w(t.session);
+            ASSERT_TRUE(w.save(e, st).done);
+            EXPECT_EQ(statementOpening(), target);
+            recordOf(1);
+            EXPECT_EQ(banks().number("zrostatbal"), target) << "the statement's opening balance";
+            target = target + dec("25.00");
+        });
+    EXPECT_GE(interruptions, 2) << "cut at the statement and at the account";
+    recordOf(1);
+    EXPECT_EQ(banks().number("zrostatbal"), statementOpening());
+}
+
+// The form found one open statement and allowed its fields; another session
+// then reconciled it or began a second one. A new opening balance is
+// refused with a box and nothing written; the other fields still save, and
+// the statement and zrostatbal stay as the other session left them.
+TEST_F(AccountFormTest, StatementsChangedByAnotherSessionAreNotOverwritten) {
+    struct Case {
+        const char* name;
+        std::function<void(tablestore::Table&)> change, undo;
+    };
+    const auto statementOne = [](tablestore::Table& bs) {
+        bs.setOrder("BxSno");
+        EXPECT_TRUE(bs.seek(tablestore::str(1) + tablestore::str(1)));
+    };
+    const Case cases[] = {
+        {"reconciled",
+         [&](tablestore::Table& bs) {
+             statementOne(bs);
+             bs.replace("complete", true);
+         },
+         [&](tablestore::Table& bs) {
+             statementOne(bs);
+             bs.replace("complete", false);
+         }},
+        {"a second statement",
+         [](tablestore::Table& bs) {
+             bs.appendFrom({{"bankno", Decimal::fromInt(1)},
+                            {"statno", Decimal::fromInt(2)},
+                            {"openingbal", dec("130.00")}});
+         },
+         [](tablestore::Table& bs) {
+             bs.setOrder("BxSno");
+             ASSERT_TRUE(bs.seek(tablestore::str(1) + tablestore::str(2)));
+             bs.deleteRecord();
+         }},
+    };
+    prepare([&] {
+        recordOf(1);
+        banks().replace("zrostatbal", dec("100.00"));
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home::BS403S02& f = editForm(1);
+        ASSERT_TRUE(field("Openingbal").isEnabled());
+        recordOf(1);
+        const Decimal laststatno = banks().number("laststatno");
+        {
+            auto other = tablestore::openTable(t.dataFolder() + "bankstat.dbf");
+            c.change(*other);
+            other->flush();
+        }
+        type("Openingbal", "175.00");
+        t.dialogs.expect("Another user has changed the statements of this account since you "
+                         "opened it.\nThe Last Statement and the Opening Balance can no longer "
+                         "be changed here.\n\nNothing has been saved.",
+                         platform::style::kQuestion, "Warning");
+        f.saveChanges();
+        t.dialogs.verifyDone();
+        ASSERT_EQ(accountForm(), &f);
+
+        type("Openingbal", "100.00");
+        type("Bank_desc", "Mine");
+        f.saveChanges();
+        EXPECT_FALSE(accountForm());
+        recordOf(1);
+        EXPECT_EQ(banks().trimmed("bank_desc"), "Mine");
+        EXPECT_EQ(banks().number("zrostatbal"), dec("100.00"));
+        EXPECT_EQ(banks().number("laststatno"), laststatno);
+        tablestore::Table& st = tab("bankstat");
+        statementOne(st);
+        EXPECT_EQ(st.number("openingbal"), dec("100.00"));
+        {
+            auto other = tablestore::openTable(t.dataFolder() + "bankstat.dbf");
+            c.undo(*other);
+            other->flush();
+        }
+        form->focusGained();
+    }
+}
+
 TEST_F(AccountFormTest, AnInterruptedDeleteIsCompletedByDeletingAgain) {
     // Accounts 10.. each with statements, transactions, orders and rights.
     prepare([&] {

@@ -239,7 +239,7 @@ TEST_F(AccountFormTest, OpeningBalanceOfTheOnlyOpenStatementMovesTheZeroBalance)
         st.seek(tablestore::str(4) + tablestore::str(1));
         st.replace("complete", true); // account 4: its statement reconciled
         recordOf(1);
-        banks().replace("zrostatbal", dec("40.00")); // not the statement's 100.00
+        banks().replace("zrostatbal", dec("100.00")); // the statement's opening balance
     });
     home::BS403S02& f = editForm(1);
     EXPECT_EQ(child<QLabel>(f, "modemsg")->text().toStdString(),
@@ -258,7 +258,7 @@ TEST_F(AccountFormTest, OpeningBalanceOfTheOnlyOpenStatementMovesTheZeroBalance)
     click(f, "cmdChange");
     EXPECT_FALSE(accountForm());
     recordOf(1);
-    EXPECT_EQ(banks().number("zrostatbal"), dec("90.00")) << "raised by 50.00";
+    EXPECT_EQ(banks().number("zrostatbal"), dec("150.00")) << "raised by 50.00";
     tablestore::Table& st = tab("bankstat");
     st.setOrder("BxSno");
     ASSERT_TRUE(st.seek(tablestore::str(1) + tablestore::str(1)));

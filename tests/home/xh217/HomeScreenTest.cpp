@@ -520,6 +520,69 @@ TEST_F(HomeScreenTest, OtherLanguageAddsTheVersionToTheCaption) {
     EXPECT_EQ(f.windowTitle().toStdString(), "Home screen   Ver:- 6");
 }
 
+// The column header is written by the screen; in the other language its
+// words come from their caption rows and the weekdays from the calendar's
+// messages, each word kept to the English width over its column.
+TEST_F(HomeScreenTest, TheColumnHeadersFollowTheLanguage) {
+    {
+        auto captions = tablestore::openTable(t.startupFolder() + "captions.dbf");
+        const auto row = [&](const char* name, const char* english, const char* other) {
+            captions->appendFrom({{"formcd", std::string("XH217S01")},
+                                  {"dadname", std::string("XH217S01.LBLCOLHEADER")},
+                                  {"labelname", std::string(name)},
+                                  {"ecaption", std::string(english)},
+                                  {"ocaption", std::string(other)},
+                                  {"canvary", false}});
+        };
+        row("HDRCUR", "Cur", "Währung"); // cut to three characters, not bytes
+        row("HDRDESC", "Account Description", "Kontobezeichnung");
+        row("HDRCURBAL", "Curr.Bal", "Saldo");
+        // HDRACCNO has no row at all.
+        row("HDRLIMIT", "O/D or Credit Limit", "Dispo- oder Kreditrahmen");
+        row("HDRPROBLEM", "First Potential Problem", ""); // not translated
+        auto messages = tablestore::openTable(t.startupFolder() + "messages.dbf");
+        const char* days[][2] = {{"Sunday", "Sonntag"},      {"Monday", "Montag"},
+                                 {"Tuesday", "Dienstag"},    {"Wednesday", "Mittwoch"},
+                                 {"Thursday", "Donnerstag"}, {"Friday", "Freitag"},
+                                 {"Saturday", "Samstag"}};
+        for (int d = 0; d < 7; ++d)
+            messages->appendFrom({{"callcode", "CALDAY" + std::to_string(d + 1)},
+                                  {"mesage", std::string(days[d][0])},
+                                  {"omesage", std::string(days[d][1])}});
+    }
+    t.session.vars.set("pushowflag", Value(true));
+    t.session.vars.set("oflag", Value(2));
+    t.session.vars.set("eflag", Value(1));
+    home::XH217S01& f = open();
+    auto* header = child<QLineEdit>(f, "lblcolHeader");
+    // "Cur", a blank, the description (19), two blanks, four headings of
+    // ten ("Mon 15/6" right-aligned) a blank apart.
+    const std::string b2(2, ' '), b3(3, ' ');
+    const std::string english = "Cur Account Description" + b2 + b2 + "Mon 15/6 " + b2 +
+                                "Tue 16/6 " + b2 + "Wed 17/6 " + b2 + "Thu 18/6";
+    EXPECT_EQ(header->text().toStdString(), english);
+
+    f.flagClick();
+    ASSERT_TRUE(f.altlang());
+    EXPECT_EQ(header->text().toStdString(), "Wäh Kontobezeichnung" + b3 + b2 + b2 + "Mon 15/6 " +
+                                                b2 + "Die 16/6 " + b2 + "Mit 17/6 " + b2 +
+                                                "Don 18/6");
+    // Description (19), 4 blanks, balance (8, over the amounts' last
+    // digits), 3 blanks, account number (10), 14 blanks, the limit.
+    QTest::mouseClick(child<QWidget>(f, "lblAccOption1"), Qt::LeftButton);
+    EXPECT_EQ(header->text().toStdString(), "Wäh Kontobezeichnung" + b3 + std::string(4, ' ') + b3 +
+                                                "Saldo" + b3 + "Account No" + std::string(14, ' ') +
+                                                "Dispo- oder Kreditrahmen");
+    // Description and a blank (20), 3 blanks, the untranslated problem word.
+    QTest::mouseClick(child<QWidget>(f, "lblAccOption3"), Qt::LeftButton);
+    EXPECT_EQ(header->text().toStdString(),
+              "Wäh Kontobezeichnung" + b3 + " " + b3 + "First Potential Problem");
+
+    f.flagClick();
+    QTest::mouseClick(child<QWidget>(f, "lblAccOption2"), Qt::LeftButton);
+    EXPECT_EQ(header->text().toStdString(), english);
+}
+
 TEST_F(HomeScreenTest, ThePlugInPutsTheHomeScreenUp) {
     namespace fs = std::filesystem;
     const fs::path plugin = fs::path(COFFERLY_BINARY_DIR) / "bin" / "XH217.exe";

@@ -323,6 +323,13 @@ TEST_F(Traps, ErrcatcherOtherCodeQuotesTheNumberUnpaddedAndTheContact) {
     t.session.vars.set("supportcontact", Value("help desk"));
     t.dialogs.expectContaining("number to help desk\nError No: 7");
     errcatcher(t.session, 7, "XH217.exe");
+
+    // A blank or non-text setting quotes the maker's contact, never nothing.
+    for (const Value& v : {Value("   "), Value(3)}) {
+        t.session.vars.set("supportcontact", v);
+        t.dialogs.expectContaining("number to Wendleworks support\nError No: 8");
+        errcatcher(t.session, 8, "XH217.exe");
+    }
 }
 
 TEST_F(Traps, ErrorhandLogsToErrlogAndStopsTheProgram) {
