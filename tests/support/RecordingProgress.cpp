@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 namespace cofferly::testing {
 
 void RecordingProgress::begin(const std::string& caption, std::uint64_t total) {
@@ -31,6 +33,13 @@ void RecordingProgress::end() {
     }
     m_passes[m_open.back()].ended = true;
     m_open.pop_back();
+    if (m_open.empty() && !m_after.empty())
+        // From the event loop, as the screen's progress does: the pass's
+        // caller still holds its tables now.
+        QTimer::singleShot(0, &m_afterContext, [this] { runAfterPasses(); });
+}
+
+void RecordingProgress::runAfterPasses() {
     while (m_open.empty() && !m_after.empty()) {
         std::function<void()> work = std::move(m_after.front());
         m_after.erase(m_after.begin());
@@ -39,7 +48,7 @@ void RecordingProgress::end() {
 }
 
 void RecordingProgress::afterPasses(std::function<void()> work) {
-    if (m_open.empty())
+    if (m_open.empty() && m_after.empty())
         work();
     else
         m_after.push_back(std::move(work));

@@ -11,6 +11,8 @@
 
 #include "platform/Progress.h"
 
+#include <QObject>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,7 +37,8 @@ public:
     void reached(std::uint64_t done) override;
     void end() override;
     bool busy() const override { return running(); }
-    // Work put off during a pass runs when the outermost pass ends.
+    // Work put off during a pass runs from the event loop once the
+    // outermost pass has ended (and no new one has begun), in order.
     void afterPasses(std::function<void()> work) override;
 
     const std::vector<Pass>& passes() const { return m_passes; }
@@ -45,9 +48,12 @@ public:
     void clear() { m_passes.clear(); }
 
 private:
+    void runAfterPasses();
+
     std::vector<Pass> m_passes;
     std::vector<std::size_t> m_open; // indexes of the passes begun and not ended
     std::vector<std::function<void()>> m_after;
+    QObject m_afterContext; // takes a still pending run with it when it goes
 };
 
 } // namespace cofferly::testing
