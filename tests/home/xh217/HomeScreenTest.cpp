@@ -7,6 +7,7 @@
 
 #include "home/xh217/HomeRules.h"
 #include "platform/Dialogs.h"
+#include "runtime/modules/Launching.h"
 #include "tablestore/Table.h"
 
 #include <QAction>
@@ -229,6 +230,46 @@ TEST_F(HomeScreenTest, ClosedWhileACalculationWaitsTheScreenCalculatesNothing) {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         EXPECT_TRUE(t.progress.passes().empty());
+    }
+}
+
+// Closed by the program in the middle of a pass (its own close, or a
+// launch that closes every module screen): the pass runs to its end on the
+// open tables and the list shows its figures; the screen closes, and the
+// launch follows, once the pass is over.
+TEST_F(HomeScreenTest, ClosedDuringAPassTheScreenClosesOnceThePassIsOver) {
+    for (bool launch : {false, true}) {
+        SCOPED_TRACE(launch ? "a launch of BS421" : "the screen's own close");
+        home::XH217S01& f = open();
+        t.progress.clear();
+        bool asked = false;
+        t.progress.onReached = [&](const RecordingProgress::Pass& p) {
+            if (asked || p.caption != "Calculating the forecast")
+                return;
+            asked = true;
+            if (launch)
+                EXPECT_FALSE(runtime::doProgramfromMenu(t.session, "BS421.exe"));
+            else
+                EXPECT_FALSE(f.closeForm());
+            EXPECT_FALSE(f.formDestroyed());
+            EXPECT_TRUE(t.session.tables.isOpen("trans"));
+        };
+        child<QPushButton>(f, "cmdForeNext")->click();
+        t.progress.onReached = nullptr;
+        ASSERT_TRUE(asked);
+        ASSERT_TRUE(form);
+        EXPECT_FALSE(f.formDestroyed());
+        EXPECT_EQ(f.overview().dt[0], kToday.addDays(4));
+        EXPECT_EQ(listed(), modelLines(f.overview()));
+        EXPECT_EQ(host.starts("BS421.exe"), 0);
+
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull() || form->formDestroyed());
+        EXPECT_EQ(host.starts("BS421.exe"), launch ? 1 : 0);
+        if (form)
+            delete form->frame();
+        QCoreApplication::processEvents();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ModuleFiles.h"
 #include "foundation/TableDictionary.h"
+#include "platform/Progress.h"
 #include "runtime/forms/Form.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
@@ -23,6 +24,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 using namespace cofferly;
@@ -391,6 +393,85 @@ TEST_F(LaunchingTest, ScreensThatRegainTheFocusWhileClosingAskNothingMore) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(home.isNull());
     EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
+}
+
+// While a long pass runs its event loop still delivers timers and window
+// requests. What would close the screen or the tables under the pass (a
+// launch, a cut-back, an activation that cuts back, a close of the screen,
+// the shutdown) does nothing then, not even when the pass has just ended
+// and its caller still holds the tables, and happens from the event loop.
+TEST_F(LaunchingTest, WhatClosesScreensOrTablesWaitsForARunningPass) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    TableDictionary::standard().createTable(t->startupFolder(), "formposn");
+    QMainWindow window;
+    auto* area = new QMdiArea(&window);
+    window.setCentralWidget(area);
+    menus->setMainWindow(&window, area);
+    window.show();
+    using Act = std::function<void(BareScreen & main, runtime::Form & running)>;
+    struct Case {
+        const char* name;
+        Act act;
+        int runsAfter;
+        int quitsAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a launch",
+         [&](BareScreen&, runtime::Form&) {
+             EXPECT_FALSE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+         },
+         1, 0},
+        {"a cut-back", [&](BareScreen&, runtime::Form&) { registry->undoformlist("MAINFORM"); }, 0,
+         0},
+        {"the selection screen activated",
+         [&](BareScreen& main, runtime::Form&) { main.focusGained(); }, 0, 0},
+        {"a close of the running screen",
+         [&](BareScreen&, runtime::Form& running) { EXPECT_FALSE(running.closeForm()); }, 0, 0},
+        {"the shutdown",
+         [&](BareScreen&, runtime::Form&) { EXPECT_FALSE(runtime::MYshutdown(t->session)); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->session.vars.set("tm_runs", Value(0));
+        quits = 0;
+        BareScreen main(t->session, "MAINFORM");
+        registry->addtoformlist(&main, "MAINFORM");
+        main.setFormlogged(true);
+        QPointer<runtime::Form> running = new BareScreen(t->session, "XH217S01");
+        running->start();
+        menus->showScreen(running);
+        running->focusGained(); // registered
+        ASSERT_EQ(names(), (Names{"MAINFORM", "XH217S01"}));
+        const auto unchanged = [&] {
+            ASSERT_FALSE(running.isNull());
+            EXPECT_FALSE(running->formDestroyed());
+            EXPECT_TRUE(running->isVisible());
+            EXPECT_EQ(runs(), 0);
+            EXPECT_EQ(quits, 0);
+            EXPECT_EQ(names(), (Names{"MAINFORM", "XH217S01"}));
+            EXPECT_TRUE(t->session.tables.isOpen("formposn"));
+        };
+        t->session.tables.open("formposn"); // a table the pass reads
+        {
+            platform::ProgressPass pass(t->session.progress(), "Calculating the forecast", 2);
+            pass.reached(1);
+            c.act(main, *running);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            unchanged();
+            pass.finished();
+        }
+        unchanged();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(runs(), c.runsAfter);
+        EXPECT_EQ(quits, c.quitsAfter);
+        if (c.quitsAfter == 0) { // closed once the pass was over
+            EXPECT_TRUE(running.isNull() || running->formDestroyed());
+        }
+        if (running)
+            delete running->frame();
+        t->session.tables.closeAll();
+    }
 }
 
 // Another launcher of the same profile holds formposn while it appends its
