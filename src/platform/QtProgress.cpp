@@ -1,6 +1,7 @@
 #include "platform/QtProgress.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
@@ -11,6 +12,18 @@ namespace {
 
 constexpr int kBarSteps = 1000; // the bar's range: done / total in thousandths
 constexpr int kBarWidth = 360;  // pixels: room for a caption and a bar that reads
+
+// The bar of a pass stays until the pass ends: a close from the window
+// system (its close box, Alt+F4) reaches it while the pass runs, and
+// Escape has nothing to cancel.
+class PassBar final : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    void reject() override {}
+};
 
 } // namespace
 
@@ -37,7 +50,7 @@ void QtProgress::reached(std::uint64_t done) {
         return;
     if (!m_bar && m_sinceBegin.elapsed() >= kShowAfterMs) {
         QWidget* parent = m_parent ? m_parent.data() : QApplication::activeWindow();
-        m_bar = std::make_unique<QProgressDialog>(parent);
+        m_bar = std::make_unique<PassBar>(parent);
         m_bar->setObjectName(QStringLiteral("progressBar"));
         m_bar->setCancelButton(nullptr);
         m_bar->setAutoClose(false);

@@ -52,6 +52,10 @@ TEST(QtProgress, LongPassShowsCaptionAndShareThenGoes) {
     EXPECT_TRUE(timerRan);
     // It does not take the keyboard from the screen.
     EXPECT_TRUE(progress.bar()->testAttribute(Qt::WA_ShowWithoutActivating));
+    // A close from the window system or Escape does not take it away.
+    EXPECT_FALSE(progress.bar()->close());
+    progress.bar()->reject();
+    EXPECT_TRUE(progress.bar()->isVisible());
 
     // A pass inside takes the bar over until it ends.
     progress.begin("Calculating the forecast", 10);

@@ -142,17 +142,6 @@ void XH217S01::init() {
         // A change asked for before the forecast has run (a click already
         // queued) waits for it, as one asked for during a pass does.
         m_refilling = true;
-        QTimer::singleShot(0, this, [this] {
-            if (formDestroyed())
-                return; // closed first: its tables are closed
-            m_refilling = false;
-            refill("XH217S01.Init", [this] {
-                m_view.finishStart();
-                m_list->setProperty(kPendingProperty, false);
-                refresh();
-                selectRow(1);
-            });
-        });
     } else {
         m_view.finishStart();
     }
@@ -166,6 +155,20 @@ void XH217S01::init() {
     initBalloonSwitch();
     s.vars.set("objThisform", Value(static_cast<QObject*>(this)));
     initFlag();
+    // Asked for last: a box of Init (the first-resize note) runs an event
+    // loop, which must not calculate the forecast before the screen is up.
+    if (later)
+        QTimer::singleShot(0, this, [this] {
+            if (formDestroyed())
+                return; // closed first: its tables are closed
+            m_refilling = false;
+            refill("XH217S01.Init", [this] {
+                m_view.finishStart();
+                m_list->setProperty(kPendingProperty, false);
+                refresh();
+                selectRow(1);
+            });
+        });
 }
 
 void XH217S01::gotFocus() {

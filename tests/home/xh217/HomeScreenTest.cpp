@@ -210,6 +210,31 @@ TEST_F(HomeScreenTest, OverManyTransactionsTheForecastFollowsTheOpenedScreen) {
     }
 }
 
+// The first-resize note of the opening runs an event loop while it is up:
+// the forecast over many transactions waits for the screen, not for the
+// loop of a box shown before it was up.
+TEST_F(HomeScreenTest, TheOpeningForecastWaitsForTheScreenNotForABoxOfItsOpening) {
+    t.session.vars.set("punagger", Value(true));
+    t.session.vars.set("punagcount", Value(0));
+    bool boxShown = false;
+    t.dialogs.expectContaining("Windows in Cofferly are resizable");
+    t.dialogs.onShow = [&](const ScriptedDialogs::Shown&) {
+        boxShown = true;
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(); // as the box's own loop does
+        EXPECT_TRUE(t.progress.passes("Calculating the forecast").empty());
+    };
+    home::XH217S01& f = open(1);
+    t.dialogs.onShow = nullptr;
+    ASSERT_TRUE(boxShown);
+    EXPECT_TRUE(list().property("figuresPending").toBool());
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(list().property("figuresPending").toBool());
+    EXPECT_EQ(t.progress.passes("Calculating the forecast").size(), 1u);
+    EXPECT_EQ(listed(), modelLines(f.overview()));
+}
+
 // Closed while a calculation waits (the opening forecast over many
 // transactions, or a change asked for during a pass): it does not run on
 // the tables the closing let go of.
