@@ -35,6 +35,10 @@ QtProgress::~QtProgress() = default;
 void QtProgress::begin(const std::string& caption, std::uint64_t total) {
     if (m_depth++ == 0) {
         m_sinceBegin.start();
+        // The work before a pass (opening tables, preparing the accounts) did
+        // not let the loop turn: the window paints what it has now, and the
+        // pass's own pumps follow every kPumpMs.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_sincePump.start();
     }
     m_caption = caption;

@@ -3,9 +3,9 @@
 //
 // Nothing shows for a pass that ends within kShowAfterMs; a longer one gets
 // a bar (a QProgressDialog without a cancel button, shown without taking
-// the keyboard focus) with the pass's caption. While a pass runs the event
-// loop is kept alive every kPumpMs, but for window-system events only
-// (painting, resizing, moving, timers): keys and clicks wait until the pass
+// the keyboard focus) with the pass's caption. As a pass begins, and then
+// every kPumpMs while it runs, the event loop turns, but for window-system
+// events only (painting, resizing, moving, timers): keys and clicks wait until the pass
 // is over and are then delivered in order, so no key is lost and nothing
 // the user does can start a second pass inside the first or close the
 // screen under it.

@@ -32,6 +32,27 @@ TEST(QtProgress, ShortPassShowsNothing) {
     EXPECT_EQ(progress.bar(), nullptr);
 }
 
+// What came before a pass did not let the loop turn: the window paints (and
+// its timers run) as the pass begins, not only a pump interval later. A pass
+// begun inside another does not turn it.
+TEST(QtProgress, TheLoopTurnsAsAPassBegins) {
+    ensureQApplication();
+    QWidget window;
+    window.show();
+    QtProgress progress(&window);
+    int ran = 0;
+    QTimer::singleShot(0, &window, [&] { ++ran; });
+    progress.begin("Building the list of accounts", 3);
+    EXPECT_EQ(ran, 1);
+    QTimer::singleShot(0, &window, [&] { ++ran; });
+    progress.begin("Calculating the forecast", 3);
+    EXPECT_EQ(ran, 1);
+    progress.end();
+    progress.end();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 2);
+}
+
 TEST(QtProgress, LongPassShowsCaptionAndShareThenGoes) {
     ensureQApplication();
     QWidget window;
