@@ -83,14 +83,23 @@ void QtProgress::end() {
         m_bar->hide();
         m_bar.reset();
     }
-    if (!m_after.empty())
-        // From the event loop: the pass's caller still holds its tables now.
+    scheduleAfterPasses();
+}
+
+void QtProgress::release() {
+    if (m_holds > 0 && --m_holds == 0)
+        scheduleAfterPasses();
+}
+
+void QtProgress::scheduleAfterPasses() {
+    if (!busy() && !m_after.empty())
+        // From the event loop: the caller still holds its tables now.
         QTimer::singleShot(0, m_afterContext.get(), [this] { runAfterPasses(); });
 }
 
 void QtProgress::afterPasses(std::function<void()> work) {
     // Behind what was put off before, whose timer is still pending.
-    if (m_depth == 0 && m_after.empty()) {
+    if (!busy() && m_after.empty()) {
         work();
         return;
     }
@@ -98,8 +107,8 @@ void QtProgress::afterPasses(std::function<void()> work) {
 }
 
 void QtProgress::runAfterPasses() {
-    // A pass begun since keeps them for its own end.
-    while (m_depth == 0 && !m_after.empty()) {
+    // A pass or hold begun since keeps them for its own end.
+    while (!busy() && !m_after.empty()) {
         std::function<void()> work = std::move(m_after.front());
         m_after.erase(m_after.begin());
         work();

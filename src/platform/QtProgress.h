@@ -36,7 +36,9 @@ public:
     void begin(const std::string& caption, std::uint64_t total) override;
     void reached(std::uint64_t done) override;
     void end() override;
-    bool busy() const override { return m_depth > 0; }
+    void hold() override { ++m_holds; }
+    void release() override;
+    bool busy() const override { return m_depth > 0 || m_holds > 0; }
     void afterPasses(std::function<void()> work) override;
 
     // The bar now shown, null when none (for tests).
@@ -45,9 +47,11 @@ public:
 private:
     void showValue();
     void runAfterPasses();
+    void scheduleAfterPasses();
 
     QPointer<QWidget> m_parent;
     int m_depth = 0;
+    int m_holds = 0;
     std::string m_caption;
     std::uint64_t m_total = 0;
     std::uint64_t m_done = 0;

@@ -111,6 +111,22 @@ TEST(QtProgress, WorkPutOffRunsOnceNoPassRuns) {
     progress.end();
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+
+    // A hold (one change's passes and the boxes between them) keeps it
+    // waiting past the end of the passes inside it, and shows nothing.
+    {
+        platform::ProgressHold hold(progress);
+        EXPECT_TRUE(progress.busy());
+        progress.afterPasses([&] { ran.push_back(3); });
+        progress.begin("Calculating the forecast", 2);
+        progress.end();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran.size(), 3u);
+        EXPECT_EQ(progress.bar(), nullptr);
+    }
+    EXPECT_EQ(ran.size(), 3u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
 }
 
 } // namespace

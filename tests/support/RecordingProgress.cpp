@@ -33,14 +33,27 @@ void RecordingProgress::end() {
     }
     m_passes[m_open.back()].ended = true;
     m_open.pop_back();
-    if (m_open.empty() && !m_after.empty())
-        // From the event loop, as the screen's progress does: the pass's
-        // caller still holds its tables now.
+    scheduleAfterPasses();
+}
+
+void RecordingProgress::release() {
+    if (m_holds == 0) {
+        ADD_FAILURE() << "a hold ended that never began";
+        return;
+    }
+    if (--m_holds == 0)
+        scheduleAfterPasses();
+}
+
+void RecordingProgress::scheduleAfterPasses() {
+    if (!busy() && !m_after.empty())
+        // From the event loop, as the screen's progress does: the caller
+        // still holds its tables now.
         QTimer::singleShot(0, &m_afterContext, [this] { runAfterPasses(); });
 }
 
 void RecordingProgress::runAfterPasses() {
-    while (m_open.empty() && !m_after.empty()) {
+    while (!busy() && !m_after.empty()) {
         std::function<void()> work = std::move(m_after.front());
         m_after.erase(m_after.begin());
         work();
@@ -48,7 +61,7 @@ void RecordingProgress::runAfterPasses() {
 }
 
 void RecordingProgress::afterPasses(std::function<void()> work) {
-    if (m_open.empty() && m_after.empty())
+    if (!busy() && m_after.empty())
         work();
     else
         m_after.push_back(std::move(work));

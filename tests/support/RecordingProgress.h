@@ -36,7 +36,9 @@ public:
     void begin(const std::string& caption, std::uint64_t total) override;
     void reached(std::uint64_t done) override;
     void end() override;
-    bool busy() const override { return running(); }
+    void hold() override { ++m_holds; }
+    void release() override;
+    bool busy() const override { return running() || m_holds > 0; }
     // Work put off during a pass runs from the event loop once the
     // outermost pass has ended (and no new one has begun), in order.
     void afterPasses(std::function<void()> work) override;
@@ -49,10 +51,12 @@ public:
 
 private:
     void runAfterPasses();
+    void scheduleAfterPasses();
 
     std::vector<Pass> m_passes;
     std::vector<std::size_t> m_open; // indexes of the passes begun and not ended
     std::vector<std::function<void()>> m_after;
+    int m_holds = 0;
     QObject m_afterContext; // takes a still pending run with it when it goes
 };
 

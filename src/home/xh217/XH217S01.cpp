@@ -5,6 +5,7 @@
 #include "home/model/OverviewLines.h"
 #include "home/xh217/HomeRules.h"
 #include "platform/Dialogs.h"
+#include "platform/Progress.h"
 #include "runtime/Session.h"
 #include "runtime/forms/ClickLabel.h"
 #include "runtime/forms/TableUse.h"
@@ -317,6 +318,7 @@ void XH217S01::applyFixedPitch() {
 }
 
 void XH217S01::rebuildAfterChild() {
+    platform::ProgressHold hold(session().progress()); // as a refill does
     m_view.mkWorkFiles();
     m_view.resetForecastDates();
     m_view.calcForecast();
@@ -334,7 +336,13 @@ void XH217S01::refill(std::string_view procedure, std::function<void()> body) {
         return;
     }
     m_refilling = true;
-    entry(procedure, body);
+    {
+        // One change's passes and the boxes between them (a limit message)
+        // hold the tables together: a launch or close asked for in a box's
+        // loop waits for the whole change.
+        platform::ProgressHold hold(session().progress());
+        entry(procedure, body);
+    }
     m_refilling = false;
     if (m_nextRefill) {
         // After the event that started the first has been dealt with.

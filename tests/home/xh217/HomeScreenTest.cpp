@@ -298,6 +298,35 @@ TEST_F(HomeScreenTest, ClosedDuringAPassTheScreenClosesOnceThePassIsOver) {
     }
 }
 
+// A box between the passes of one change (a limit message of the forecast)
+// runs its own event loop, which takes clicks: a launch asked for there
+// waits for the whole change, not only for the pass before the box.
+TEST_F(HomeScreenTest, ALaunchAskedForInABoxOfAChangeWaitsForTheWholeChange) {
+    t.session.tables.open(t.dataFolder() + "trans", "trans");
+    for (int i = 0; i < 11; ++i) // more than 9,999,999,999 in four days' time
+        data->trans(2, 1, kToday.addDays(6), 'C', "999999999.90");
+    t.session.tables.closeAll();
+    home::XH217S01& f = open();
+    bool asked = false;
+    t.dialogs.expectContaining("Balance3 is greater than 9,999,999,999");
+    t.dialogs.onShow = [&](const ScriptedDialogs::Shown&) {
+        asked = true;
+        EXPECT_FALSE(runtime::doProgramfromMenu(t.session, "BS421.exe"));
+        QCoreApplication::processEvents(); // as the box's own loop does
+        EXPECT_FALSE(f.formDestroyed());
+        EXPECT_TRUE(t.session.tables.isOpen("banks"));
+    };
+    child<QPushButton>(f, "cmdForeNext")->click();
+    t.dialogs.onShow = nullptr;
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(f.formDestroyed());
+    EXPECT_EQ(f.overview().dt[0], kToday.addDays(4));
+    EXPECT_EQ(host.starts("BS421.exe"), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.starts("BS421.exe"), 1);
+}
+
 TEST_F(HomeScreenTest, DateButtonsMoveTheForecastByFourDays) {
     home::XH217S01& f = open();
     auto* header = child<QLineEdit>(f, "lblcolHeader");
