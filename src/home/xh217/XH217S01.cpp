@@ -336,13 +336,15 @@ void XH217S01::refill(std::string_view procedure, std::function<void()> body) {
         return;
     }
     m_refilling = true;
-    {
+    entry(procedure, [this, &body] {
         // One change's passes and the boxes between them (a limit message)
         // hold the tables together: a launch or close asked for in a box's
-        // loop waits for the whole change.
+        // loop waits for the whole change. Held inside the statement guard:
+        // a failure lets go of it before the trap runs, so the trap's
+        // release of the screens and its end of the program are not put off.
         platform::ProgressHold hold(session().progress());
-        entry(procedure, body);
-    }
+        body();
+    });
     m_refilling = false;
     if (m_nextRefill) {
         // After the event that started the first has been dealt with.

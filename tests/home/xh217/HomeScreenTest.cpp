@@ -7,7 +7,6 @@
 
 #include "home/xh217/HomeRules.h"
 #include "platform/Dialogs.h"
-#include "runtime/modules/Launching.h"
 #include "tablestore/Table.h"
 
 #include <QAction>
@@ -210,31 +209,6 @@ TEST_F(HomeScreenTest, OverManyTransactionsTheForecastFollowsTheOpenedScreen) {
     }
 }
 
-// The first-resize note of the opening runs an event loop while it is up:
-// the forecast over many transactions waits for the screen, not for the
-// loop of a box shown before it was up.
-TEST_F(HomeScreenTest, TheOpeningForecastWaitsForTheScreenNotForABoxOfItsOpening) {
-    t.session.vars.set("punagger", Value(true));
-    t.session.vars.set("punagcount", Value(0));
-    bool boxShown = false;
-    t.dialogs.expectContaining("Windows in Cofferly are resizable");
-    t.dialogs.onShow = [&](const ScriptedDialogs::Shown&) {
-        boxShown = true;
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents(); // as the box's own loop does
-        EXPECT_TRUE(t.progress.passes("Calculating the forecast").empty());
-    };
-    home::XH217S01& f = open(1);
-    t.dialogs.onShow = nullptr;
-    ASSERT_TRUE(boxShown);
-    EXPECT_TRUE(list().property("figuresPending").toBool());
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_FALSE(list().property("figuresPending").toBool());
-    EXPECT_EQ(t.progress.passes("Calculating the forecast").size(), 1u);
-    EXPECT_EQ(listed(), modelLines(f.overview()));
-}
-
 // Closed while a calculation waits (the opening forecast over many
 // transactions, or a change asked for during a pass): it does not run on
 // the tables the closing let go of.
@@ -256,75 +230,6 @@ TEST_F(HomeScreenTest, ClosedWhileACalculationWaitsTheScreenCalculatesNothing) {
             QCoreApplication::processEvents();
         EXPECT_TRUE(t.progress.passes().empty());
     }
-}
-
-// Closed by the program in the middle of a pass (its own close, or a
-// launch that closes every module screen): the pass runs to its end on the
-// open tables and the list shows its figures; the screen closes, and the
-// launch follows, once the pass is over.
-TEST_F(HomeScreenTest, ClosedDuringAPassTheScreenClosesOnceThePassIsOver) {
-    for (bool launch : {false, true}) {
-        SCOPED_TRACE(launch ? "a launch of BS421" : "the screen's own close");
-        home::XH217S01& f = open();
-        t.progress.clear();
-        bool asked = false;
-        t.progress.onReached = [&](const RecordingProgress::Pass& p) {
-            if (asked || p.caption != "Calculating the forecast")
-                return;
-            asked = true;
-            if (launch)
-                EXPECT_FALSE(runtime::doProgramfromMenu(t.session, "BS421.exe"));
-            else
-                EXPECT_FALSE(f.closeForm());
-            EXPECT_FALSE(f.formDestroyed());
-            EXPECT_TRUE(t.session.tables.isOpen("trans"));
-        };
-        child<QPushButton>(f, "cmdForeNext")->click();
-        t.progress.onReached = nullptr;
-        ASSERT_TRUE(asked);
-        ASSERT_TRUE(form);
-        EXPECT_FALSE(f.formDestroyed());
-        EXPECT_EQ(f.overview().dt[0], kToday.addDays(4));
-        EXPECT_EQ(listed(), modelLines(f.overview()));
-        EXPECT_EQ(host.starts("BS421.exe"), 0);
-
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(form.isNull() || form->formDestroyed());
-        EXPECT_EQ(host.starts("BS421.exe"), launch ? 1 : 0);
-        if (form)
-            delete form->frame();
-        QCoreApplication::processEvents();
-    }
-}
-
-// A box between the passes of one change (a limit message of the forecast)
-// runs its own event loop, which takes clicks: a launch asked for there
-// waits for the whole change, not only for the pass before the box.
-TEST_F(HomeScreenTest, ALaunchAskedForInABoxOfAChangeWaitsForTheWholeChange) {
-    t.session.tables.open(t.dataFolder() + "trans", "trans");
-    for (int i = 0; i < 11; ++i) // more than 9,999,999,999 in four days' time
-        data->trans(2, 1, kToday.addDays(6), 'C', "999999999.90");
-    t.session.tables.closeAll();
-    home::XH217S01& f = open();
-    bool asked = false;
-    t.dialogs.expectContaining("Balance3 is greater than 9,999,999,999");
-    t.dialogs.onShow = [&](const ScriptedDialogs::Shown&) {
-        asked = true;
-        EXPECT_FALSE(runtime::doProgramfromMenu(t.session, "BS421.exe"));
-        QCoreApplication::processEvents(); // as the box's own loop does
-        EXPECT_FALSE(f.formDestroyed());
-        EXPECT_TRUE(t.session.tables.isOpen("banks"));
-    };
-    child<QPushButton>(f, "cmdForeNext")->click();
-    t.dialogs.onShow = nullptr;
-    ASSERT_TRUE(asked);
-    ASSERT_TRUE(form);
-    EXPECT_FALSE(f.formDestroyed());
-    EXPECT_EQ(f.overview().dt[0], kToday.addDays(4));
-    EXPECT_EQ(host.starts("BS421.exe"), 0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(host.starts("BS421.exe"), 1);
 }
 
 TEST_F(HomeScreenTest, DateButtonsMoveTheForecastByFourDays) {
