@@ -14,6 +14,11 @@
 // socket notifiers (a termination signal) and window-system requests. Work
 // that must not run inside a pass (the shutdown procedure, closing the main
 // window) asks for afterPasses() instead of running at once.
+//
+// A hold makes the same wait span more than one pass: a screen whose one
+// change runs several passes with boxes between them holds the progress for
+// the whole change (ProgressHold), so work asked for from a box's own event
+// loop waits for the change to end. A hold shows nothing.
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +35,7 @@ public:
     virtual void reached(std::uint64_t done) = 0;
     // The pass is over (finished, or left by a failure).
     virtual void end() = 0;
-    // A hold begins / ends (see above); holds nest.
+    // A hold begins / ends; holds nest.
     virtual void hold() = 0;
     virtual void release() = 0;
     // True while a pass or a hold is under way.

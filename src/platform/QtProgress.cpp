@@ -107,7 +107,15 @@ void QtProgress::afterPasses(std::function<void()> work) {
 }
 
 void QtProgress::runAfterPasses() {
-    // A pass or hold begun since keeps them for its own end.
+    // Once at a time: a box of the work now running turns the event loop,
+    // and the next in line waits for that work to return.
+    if (m_runningAfter)
+        return;
+    m_runningAfter = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_runningAfter};
     while (!busy() && !m_after.empty()) {
         std::function<void()> work = std::move(m_after.front());
         m_after.erase(m_after.begin());

@@ -52,6 +52,7 @@ private:
     QPointer<QWidget> m_parent;
     int m_depth = 0;
     int m_holds = 0;
+    bool m_runningAfter = false; // runAfterPasses is at work
     std::string m_caption;
     std::uint64_t m_total = 0;
     std::uint64_t m_done = 0;

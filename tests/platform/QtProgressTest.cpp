@@ -127,6 +127,21 @@ TEST(QtProgress, WorkPutOffRunsOnceNoPassRuns) {
     EXPECT_EQ(ran.size(), 3u);
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
+
+    // Work put off that runs passes and then a box of its own (a launch
+    // whose screen shows a note) keeps the next in line waiting until it
+    // returns: the box's loop does not start it.
+    progress.begin("Calculating the forecast", 2);
+    progress.afterPasses([&] {
+        progress.begin("Building the list of accounts", 2);
+        progress.end();
+        QCoreApplication::processEvents(); // as a box's own loop does
+        ran.push_back(4);
+    });
+    progress.afterPasses([&] { ran.push_back(5); });
+    progress.end();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 } // namespace

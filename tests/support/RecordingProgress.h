@@ -57,7 +57,8 @@ private:
     std::vector<std::size_t> m_open; // indexes of the passes begun and not ended
     std::vector<std::function<void()>> m_after;
     int m_holds = 0;
-    QObject m_afterContext; // takes a still pending run with it when it goes
+    bool m_runningAfter = false; // runAfterPasses is at work
+    QObject m_afterContext;      // takes a still pending run with it when it goes
 };
 
 } // namespace cofferly::testing
