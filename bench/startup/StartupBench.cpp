@@ -11,48 +11,21 @@
 // Each program runs kRounds times after one warm-up run; the median wall
 // time counts. The last lines are the ratios (ratio NAME VALUE).
 
-#include "BenchData.h"
+#include "Installation.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
-using cofferly::bench::BenchFolders;
+using namespace cofferly::bench;
 
 namespace {
 
 constexpr int kRounds = 9;
-
-fs::path binFolder() {
-    return fs::canonical("/proc/self/exe").parent_path();
-}
-
-// Runs `argv` with standard output and error discarded; the exit status.
-int runQuiet(const std::vector<std::string>& argv) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
 
 // Median wall time of kRounds runs, in milliseconds; negative when a run failed.
 double medianMs(const std::vector<std::string>& argv) {
@@ -71,37 +44,6 @@ double medianMs(const std::vector<std::string>& argv) {
     return ms[kRounds / 2];
 }
 
-// An installation written by cofferly-setup into `root` (once).
-fs::path install(const fs::path& root, const char* kind) {
-    const fs::path startup = root / "startup";
-    if (!fs::exists(startup / "syspaths.dbf")) {
-        fs::remove_all(root);
-        const int rc = runQuiet({(binFolder() / "cofferly-setup").string(), "--startup",
-                                 startup.string(), "--data", (root / "data").string(), kind,
-                                 "--programs", binFolder().string()});
-        if (rc != 0) {
-            std::fprintf(stderr, "cofferly-setup %s failed (%d)\n", kind, rc);
-            std::exit(1);
-        }
-    }
-    return startup;
-}
-
-// Fills the installation's own data folder, which holds every table the
-// suite needs, with the benchmark data's tables (once).
-void fillDataFolder(const fs::path& data, const std::string& from) {
-    const fs::path marker = data / "filled-from-benchmark-data";
-    if (fs::exists(marker))
-        return;
-    for (const auto& entry : fs::directory_iterator(from))
-        if (entry.path().filename() != "wsecfile.dbf" && entry.path().filename() != "wsecfile.cdx")
-            fs::copy_file(entry.path(), data / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
-    std::FILE* f = std::fopen(marker.c_str(), "w");
-    if (f)
-        std::fclose(f);
-}
-
 } // namespace
 
 int main() {
@@ -110,11 +52,7 @@ int main() {
     const std::string empty = (binFolder() / "bench_empty_window").string();
 
     const fs::path demo = install(root / "demo", "--demo");
-    const fs::path large = install(root / "large", "--empty");
-    const char* env = std::getenv("COFFERLY_BENCH_DATA");
-    const BenchFolders big =
-        cofferly::bench::ensureBenchData(env ? env : (root.parent_path() / "overview").string());
-    fillDataFolder(root / "large" / "data", big.plain);
+    const fs::path large = largeInstallation(root, root.parent_path() / "overview");
 
     const double window = medianMs({empty});
     const double demoMs = medianMs({tolvane, "--startup", demo.string(), "--quit-when-ready"});

@@ -4,6 +4,7 @@
 #include "launcher/MenuTable.h"
 #include "launcher/SelectionActions.h"
 #include "platform/Dialogs.h"
+#include "runtime/PassGate.h"
 #include "runtime/Session.h"
 #include "runtime/forms/ClickLabel.h"
 #include "runtime/forms/TableUse.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -285,6 +287,13 @@ void ClassicScreen::fillInformation() {
 
 void ClassicScreen::startModule(const ModuleButton& button) {
     Session& s = session();
+    // The start closes the running module and its tables: not under a pass.
+    // (The buttons' definitions live as long as the program.)
+    if (runtime::putOffDuringPass(s, [self = QPointer<ClassicScreen>(this), b = &button] {
+            if (self)
+                self->entry(std::string(b->name) + ".Click", [&] { self->startModule(*b); });
+        }))
+        return;
     installSelectionTrap(s, kScreen);
     if (!closeRunningModule(s, kScreen))
         return;

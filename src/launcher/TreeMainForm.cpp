@@ -4,6 +4,7 @@
 #include "launcher/Favourites.h"
 #include "launcher/Launcher.h"
 #include "launcher/SelectionActions.h"
+#include "runtime/PassGate.h"
 #include "runtime/Session.h"
 #include "runtime/forms/ClickLabel.h"
 #include "runtime/help/Balloons.h"
@@ -20,6 +21,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -312,6 +314,12 @@ QTreeWidgetItem* TreeMainForm::node(const std::string& key) const {
 }
 
 void TreeMainForm::treeClick() {
+    // The start closes the running module and its tables: not under a pass.
+    if (runtime::putOffDuringPass(session(), [self = QPointer<TreeMainForm>(this)] {
+            if (self)
+                self->entry("oletree.NodeClick", [&] { self->treeClick(); });
+        }))
+        return;
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     if (selected.isEmpty())
         return;
@@ -334,6 +342,11 @@ void TreeMainForm::choose() {
 }
 
 void TreeMainForm::home() {
+    if (runtime::putOffDuringPass(session(), [self = QPointer<TreeMainForm>(this)] {
+            if (self)
+                self->entry("cmdHome.Click", [&] { self->home(); });
+        }))
+        return;
     startHome(session());
 }
 

@@ -14,6 +14,11 @@
 // socket notifiers (a termination signal) and window-system requests. Work
 // that must not run inside a pass (the shutdown procedure, closing the main
 // window) asks for afterPasses() instead of running at once.
+//
+// A hold makes the same wait span more than one pass: a screen whose one
+// change runs several passes with boxes between them holds the progress for
+// the whole change (ProgressHold), so work asked for from a box's own event
+// loop waits for the change to end. A hold shows nothing.
 
 #include <cstdint>
 #include <functional>
@@ -30,12 +35,15 @@ public:
     virtual void reached(std::uint64_t done) = 0;
     // The pass is over (finished, or left by a failure).
     virtual void end() = 0;
-    // True while a pass is under way.
+    // A hold begins / ends; holds nest.
+    virtual void hold() = 0;
+    virtual void release() = 0;
+    // True while a pass or a hold is under way.
     virtual bool busy() const = 0;
-    // Runs `work` at once when no pass is under way; otherwise from the
-    // event loop once the outermost pass has ended and its caller has
-    // returned there (and no new pass has begun meanwhile), in the order
-    // asked for.
+    // Runs `work` at once when no pass or hold is under way; otherwise from
+    // the event loop once the outermost pass and every hold have ended and
+    // their callers have returned there (and no new one has begun
+    // meanwhile), in the order asked for.
     virtual void afterPasses(std::function<void()> work) = 0;
 };
 
@@ -45,6 +53,8 @@ public:
     void begin(const std::string&, std::uint64_t) override {}
     void reached(std::uint64_t) override {}
     void end() override {}
+    void hold() override {}
+    void release() override {}
     bool busy() const override { return false; }
     void afterPasses(std::function<void()> work) override { work(); }
 };
@@ -78,6 +88,18 @@ private:
     std::uint64_t m_total;
     std::uint64_t m_done = 0;
     bool m_reported = false;
+};
+
+// One hold, begun when made and ended when it goes.
+class ProgressHold {
+public:
+    explicit ProgressHold(Progress& progress) : m_progress(progress) { m_progress.hold(); }
+    ~ProgressHold() { m_progress.release(); }
+    ProgressHold(const ProgressHold&) = delete;
+    ProgressHold& operator=(const ProgressHold&) = delete;
+
+private:
+    Progress& m_progress;
 };
 
 } // namespace cofferly::platform

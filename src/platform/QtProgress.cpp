@@ -1,6 +1,7 @@
 #include "platform/QtProgress.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
@@ -12,6 +13,18 @@ namespace {
 constexpr int kBarSteps = 1000; // the bar's range: done / total in thousandths
 constexpr int kBarWidth = 360;  // pixels: room for a caption and a bar that reads
 
+// The bar of a pass stays until the pass ends: a close from the window
+// system (its close box, Alt+F4) reaches it while the pass runs, and
+// Escape has nothing to cancel.
+class PassBar final : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    void reject() override {}
+};
+
 } // namespace
 
 QtProgress::QtProgress(QWidget* parent)
@@ -22,6 +35,10 @@ QtProgress::~QtProgress() = default;
 void QtProgress::begin(const std::string& caption, std::uint64_t total) {
     if (m_depth++ == 0) {
         m_sinceBegin.start();
+        // The work before a pass (opening tables, preparing the accounts) did
+        // not let the loop turn: the window paints what it has now, and the
+        // pass's own pumps follow every kPumpMs.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_sincePump.start();
     }
     m_caption = caption;
@@ -37,7 +54,7 @@ void QtProgress::reached(std::uint64_t done) {
         return;
     if (!m_bar && m_sinceBegin.elapsed() >= kShowAfterMs) {
         QWidget* parent = m_parent ? m_parent.data() : QApplication::activeWindow();
-        m_bar = std::make_unique<QProgressDialog>(parent);
+        m_bar = std::make_unique<PassBar>(parent);
         m_bar->setObjectName(QStringLiteral("progressBar"));
         m_bar->setCancelButton(nullptr);
         m_bar->setAutoClose(false);
@@ -66,14 +83,23 @@ void QtProgress::end() {
         m_bar->hide();
         m_bar.reset();
     }
-    if (!m_after.empty())
-        // From the event loop: the pass's caller still holds its tables now.
+    scheduleAfterPasses();
+}
+
+void QtProgress::release() {
+    if (m_holds > 0 && --m_holds == 0)
+        scheduleAfterPasses();
+}
+
+void QtProgress::scheduleAfterPasses() {
+    if (!busy() && !m_after.empty())
+        // From the event loop: the caller still holds its tables now.
         QTimer::singleShot(0, m_afterContext.get(), [this] { runAfterPasses(); });
 }
 
 void QtProgress::afterPasses(std::function<void()> work) {
     // Behind what was put off before, whose timer is still pending.
-    if (m_depth == 0 && m_after.empty()) {
+    if (!busy() && m_after.empty()) {
         work();
         return;
     }
@@ -81,8 +107,16 @@ void QtProgress::afterPasses(std::function<void()> work) {
 }
 
 void QtProgress::runAfterPasses() {
-    // A pass begun since keeps them for its own end.
-    while (m_depth == 0 && !m_after.empty()) {
+    // Once at a time: a box of the work now running turns the event loop,
+    // and the next in line waits for that work to return.
+    if (m_runningAfter)
+        return;
+    m_runningAfter = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_runningAfter};
+    while (!busy() && !m_after.empty()) {
         std::function<void()> work = std::move(m_after.front());
         m_after.erase(m_after.begin());
         work();

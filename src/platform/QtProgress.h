@@ -3,9 +3,9 @@
 //
 // Nothing shows for a pass that ends within kShowAfterMs; a longer one gets
 // a bar (a QProgressDialog without a cancel button, shown without taking
-// the keyboard focus) with the pass's caption. While a pass runs the event
-// loop is kept alive every kPumpMs, but for window-system events only
-// (painting, resizing, moving, timers): keys and clicks wait until the pass
+// the keyboard focus) with the pass's caption. As a pass begins, and then
+// every kPumpMs while it runs, the event loop turns, but for window-system
+// events only (painting, resizing, moving, timers): keys and clicks wait until the pass
 // is over and are then delivered in order, so no key is lost and nothing
 // the user does can start a second pass inside the first or close the
 // screen under it.
@@ -36,7 +36,9 @@ public:
     void begin(const std::string& caption, std::uint64_t total) override;
     void reached(std::uint64_t done) override;
     void end() override;
-    bool busy() const override { return m_depth > 0; }
+    void hold() override { ++m_holds; }
+    void release() override;
+    bool busy() const override { return m_depth > 0 || m_holds > 0; }
     void afterPasses(std::function<void()> work) override;
 
     // The bar now shown, null when none (for tests).
@@ -45,9 +47,12 @@ public:
 private:
     void showValue();
     void runAfterPasses();
+    void scheduleAfterPasses();
 
     QPointer<QWidget> m_parent;
     int m_depth = 0;
+    int m_holds = 0;
+    bool m_runningAfter = false; // runAfterPasses is at work
     std::string m_caption;
     std::uint64_t m_total = 0;
     std::uint64_t m_done = 0;

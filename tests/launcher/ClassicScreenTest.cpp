@@ -10,6 +10,7 @@
 #include "ModuleFiles.h"
 #include "StartupFixture.h"
 #include "foundation/TableDictionary.h"
+#include "platform/Progress.h"
 #include "runtime/forms/TableUse.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
@@ -296,6 +297,27 @@ TEST_F(ClassicScreenTest, ModuleButtonsStartTheirModuleAndShadeAllButPreferences
         EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).front(), sub);
         EXPECT_FALSE(area->subWindowList().back()->isMaximized());
     }
+}
+
+// A module button pressed while a long pass runs (by a timer, a test)
+// starts its module once the pass is over, not under it.
+TEST_F(ClassicScreenTest, AModuleButtonDuringAPassStartsOnceThePassIsOver) {
+    ClassicScreen* s = open();
+    install("BS421.exe");
+    t->session.vars.set("tm_runs", Value(0));
+    const std::vector<std::string> before = rowNames();
+    {
+        platform::ProgressPass pass(t->session.progress(), "Calculating the forecast", 2);
+        pass.reached(1);
+        s->button("cmdBS421")->click();
+        EXPECT_EQ(t->session.vars.number("tm_runs").toInt(), 0);
+        EXPECT_EQ(rowNames(), before);
+    }
+    EXPECT_EQ(t->session.vars.number("tm_runs").toInt(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t->session.vars.number("tm_runs").toInt(), 1);
+    EXPECT_EQ(t->session.vars.text("tm_lastfile"), "BS421.exe");
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"MUSCREN4", "BS421S01"}));
 }
 
 TEST_F(ClassicScreenTest, ClickOutEndsTheRunningModuleOnlyWhenOn) {

@@ -9,6 +9,7 @@
 #include "launcher/SelectionActions.h"
 #include "launcher/StartupPictures.h"
 #include "launcher/TreeMainForm.h"
+#include "platform/Progress.h"
 #include "platform/SystemInfo.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
@@ -268,6 +269,41 @@ TEST_F(SelectionTest, HomeWithPendingChangesStartsTheHomeScreenWithoutAsking) {
     EXPECT_EQ(t.session.vars.text("tm_lastfile"), "XH217.exe");
     EXPECT_TRUE(module->isVisible());
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"MAINFORM", "BS403S02", "XH217S01"}));
+}
+
+// A tree click or Home that reaches the screen while a long pass runs (from
+// a timer, or a test) starts nothing then: the start closes the running
+// module and its tables. It follows from the event loop once the pass is over.
+TEST_F(SelectionTest, ATreeClickOrHomeDuringAPassStartsOnceThePassIsOver) {
+    for (bool home : {false, true}) {
+        SCOPED_TRACE(home ? "Home" : "a tree click");
+        const std::string file = home ? "XH217.exe" : "BS421.exe";
+        installModule(t.programsFolder(), file);
+        t.session.vars.set("tm_runs", Value(0));
+        TreeMainForm* f = openTree();
+        QPointer<QWidget> module = pendingModuleScreen("BS403S02");
+        t.session.forms().chgpending("BS403S02", false);
+        {
+            platform::ProgressPass pass(t.session.progress(), "Looking for potential problems", 2);
+            pass.reached(1);
+            if (home) {
+                f->home();
+            } else {
+                f->node("2_")->setSelected(true);
+                f->treeClick();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(t.session.vars.number("tm_runs").toInt(), 0);
+            EXPECT_TRUE(module && module->isVisible());
+            EXPECT_EQ(rowNames(), (std::vector<std::string>{"MAINFORM", "BS403S02"}));
+        }
+        EXPECT_EQ(t.session.vars.number("tm_runs").toInt(), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t.session.vars.number("tm_runs").toInt(), 1);
+        EXPECT_EQ(t.session.vars.text("tm_lastfile"), file);
+        f->closeForm();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(SelectionTest, TheReportsNodeOpensTheReportsHelpMessage) {

@@ -32,6 +32,27 @@ TEST(QtProgress, ShortPassShowsNothing) {
     EXPECT_EQ(progress.bar(), nullptr);
 }
 
+// What came before a pass did not let the loop turn: the window paints (and
+// its timers run) as the pass begins, not only a pump interval later. A pass
+// begun inside another does not turn it.
+TEST(QtProgress, TheLoopTurnsAsAPassBegins) {
+    ensureQApplication();
+    QWidget window;
+    window.show();
+    QtProgress progress(&window);
+    int ran = 0;
+    QTimer::singleShot(0, &window, [&] { ++ran; });
+    progress.begin("Building the list of accounts", 3);
+    EXPECT_EQ(ran, 1);
+    QTimer::singleShot(0, &window, [&] { ++ran; });
+    progress.begin("Calculating the forecast", 3);
+    EXPECT_EQ(ran, 1);
+    progress.end();
+    progress.end();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 2);
+}
+
 TEST(QtProgress, LongPassShowsCaptionAndShareThenGoes) {
     ensureQApplication();
     QWidget window;
@@ -52,6 +73,10 @@ TEST(QtProgress, LongPassShowsCaptionAndShareThenGoes) {
     EXPECT_TRUE(timerRan);
     // It does not take the keyboard from the screen.
     EXPECT_TRUE(progress.bar()->testAttribute(Qt::WA_ShowWithoutActivating));
+    // A close from the window system or Escape does not take it away.
+    EXPECT_FALSE(progress.bar()->close());
+    progress.bar()->reject();
+    EXPECT_TRUE(progress.bar()->isVisible());
 
     // A pass inside takes the bar over until it ends.
     progress.begin("Calculating the forecast", 10);
@@ -86,6 +111,37 @@ TEST(QtProgress, WorkPutOffRunsOnceNoPassRuns) {
     progress.end();
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+
+    // A hold (one change's passes and the boxes between them) keeps it
+    // waiting past the end of the passes inside it, and shows nothing.
+    {
+        platform::ProgressHold hold(progress);
+        EXPECT_TRUE(progress.busy());
+        progress.afterPasses([&] { ran.push_back(3); });
+        progress.begin("Calculating the forecast", 2);
+        progress.end();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran.size(), 3u);
+        EXPECT_EQ(progress.bar(), nullptr);
+    }
+    EXPECT_EQ(ran.size(), 3u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
+
+    // Work put off that runs passes and then a box of its own (a launch
+    // whose screen shows a note) keeps the next in line waiting until it
+    // returns: the box's loop does not start it.
+    progress.begin("Calculating the forecast", 2);
+    progress.afterPasses([&] {
+        progress.begin("Building the list of accounts", 2);
+        progress.end();
+        QCoreApplication::processEvents(); // as a box's own loop does
+        ran.push_back(4);
+    });
+    progress.afterPasses([&] { ran.push_back(5); });
+    progress.end();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 namespace cofferly::testing {
 
 void RecordingProgress::begin(const std::string& caption, std::uint64_t total) {
@@ -31,7 +33,36 @@ void RecordingProgress::end() {
     }
     m_passes[m_open.back()].ended = true;
     m_open.pop_back();
-    while (m_open.empty() && !m_after.empty()) {
+    scheduleAfterPasses();
+}
+
+void RecordingProgress::release() {
+    if (m_holds == 0) {
+        ADD_FAILURE() << "a hold ended that never began";
+        return;
+    }
+    if (--m_holds == 0)
+        scheduleAfterPasses();
+}
+
+void RecordingProgress::scheduleAfterPasses() {
+    if (!busy() && !m_after.empty())
+        // From the event loop, as the screen's progress does: the caller
+        // still holds its tables now.
+        QTimer::singleShot(0, &m_afterContext, [this] { runAfterPasses(); });
+}
+
+void RecordingProgress::runAfterPasses() {
+    // Once at a time: a box of the work now running turns the event loop,
+    // and the next in line waits for that work to return.
+    if (m_runningAfter)
+        return;
+    m_runningAfter = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_runningAfter};
+    while (!busy() && !m_after.empty()) {
         std::function<void()> work = std::move(m_after.front());
         m_after.erase(m_after.begin());
         work();
@@ -39,7 +70,7 @@ void RecordingProgress::end() {
 }
 
 void RecordingProgress::afterPasses(std::function<void()> work) {
-    if (m_open.empty())
+    if (!busy() && m_after.empty())
         work();
     else
         m_after.push_back(std::move(work));

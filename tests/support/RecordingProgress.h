@@ -11,6 +11,8 @@
 
 #include "platform/Progress.h"
 
+#include <QObject>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,8 +36,11 @@ public:
     void begin(const std::string& caption, std::uint64_t total) override;
     void reached(std::uint64_t done) override;
     void end() override;
-    bool busy() const override { return running(); }
-    // Work put off during a pass runs when the outermost pass ends.
+    void hold() override { ++m_holds; }
+    void release() override;
+    bool busy() const override { return running() || m_holds > 0; }
+    // Work put off during a pass runs from the event loop once the
+    // outermost pass has ended (and no new one has begun), in order.
     void afterPasses(std::function<void()> work) override;
 
     const std::vector<Pass>& passes() const { return m_passes; }
@@ -45,9 +50,15 @@ public:
     void clear() { m_passes.clear(); }
 
 private:
+    void runAfterPasses();
+    void scheduleAfterPasses();
+
     std::vector<Pass> m_passes;
     std::vector<std::size_t> m_open; // indexes of the passes begun and not ended
     std::vector<std::function<void()>> m_after;
+    int m_holds = 0;
+    bool m_runningAfter = false; // runAfterPasses is at work
+    QObject m_afterContext;      // takes a still pending run with it when it goes
 };
 
 } // namespace cofferly::testing

@@ -6,6 +6,7 @@
 #include "home/xh217/HeaderTexts.h"
 #include "home/xh217/HomeRules.h"
 #include "platform/Dialogs.h"
+#include "platform/Progress.h"
 #include "runtime/Session.h"
 #include "runtime/forms/ClickLabel.h"
 #include "runtime/forms/TableUse.h"
@@ -143,17 +144,6 @@ void XH217S01::init() {
         // A change asked for before the forecast has run (a click already
         // queued) waits for it, as one asked for during a pass does.
         m_refilling = true;
-        QTimer::singleShot(0, this, [this] {
-            if (formDestroyed())
-                return; // closed first: its tables are closed
-            m_refilling = false;
-            refill("XH217S01.Init", [this] {
-                m_view.finishStart();
-                m_list->setProperty(kPendingProperty, false);
-                refresh();
-                selectRow(1);
-            });
-        });
     } else {
         m_view.finishStart();
     }
@@ -167,6 +157,20 @@ void XH217S01::init() {
     initBalloonSwitch();
     s.vars.set("objThisform", Value(static_cast<QObject*>(this)));
     initFlag();
+    // Asked for last: a box of Init (the first-resize note) runs an event
+    // loop, which must not calculate the forecast before the screen is up.
+    if (later)
+        QTimer::singleShot(0, this, [this] {
+            if (formDestroyed())
+                return; // closed first: its tables are closed
+            m_refilling = false;
+            refill("XH217S01.Init", [this] {
+                m_view.finishStart();
+                m_list->setProperty(kPendingProperty, false);
+                refresh();
+                selectRow(1);
+            });
+        });
 }
 
 void XH217S01::gotFocus() {
@@ -323,6 +327,7 @@ void XH217S01::applyFixedPitch() {
 }
 
 void XH217S01::rebuildAfterChild() {
+    platform::ProgressHold hold(session().progress()); // as a refill does
     m_view.mkWorkFiles();
     m_view.resetForecastDates();
     m_view.calcForecast();
@@ -340,7 +345,15 @@ void XH217S01::refill(std::string_view procedure, std::function<void()> body) {
         return;
     }
     m_refilling = true;
-    entry(procedure, body);
+    entry(procedure, [this, &body] {
+        // One change's passes and the boxes between them (a limit message)
+        // hold the tables together: a launch or close asked for in a box's
+        // loop waits for the whole change. Held inside the statement guard:
+        // a failure lets go of it before the trap runs, so the trap's
+        // release of the screens and its end of the program are not put off.
+        platform::ProgressHold hold(session().progress());
+        body();
+    });
     m_refilling = false;
     if (m_nextRefill) {
         // After the event that started the first has been dealt with.

@@ -1,5 +1,6 @@
 #include "runtime/forms/Form.h"
 
+#include "runtime/PassGate.h"
 #include "runtime/Session.h"
 #include "runtime/forms/Captions.h"
 #include "runtime/forms/Geometry.h"
@@ -213,6 +214,21 @@ bool Form::closeForm() {
 }
 
 void Form::focusGained() {
+    // An activation that arrives while a pass runs (the window system's, or
+    // one a closing screen hands on) waits for it: GotFocus cuts the
+    // registry back and may close screens and rebuild from the tables.
+    if (m_focusPutOff)
+        return;
+    if (putOffDuringPass(m_session, [self = QPointer<Form>(this)] {
+            if (!self)
+                return;
+            self->m_focusPutOff = false;
+            if (!self->m_destroyed)
+                self->focusGained();
+        })) {
+        m_focusPutOff = true;
+        return;
+    }
     m_activated = true;
     entry("GotFocus", [this] {
         gotFocus();
@@ -451,6 +467,16 @@ void Form::hookSubWindow() {
 }
 
 void Form::closeEvent(QCloseEvent* e) {
+    // Asked to close while a pass runs (by a timer, the window system, or
+    // the registry on behalf of a launch): the screen stays until the pass
+    // is over, so that Destroy never closes the tables under it.
+    if (!m_destroyed && putOffDuringPass(m_session, [outer = QPointer<QWidget>(frame())] {
+            if (outer)
+                outer->close();
+        })) {
+        e->ignore();
+        return;
+    }
     if (!m_destroyed) {
         m_destroyed = true;
         // Taken before Destroy: a module it starts is a window that came up

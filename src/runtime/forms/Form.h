@@ -216,6 +216,7 @@ private:
     bool m_shaded = false;
     bool m_minMax = true;
     bool m_activated = false;
+    bool m_focusPutOff = false; // an activation waits for a pass to end
     QMdiSubWindow* m_hookedSub = nullptr;
     QPointer<Form> m_opener;
     QPointer<QAbstractButton> m_escapeButton;

@@ -1,5 +1,8 @@
 #include "runtime/modules/FormRegistry.h"
 
+#include "runtime/ErrorTrap.h"
+#include "runtime/PassGate.h"
+
 #include "platform/Dialogs.h"
 #include "runtime/Session.h"
 #include "tablestore/text/Text.h"
@@ -124,6 +127,11 @@ void FormRegistry::addtoformlist(QObject* form, const std::string& fnm) {
 
 bool FormRegistry::undoformlist(const std::string& fnm) {
     if (m_closing)
+        return true;
+    // Cutting back closes screens: not under a running pass, but once it is over.
+    if (putOffDuringPass(m_session, [this, fnm] {
+            eventEntry(m_session, "undoformlist", [&] { undoformlist(fnm); });
+        }))
         return true;
     const std::vector<FormRow> copy = rows();
     std::vector<bool> keep(copy.size(), true);

@@ -49,7 +49,9 @@ public:
     // after it (asking "Discard changes?" for a pending one). Returns false
     // when the user kept the changes: then nothing is closed, the registry is
     // untouched and `objfname`/`objpfrmsx` name the newest row and the count.
-    // Called while a launch or cut-back is closing screens, it does nothing.
+    // Called while a launch or cut-back is closing screens, it does nothing;
+    // called while a long pass runs, it returns true and cuts back once the
+    // pass is over.
     bool undoformlist(const std::string& fnm);
     // Sets the pending flag of the newest row named `fnm`; unknown: no-op.
     void chgpending(const std::string& fnm, bool torf);

@@ -1,5 +1,6 @@
 #include "runtime/modules/Launching.h"
 
+#include "runtime/PassGate.h"
 #include "runtime/Session.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
@@ -18,6 +19,13 @@ void endApplication(Session& session) {
 } // namespace
 
 bool doProgramfromMenu(Session& session, const std::string& parmprogname) {
+    // Closing the screens and every table under a running pass would pull
+    // them from under it: the launch comes once the pass is over.
+    if (putOffDuringPass(session, [&session, parmprogname] {
+            eventEntry(session, "doProgramfromMenu",
+                       [&] { doProgramfromMenu(session, parmprogname); });
+        }))
+        return false;
     // Steps 1-3: discard question, closing, registry reset.
     FormRegistry& registry = session.forms();
     if (!registry.closeForLaunch())
@@ -66,6 +74,11 @@ bool recordMenuSize(tablestore::Table& pos, const Decimal& usercd, const QRect& 
 
 bool MYshutdown(Session& session) {
     if (!session.vars.logicalOr("pudoshutcode"))
+        return false;
+    // Ending the program under a running pass: once it is over.
+    if (putOffDuringPass(session, [&session] {
+            eventEntry(session, "MYshutdown", [&] { MYshutdown(session); });
+        }))
         return false;
 
     // The start-up may have ended before the settings tables were found (the

@@ -22,11 +22,14 @@ namespace cofferly::runtime {
 // `errcatcher` for the file and runs it. Returns true when the module ran,
 // false when the user kept pending changes or `errcatcher` reported a
 // failure. The trap the module's first screen installed stays current.
+// Asked for while a long pass runs, it returns false and the launch follows
+// once the pass is over (runtime/PassGate.h).
 bool doProgramfromMenu(Session& session, const std::string& parmprogname);
 
 // The shutdown hook: while `pudoshutcode` is true, records the main window's
 // top, left, width and height in formposn ("MENUSIZE" of `puusercd`) and ends
-// the application. Returns whether it did.
+// the application. Returns whether it did; while a long pass runs it does
+// nothing yet and follows once the pass is over.
 bool MYshutdown(Session& session);
 
 // How long recording the main window waits for another launcher's hold on

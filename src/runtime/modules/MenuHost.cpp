@@ -50,36 +50,48 @@ QRect MenuHost::mainGeometry() const {
     return QRect(QPoint(corner.x(), std::max(0, corner.y())), m_window->size());
 }
 
-QPoint MenuHost::titleBarOnScreen(QPoint frameTopLeft, QSize size, int titleHeight,
-                                  const QList<QRect>& screens) {
+QRect MenuHost::placeOnScreen(const QRect& saved, const QMargins& frame,
+                              const QList<QRect>& screens) {
     if (screens.isEmpty())
-        return frameTopLeft;
-    // Enough of the title bar to take hold of it and drag the window.
-    const int grip = std::min(size.width(), 100);
-    const QRect bar(frameTopLeft, QSize(size.width(), titleHeight));
+        return saved;
+    const QRect outer = saved.marginsAdded(frame).translated(frame.left(), frame.top());
+    for (const QRect& s : screens)
+        if (s.contains(outer))
+            return saved; // fits where it was: exactly as saved
+    // The screen holding the most of the frame takes it; off every screen,
+    // the one nearest to the asked-for corner.
+    const QRect* best = &screens.front();
+    long most = -1;
     for (const QRect& s : screens) {
-        const QRect on = s.intersected(bar);
-        if (on.height() == bar.height() && on.width() >= grip)
-            return frameTopLeft;
-    }
-    // The screen nearest to the asked-for corner takes the window.
-    const QRect* nearest = &screens.front();
-    long best = -1;
-    for (const QRect& s : screens) {
-        const int dx = std::max({s.left() - bar.left(), 0, bar.left() - s.right()});
-        const int dy = std::max({s.top() - bar.top(), 0, bar.top() - s.bottom()});
-        const long d = static_cast<long>(dx) * dx + static_cast<long>(dy) * dy;
-        if (best < 0 || d < best) {
-            best = d;
-            nearest = &s;
+        const QRect on = s.intersected(outer);
+        const long area = on.isEmpty() ? 0 : static_cast<long>(on.width()) * on.height();
+        if (area > most) {
+            most = area;
+            best = &s;
         }
     }
-    const QRect& s = *nearest;
-    const int x = std::clamp(frameTopLeft.x(), s.left() - size.width() + grip,
-                             std::max(s.left(), s.right() + 1 - grip));
-    const int y =
-        std::clamp(frameTopLeft.y(), s.top(), std::max(s.top(), s.bottom() + 1 - titleHeight));
-    return QPoint(x, y);
+    if (most == 0) {
+        long nearest = -1;
+        for (const QRect& s : screens) {
+            const int dx = std::max({s.left() - outer.left(), 0, outer.left() - s.right()});
+            const int dy = std::max({s.top() - outer.top(), 0, outer.top() - s.bottom()});
+            const long d = static_cast<long>(dx) * dx + static_cast<long>(dy) * dy;
+            if (nearest < 0 || d < nearest) {
+                nearest = d;
+                best = &s;
+            }
+        }
+    }
+    const QRect& s = *best;
+    // A size saved on a larger screen shrinks to this one, frame included.
+    const QSize size(
+        std::max(1, std::min(saved.width(), s.width() - frame.left() - frame.right())),
+        std::max(1, std::min(saved.height(), s.height() - frame.top() - frame.bottom())));
+    const int outerW = size.width() + frame.left() + frame.right();
+    const int outerH = size.height() + frame.top() + frame.bottom();
+    const int x = std::clamp(saved.left(), s.left(), std::max(s.left(), s.right() + 1 - outerW));
+    const int y = std::clamp(saved.top(), s.top(), std::max(s.top(), s.bottom() + 1 - outerH));
+    return QRect(QPoint(x, y), size);
 }
 
 void MenuHost::placeMain(const QRect& saved) {
@@ -91,20 +103,23 @@ void MenuHost::placeMain(const QRect& saved) {
     for (QScreen* s : QGuiApplication::screens())
         if (s != QGuiApplication::primaryScreen())
             screens.append(s->availableGeometry());
-    // The frame's own title bar height once the window system has framed the
-    // window, else the style's.
-    int title = m_window->geometry().top() - m_window->frameGeometry().top();
-    if (title <= 0)
-        title = m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const QPoint corner = titleBarOnScreen(saved.topLeft(), saved.size(), title, screens);
-    m_window->resize(saved.size());
+    // The frame's own edges once the window system has framed the window,
+    // else the style's title bar height and no borders.
+    const QRect inner = m_window->geometry();
+    const QRect outer = m_window->frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.top() <= 0)
+        frame = QMargins(0, m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    const QRect placed = placeOnScreen(saved, frame, screens);
+    m_window->resize(placed.size());
     // The frame's corner, also while the window system has not yet told the
     // window how wide its frame is (a move() would then place the client
     // area there, one title bar higher than saved).
     if (QWindow* handle = m_window->windowHandle())
-        handle->setFramePosition(corner);
+        handle->setFramePosition(placed.topLeft());
     else
-        m_window->move(corner);
+        m_window->move(placed.topLeft());
 }
 
 void MenuHost::setBar(QMenuBar* bar) {

@@ -5,7 +5,9 @@
 // way to end the application. The launcher fills it in; tests may leave the
 // window out (screens then open as top-level windows).
 
+#include <QList>
 #include <QMainWindow>
+#include <QMargins>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
@@ -32,15 +34,17 @@ public:
     // without a window. A frame above the screen's top reads as top 0.
     QRect mainGeometry() const;
     // Puts the main window back where mainGeometry() read it: the frame's
-    // corner at the saved top and left, the client area at the saved size.
-    // The title bar always ends up on a screen: a place that would leave it
-    // off every screen is moved onto the nearest one.
+    // corner at the saved top and left, the client area at the saved size,
+    // when the frame fits wholly on a screen's usable area. Otherwise it is
+    // moved onto the screen that holds most of it (the nearest when none
+    // does), and shrunk to that screen when it is larger.
     void placeMain(const QRect& saved);
-    // Where placeMain puts a frame whose client area is `size`, whose title
-    // bar is `titleHeight` high, asked for at `frameTopLeft`, on screens
-    // with the usable areas `screens` (the first is the primary).
-    static QPoint titleBarOnScreen(QPoint frameTopLeft, QSize size, int titleHeight,
-                                   const QList<QRect>& screens);
+    // Where placeMain puts a window saved as `saved` (the frame's corner and
+    // the client size) whose frame adds `frame` around the client area, on
+    // screens with the usable areas `screens` (the first is the primary):
+    // the frame's corner and the client size.
+    static QRect placeOnScreen(const QRect& saved, const QMargins& frame,
+                               const QList<QRect>& screens);
 
     // The bar that is up, and the default bar that a restore brings back.
     // The bars live in the window's menu area (owned by it): the bar that is

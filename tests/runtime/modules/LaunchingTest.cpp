@@ -2,6 +2,7 @@
 
 #include "ModuleFiles.h"
 #include "foundation/TableDictionary.h"
+#include "platform/Progress.h"
 #include "runtime/forms/Form.h"
 #include "runtime/modules/FormRegistry.h"
 #include "runtime/modules/MenuHost.h"
@@ -23,6 +24,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 using namespace cofferly;
@@ -282,30 +284,42 @@ TEST_F(ShutdownTest, RecordsTheMainWindowForTheProfileAndEnds) {
     EXPECT_FALSE(t->session.tables.isOpen("nosuch"));
 }
 
-TEST(MainWindowPlace, TitleBarAlwaysEndsUpOnAScreen) {
+// The frame (a title bar of 24, borders of 2) wholly on a screen's usable
+// area: as saved when it fits, moved on when it does not, shrunk when the
+// size was saved on a larger screen.
+TEST(MainWindowPlace, TheWindowEndsUpWhollyOnAScreen) {
     const QList<QRect> one = {QRect(0, 0, 1280, 1024)};
     const QList<QRect> two = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+    const QList<QRect> small = {QRect(0, 0, 800, 600)};
+    const QList<QRect> panel = {QRect(0, 30, 800, 570)}; // a panel along the top
+    const QMargins frame(2, 24, 2, 2);
     const QSize size(800, 560);
-    const int title = 24;
     struct Case {
         const char* why;
         QList<QRect> screens;
-        QPoint asked;
-        QPoint placed;
+        QRect saved;
+        QRect placed;
     };
     const Case cases[] = {
-        {"on the screen", one, {100, 100}, {100, 100}},
-        {"above the top", one, {100, -500}, {100, 0}},
-        {"a few pixels above the top", one, {129, -20}, {129, 0}},
-        {"off the left, a grip's width stays", one, {-790, 100}, {-700, 100}},
-        {"off the right", one, {2000, 100}, {1180, 100}},
-        {"below the bottom", one, {100, 1010}, {100, 1000}},
-        {"on the second screen", two, {1500, 50}, {1500, 50}},
-        {"below the second screen", two, {1500, 1070}, {1500, 1056}},
+        {"on the screen", one, {{100, 100}, size}, {{100, 100}, size}},
+        {"above the top", one, {{100, -500}, size}, {{100, 0}, size}},
+        {"a few pixels above the top", one, {{129, -20}, size}, {{129, 0}, size}},
+        {"off the left", one, {{-790, 100}, size}, {{0, 100}, size}},
+        {"off the right", one, {{2000, 100}, size}, {{476, 100}, size}},
+        {"below the bottom", one, {{100, 1010}, size}, {{100, 438}, size}},
+        {"on the second screen", two, {{1500, 50}, size}, {{1500, 50}, size}},
+        {"mostly on the second screen", two, {{1200, 50}, size}, {{1280, 50}, size}},
+        {"below the second screen", two, {{1500, 1070}, size}, {{1500, 494}, size}},
+        {"a size that fits a small screen", small, {40, 10, 700, 500}, {40, 10, 700, 500}},
+        {"exactly the small screen", small, {0, 0, 796, 574}, {0, 0, 796, 574}},
+        {"saved on a larger screen", small, {300, 200, 1024, 720}, {0, 0, 796, 574}},
+        {"wider only", small, {300, 20, 1024, 400}, {0, 20, 796, 400}},
+        {"under a panel", panel, {100, 0, 600, 400}, {100, 30, 600, 400}},
+        {"larger than the area beside a panel", panel, {0, 0, 1024, 720}, {0, 30, 796, 544}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(runtime::MenuHost::titleBarOnScreen(c.asked, size, title, c.screens), c.placed);
+        EXPECT_EQ(runtime::MenuHost::placeOnScreen(c.saved, frame, c.screens), c.placed);
     }
 }
 
@@ -314,13 +328,13 @@ TEST(MainWindowPlace, SavedAndRestoredThreeTimesLandsOnTheSameFramePosition) {
     QMainWindow window;
     runtime::MenuHost menus;
     menus.setMainWindow(&window, nullptr);
-    window.resize(800, 560);
+    window.resize(500, 300);
     window.show();
     QCoreApplication::processEvents();
-    menus.placeMain(QRect(129, 179, 800, 560));
+    menus.placeMain(QRect(129, 179, 500, 300));
     QCoreApplication::processEvents();
     const QRect first = menus.mainGeometry();
-    EXPECT_EQ(first, QRect(129, 179, 800, 560));
+    EXPECT_EQ(first, QRect(129, 179, 500, 300));
     for (int run = 0; run < 3; ++run) {
         menus.placeMain(menus.mainGeometry());
         QCoreApplication::processEvents();
@@ -331,7 +345,7 @@ TEST(MainWindowPlace, SavedAndRestoredThreeTimesLandsOnTheSameFramePosition) {
     window.move(40, -50);
     QCoreApplication::processEvents();
     ASSERT_LT(window.frameGeometry().top(), 0);
-    EXPECT_EQ(menus.mainGeometry(), QRect(40, 0, 800, 560));
+    EXPECT_EQ(menus.mainGeometry(), QRect(40, 0, 500, 300));
 }
 
 } // namespace
@@ -391,6 +405,85 @@ TEST_F(LaunchingTest, ScreensThatRegainTheFocusWhileClosingAskNothingMore) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(home.isNull());
     EXPECT_EQ(names(), (Names{"MAINFORM", "BS421S01"}));
+}
+
+// While a long pass runs its event loop still delivers timers and window
+// requests. What would close the screen or the tables under the pass (a
+// launch, a cut-back, an activation that cuts back, a close of the screen,
+// the shutdown) does nothing then, not even when the pass has just ended
+// and its caller still holds the tables, and happens from the event loop.
+TEST_F(LaunchingTest, WhatClosesScreensOrTablesWaitsForARunningPass) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    TableDictionary::standard().createTable(t->startupFolder(), "formposn");
+    QMainWindow window;
+    auto* area = new QMdiArea(&window);
+    window.setCentralWidget(area);
+    menus->setMainWindow(&window, area);
+    window.show();
+    using Act = std::function<void(BareScreen & main, runtime::Form & running)>;
+    struct Case {
+        const char* name;
+        Act act;
+        int runsAfter;
+        int quitsAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a launch",
+         [&](BareScreen&, runtime::Form&) {
+             EXPECT_FALSE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+         },
+         1, 0},
+        {"a cut-back", [&](BareScreen&, runtime::Form&) { registry->undoformlist("MAINFORM"); }, 0,
+         0},
+        {"the selection screen activated",
+         [&](BareScreen& main, runtime::Form&) { main.focusGained(); }, 0, 0},
+        {"a close of the running screen",
+         [&](BareScreen&, runtime::Form& running) { EXPECT_FALSE(running.closeForm()); }, 0, 0},
+        {"the shutdown",
+         [&](BareScreen&, runtime::Form&) { EXPECT_FALSE(runtime::MYshutdown(t->session)); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->session.vars.set("tm_runs", Value(0));
+        quits = 0;
+        BareScreen main(t->session, "MAINFORM");
+        registry->addtoformlist(&main, "MAINFORM");
+        main.setFormlogged(true);
+        QPointer<runtime::Form> running = new BareScreen(t->session, "XH217S01");
+        running->start();
+        menus->showScreen(running);
+        running->focusGained(); // registered
+        ASSERT_EQ(names(), (Names{"MAINFORM", "XH217S01"}));
+        const auto unchanged = [&] {
+            ASSERT_FALSE(running.isNull());
+            EXPECT_FALSE(running->formDestroyed());
+            EXPECT_TRUE(running->isVisible());
+            EXPECT_EQ(runs(), 0);
+            EXPECT_EQ(quits, 0);
+            EXPECT_EQ(names(), (Names{"MAINFORM", "XH217S01"}));
+            EXPECT_TRUE(t->session.tables.isOpen("formposn"));
+        };
+        t->session.tables.open("formposn"); // a table the pass reads
+        {
+            platform::ProgressPass pass(t->session.progress(), "Calculating the forecast", 2);
+            pass.reached(1);
+            c.act(main, *running);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            unchanged();
+            pass.finished();
+        }
+        unchanged();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(runs(), c.runsAfter);
+        EXPECT_EQ(quits, c.quitsAfter);
+        if (c.quitsAfter == 0) { // closed once the pass was over
+            EXPECT_TRUE(running.isNull() || running->formDestroyed());
+        }
+        if (running)
+            delete running->frame();
+        t->session.tables.closeAll();
+    }
 }
 
 // Another launcher of the same profile holds formposn while it appends its
