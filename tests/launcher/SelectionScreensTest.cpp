@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -31,6 +33,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <filesystem>
 
@@ -675,6 +679,55 @@ TEST_F(SelectionTest, ThePictureFollowsTheSizeOfItsArea) {
         EXPECT_EQ(image->pixmap().size(), picture.scaled(image->size(), Qt::KeepAspectRatio))
             << "painted at " << size.width() + 60 << "x" << size.height();
     }
+}
+
+TEST_F(SelectionTest, APictureChangedOffScreenIsTheOneShownWhenTheScreenComesBack) {
+    const std::string pics = t.makeFolder("pics");
+    // Two pictures of the same size, striped in two colours each: a quick
+    // scaling and a smooth one of them differ.
+    for (const auto& [name, colour] :
+         {std::pair{"a.jpg", qRgb(20, 40, 220)}, std::pair{"b.jpg", qRgb(220, 30, 20)}}) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                image.setPixel(x, y, (x / 3) % 2 ? colour : qRgb(250, 250, 250));
+        ASSERT_TRUE(image.save(QString::fromStdString(pics + name), "PNG"));
+    }
+    setStartupPicture(t.startupFolder(), 1, pics + "a.jpg");
+    TreeMainForm* f = openTree();
+    f->resize(700, 500);
+    QCoreApplication::processEvents();
+    auto* image = qobject_cast<QLabel*>(f->control("Image1"));
+    ASSERT_NE(image, nullptr);
+    // What the area shows: its picture scaled smoothly to the area.
+    const auto smoothlyShown = [image](QRgb colour) {
+        const QPixmap original = image->property("original").value<QPixmap>();
+        const QImage wanted =
+            original.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+        return !original.isNull() && original.toImage().pixel(4, 4) == colour &&
+               image->pixmap().toImage() == wanted;
+    };
+    EXPECT_TRUE(smoothlyShown(qRgb(20, 40, 220)));
+
+    f->hide();
+    f->changeImage("NEXT");
+    EXPECT_EQ(f->picname(), pics + "b.jpg");
+    f->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(smoothlyShown(qRgb(220, 30, 20)));
+    delete f;
+}
+
+TEST_F(SelectionTest, AScreenWhoseStartNeverRanShowsItsOwnPicture) {
+    auto* f = new TreeMainForm(t.session);
+    f->resize(700, 500);
+    f->show();
+    QCoreApplication::processEvents();
+    auto* image = qobject_cast<QLabel*>(f->control("Image1"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(f->showsDefaultPicture());
+    EXPECT_EQ(image->pixmap().size(), QSize(640, 400).scaled(image->size(), Qt::KeepAspectRatio));
+    delete f;
 }
 
 TEST_F(SelectionTest, ThePictureClickBringsModulesBackUnlessClickOutIsOn) {
