@@ -215,7 +215,14 @@ void TreeMainForm::buildControls() {
     setTabOrder(m_flag, m_ugLink);
     setTabOrder(m_ugLink, m_balloons);
     setTabOrder(m_balloons, m_quit);
-    showPicture({});
+    // The picture comes with init (the profile's, or the screen's own). Until
+    // then the area holds a stand-in, so that it counts as a picture (it has
+    // no caption) from the start; should init not get as far, the screen's
+    // own picture is drawn when the area is first shown.
+    QPixmap none(1, 1);
+    none.fill(Qt::transparent);
+    m_image->setPixmap(none);
+    m_standIn = true;
 }
 
 void TreeMainForm::load() {
@@ -374,23 +381,51 @@ void TreeMainForm::showPicture(const std::string& path) {
         pm = defaultPicture();
     m_image->setProperty("original", pm);
     const QSize area = m_image->size().expandedTo(QSize(1, 1));
-    m_image->setPixmap(pm.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    m_fitPending = false; // scaled to the area as it is now
+    if (m_image->isVisible()) {
+        m_image->setPixmap(pm.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_fitPending = false; // scaled to the area as it is now
+        m_standIn = false;
+        return;
+    }
+    // Off screen (the screen is still being built, or hidden): the area has
+    // not its final size yet, and a smooth scaling costs as much as the
+    // photograph has pixels. A quick stand-in of the same size keeps the
+    // area what it was (a picture, with its size hint); the smooth picture
+    // is made once the area is shown, before it is first painted.
+    m_image->setPixmap(pm.scaled(area, Qt::KeepAspectRatio, Qt::FastTransformation));
+    m_standIn = true;
+    schedulePictureFit();
+}
+
+void TreeMainForm::schedulePictureFit() {
+    m_fitPending = true;
+    if (m_fitPosted)
+        return;
+    m_fitPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPosted = false;
+        fitPicture();
+    });
 }
 
 void TreeMainForm::fitPicture() {
-    if (!m_fitPending)
+    // Hidden: nothing to see; the fit stays due until the area is shown.
+    if (!m_fitPending || !m_image->isVisible())
         return;
     m_fitPending = false;
-    const QPixmap pm = m_image->property("original").value<QPixmap>();
-    if (pm.isNull())
-        return;
+    QPixmap pm = m_image->property("original").value<QPixmap>();
+    if (pm.isNull()) {
+        pm = defaultPicture();
+        m_defaultShown = true;
+        m_image->setProperty("original", pm);
+    }
     // The same picture at the same size is already shown when the area
     // changed only along the side the picture does not fill.
     const QSize area = m_image->size().expandedTo(QSize(1, 1));
-    if (pm.size().scaled(area, Qt::KeepAspectRatio) == m_image->pixmap().size())
+    if (!m_standIn && pm.size().scaled(area, Qt::KeepAspectRatio) == m_image->pixmap().size())
         return;
     m_image->setPixmap(pm.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_standIn = false;
 }
 
 void TreeMainForm::setInfoBackground(bool opaque) {
@@ -423,10 +458,8 @@ bool TreeMainForm::eventFilter(QObject* watched, QEvent* e) {
     // row, and a smooth scaling of a photograph is costly: it is scaled
     // once, when the events of the moment have been dealt with, or before
     // the area is next painted if that comes first.
-    if (watched == m_image && e->type() == QEvent::Resize && !m_fitPending) {
-        m_fitPending = true;
-        QTimer::singleShot(0, this, [this] { fitPicture(); });
-    }
+    if (watched == m_image && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        schedulePictureFit();
     if (watched == m_image && e->type() == QEvent::Paint && m_fitPending)
         fitPicture();
     if (watched == m_dbUsername) {

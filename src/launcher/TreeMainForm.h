@@ -71,7 +71,9 @@ private:
     void fillInformation();
     void buildControls();
     void showPicture(const std::string& path);
-    // The shown picture scaled anew to the picture area's size.
+    // The shown picture scaled anew to the picture area's size, once the
+    // events of the moment have been dealt with (or at the next paint).
+    void schedulePictureFit();
     void fitPicture();
     void setInfoBackground(bool opaque);
 
@@ -82,6 +84,9 @@ private:
     bool m_defaultShown = true;
     // The picture area was resized and the picture is not yet scaled to it.
     bool m_fitPending = false;
+    bool m_fitPosted = false; // a fit waits in the event queue
+    // The area holds a quick stand-in scaled while it was off screen.
+    bool m_standIn = false;
 
     QLabel* m_label1 = nullptr;
     QTreeWidget* m_tree = nullptr;

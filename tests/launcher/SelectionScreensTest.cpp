@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -32,6 +34,9 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 #include <filesystem>
 
@@ -726,6 +731,144 @@ TEST_F(SelectionTest, ThePictureFollowsTheSizeOfItsArea) {
         EXPECT_EQ(image->pixmap().size(), picture.scaled(image->size(), Qt::KeepAspectRatio))
             << "painted at " << size.width() + 60 << "x" << size.height();
     }
+}
+
+TEST_F(SelectionTest, APictureChangedOffScreenIsTheOneShownWhenTheScreenComesBack) {
+    const std::string pics = t.makeFolder("pics");
+    // Two pictures of the same size, striped in two colours each: a quick
+    // scaling and a smooth one of them differ.
+    for (const auto& [name, colour] :
+         {std::pair{"a.jpg", qRgb(20, 40, 220)}, std::pair{"b.jpg", qRgb(220, 30, 20)}}) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                image.setPixel(x, y, (x / 3) % 2 ? colour : qRgb(250, 250, 250));
+        ASSERT_TRUE(image.save(QString::fromStdString(pics + name), "PNG"));
+    }
+    setStartupPicture(t.startupFolder(), 1, pics + "a.jpg");
+    TreeMainForm* f = openTree();
+    f->resize(700, 500);
+    QCoreApplication::processEvents();
+    auto* image = qobject_cast<QLabel*>(f->control("Image1"));
+    ASSERT_NE(image, nullptr);
+    // What the area shows: its picture scaled smoothly to the area.
+    const auto smoothlyShown = [image](QRgb colour) {
+        const QPixmap original = image->property("original").value<QPixmap>();
+        const QImage wanted =
+            original.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+        return !original.isNull() && original.toImage().pixel(4, 4) == colour &&
+               image->pixmap().toImage() == wanted;
+    };
+    EXPECT_TRUE(smoothlyShown(qRgb(20, 40, 220)));
+
+    f->hide();
+    f->changeImage("NEXT");
+    EXPECT_EQ(f->picname(), pics + "b.jpg");
+    f->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(smoothlyShown(qRgb(220, 30, 20)));
+    delete f;
+}
+
+TEST_F(SelectionTest, ThePictureShownIsTheSmoothOneAtTheAreasSizeAfterEveryChange) {
+    // Three striped pictures of one size in a folder with a file that is no
+    // picture ("c-broken.jpg" comes between "b" and "d" by name).
+    const std::string pics = t.makeFolder("pics");
+    const std::pair<const char*, QRgb> stripes[] = {{"a.jpg", qRgb(20, 40, 220)},
+                                                    {"b.jpg", qRgb(220, 30, 20)},
+                                                    {"d.jpg", qRgb(30, 160, 40)}};
+    for (const auto& [name, colour] : stripes) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                image.setPixel(x, y, (x / 3) % 2 ? colour : qRgb(250, 250, 250));
+        ASSERT_TRUE(image.save(QString::fromStdString(pics + name), "PNG"));
+    }
+    writeBytes(pics + "c-broken.jpg", "not a picture");
+    struct Case {
+        const char* what;
+        std::function<void(TreeMainForm*)> steps;
+        bool defaultShown;
+    } cases[] = {
+        {"NEXT while shown", [](TreeMainForm* f) { f->changeImage("NEXT"); }, false},
+        {"NEXT and PREV while shown, then smaller",
+         [](TreeMainForm* f) {
+             f->changeImage("NEXT");
+             f->changeImage("PREV");
+             f->resize(420, 300);
+         },
+         false},
+        {"hidden, made larger, shown",
+         [](TreeMainForm* f) {
+             f->hide();
+             f->resize(1100, 760);
+             f->show();
+         },
+         false},
+        {"hidden, NEXT, made smaller, shown",
+         [](TreeMainForm* f) {
+             f->hide();
+             f->changeImage("NEXT");
+             f->resize(500, 380);
+             f->show();
+         },
+         false},
+        {"hidden, NEXT twice to a file that is no picture, shown",
+         [](TreeMainForm* f) {
+             f->hide();
+             f->changeImage("NEXT");
+             f->changeImage("NEXT");
+             f->show();
+         },
+         true},
+        {"hidden, shown, hidden, NEXT, shown",
+         [](TreeMainForm* f) {
+             f->hide();
+             f->show();
+             QCoreApplication::processEvents();
+             f->hide();
+             f->changeImage("NEXT");
+             QCoreApplication::processEvents();
+             f->show();
+         },
+         false},
+        {"a very small window", [](TreeMainForm* f) { f->resize(120, 90); }, false},
+    };
+    for (const Case& c : cases) {
+        setStartupPicture(t.startupFolder(), 1, pics + "a.jpg");
+        TreeMainForm* f = openTree();
+        f->resize(700, 500);
+        QCoreApplication::processEvents();
+        auto* image = qobject_cast<QLabel*>(f->control("Image1"));
+        ASSERT_NE(image, nullptr);
+        c.steps(f);
+        QCoreApplication::processEvents();
+        const QPixmap original = image->property("original").value<QPixmap>();
+        ASSERT_FALSE(original.isNull()) << c.what;
+        EXPECT_EQ(f->showsDefaultPicture(), c.defaultShown) << c.what;
+        if (c.defaultShown) { // the screen's own picture, not an empty one
+            EXPECT_EQ(original.size(), QSize(640, 400)) << c.what;
+        }
+        EXPECT_GE(image->width(), 200) << c.what;
+        EXPECT_EQ(image->pixmap().toImage(),
+                  original.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                      .toImage())
+            << c.what << ": " << image->pixmap().width() << "x" << image->pixmap().height()
+            << " in " << image->width() << "x" << image->height();
+        delete f;
+    }
+}
+
+TEST_F(SelectionTest, AScreenWhoseStartNeverRanShowsItsOwnPicture) {
+    auto* f = new TreeMainForm(t.session);
+    f->resize(700, 500);
+    f->show();
+    QCoreApplication::processEvents();
+    auto* image = qobject_cast<QLabel*>(f->control("Image1"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(f->showsDefaultPicture());
+    EXPECT_EQ(image->pixmap().size(), QSize(640, 400).scaled(image->size(), Qt::KeepAspectRatio));
+    delete f;
 }
 
 TEST_F(SelectionTest, ThePictureClickBringsModulesBackUnlessClickOutIsOn) {
