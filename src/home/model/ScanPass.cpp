@@ -14,6 +14,7 @@
 // The reduced day totals give the scan exactly what the full ones give.
 // The last account's day totals are kept whole, for `wfdailyBal`.
 
+#include "home/model/AmountSum.h"
 #include "home/model/BalanceJob.h"
 
 #include "platform/Clock.h"
@@ -52,7 +53,8 @@ struct BalanceCalculator::Tally {
     std::vector<std::int32_t> cuts;
     // Credits and debits apart: a sum of what is stored, the one subtraction
     // at the end (no negation per row).
-    std::vector<Decimal> credits, debits;
+    std::vector<AmountSum> credits, debits;
+    int scale = 0; // the amount field's places
 
     // Reduced day totals for the shortfall scan of the one target.
     bool reduced = false;
@@ -60,7 +62,7 @@ struct BalanceCalculator::Tally {
     std::int32_t until = 0;    // the target date T
     struct Early {
         std::int64_t statno;
-        Decimal credits, debits;
+        AmountSum credits, debits;
     };
     std::vector<Early> early; // per statement
     std::size_t lastEarly = 0;
@@ -79,20 +81,21 @@ struct BalanceCalculator::Tally {
             while (lastEarly < early.size() && early[lastEarly].statno != statno)
                 ++lastEarly;
             if (lastEarly == early.size())
-                early.push_back({statno, Decimal(), Decimal()});
+                early.push_back({statno, AmountSum(), AmountSum()});
         }
-        (debit ? early[lastEarly].debits : early[lastEarly].credits) += amount;
+        (debit ? early[lastEarly].debits : early[lastEarly].credits).add(amount, scale);
     }
 
     // A row of the account: `amount` as stored, a debit when `debit`.
-    void add(std::int64_t statno, std::int32_t day, const Decimal& amount, bool debit) {
+    [[gnu::always_inline]] void add(std::int64_t statno, std::int32_t day, const Decimal& amount,
+                                    bool debit) {
         if (statno < from)
             return;
         std::size_t k = 0;
         while (k < cuts.size() && cuts[k] < day)
             ++k;
         if (k < cuts.size())
-            (debit ? debits : credits)[k] += amount;
+            (debit ? debits : credits)[k].add(amount, scale);
         if (!reduced)
             return;
         if (day < testFrom)
@@ -110,13 +113,13 @@ struct BalanceCalculator::Tally {
                 continue;
             const std::int32_t d = t.todate.julian();
             for (std::size_t k = 0; k < cuts.size() && cuts[k] <= d; ++k)
-                t.sum += credits[k] - debits[k];
+                t.sum += credits[k].total() - debits[k].total();
         }
         if (!reduced)
             return;
         DayTotals& days = job->days;
         for (const Early& e : early)
-            days[{e.statno, testFrom - 1}] += e.credits - e.debits;
+            days[{e.statno, testFrom - 1}] += e.credits.total() - e.debits.total();
         for (const Day& d : window)
             days[{d.statno, d.day}] += d.debit ? -d.amount : d.amount;
         if (firstLate != kNoStatement)
@@ -155,8 +158,8 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
         if (t.buckets) {
             std::sort(t.cuts.begin(), t.cuts.end());
             t.cuts.erase(std::unique(t.cuts.begin(), t.cuts.end()), t.cuts.end());
-            t.credits.assign(t.cuts.size(), Decimal());
-            t.debits.assign(t.cuts.size(), Decimal());
+            t.credits.assign(t.cuts.size(), AmountSum());
+            t.debits.assign(t.cuts.size(), AmountSum());
             if (t.reduced) {
                 t.until = job.targets.front().todate.julian();
                 t.testFrom = std::min(today, t.until + 1);
@@ -190,16 +193,23 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
 
     Table& trans = m_session.tables.table("trans");
     const TransFields f(trans);
+    const int amountScale = trans.fields()[static_cast<std::size_t>(f.amount)].decimals;
+    for (Tally& t : tallies)
+        t.scale = amountScale;
     trans.setOrder("");
     const std::uint64_t total = trans.recCount();
     platform::ProgressPass progress(m_session.progress(), m_progressCaption, total);
     const std::uint64_t stride = std::clamp<std::uint64_t>(total / 64, 1, kProgressStride);
     std::uint64_t rows = 0;
+    std::uint64_t untilReport = stride; // a count down, not a division per row
     // Table::scan: records in record order, deleted ones hidden as a walk
     // hides them, each decoding only the five fields read here.
     trans.scan([&](const tablestore::ScanRecord& r) {
-        if (++rows % stride == 0)
+        ++rows;
+        if (--untilReport == 0) {
+            untilReport = stride;
             progress.reached(rows);
+        }
         const Decimal bankno = r.number(f.bankno); // NULL reads as 0, as before
         const std::int32_t at = firstTally(bankno.toInt());
         if (at < 0)
