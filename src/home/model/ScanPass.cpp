@@ -21,6 +21,7 @@
 #include "platform/Progress.h"
 #include "runtime/Session.h"
 
+#include <array>
 #include <limits>
 
 namespace cofferly::home {
@@ -37,6 +38,11 @@ constexpr std::int64_t kDirectAccounts = 1'000'000;
 // progress in about 64 steps).
 constexpr std::uint64_t kProgressStride = 16'384;
 constexpr std::int64_t kNoStatement = std::numeric_limits<std::int64_t>::max();
+// Target dates an account's buckets hold in place (the forecast asks for
+// four): a row's sums then lie in the tally itself, not behind pointers that
+// each row would follow through the cache. An account with more dates takes
+// the general path.
+constexpr std::size_t kBucketDates = 4;
 
 } // namespace
 
@@ -50,11 +56,14 @@ struct BalanceCalculator::Tally {
     // a target dated cuts[r] takes buckets 0..r.
     bool buckets = false;
     std::int64_t from = 0;
-    std::vector<std::int32_t> cuts;
-    // Credits and debits apart: a sum of what is stored, the one subtraction
-    // at the end (no negation per row).
-    std::vector<AmountSum> credits, debits;
+    std::size_t cutCount = 0;
+    std::array<std::int32_t, kBucketDates> cuts{};
     int scale = 0; // the amount field's places
+    // Credits ([0]) and debits ([1]) apart: a sum of what is stored, the one
+    // subtraction at the end (no negation per row), and the side picked by
+    // index, not by a branch on a row's type (half of them would be guessed
+    // wrong).
+    std::array<std::array<AmountSum, kBucketDates>, 2> sums{};
 
     // Reduced day totals for the shortfall scan of the one target.
     bool reduced = false;
@@ -92,10 +101,10 @@ struct BalanceCalculator::Tally {
         if (statno < from)
             return;
         std::size_t k = 0;
-        while (k < cuts.size() && cuts[k] < day)
+        while (k < cutCount && cuts[k] < day)
             ++k;
-        if (k < cuts.size())
-            (debit ? debits : credits)[k].add(amount, scale);
+        if (k < cutCount)
+            sums[debit][k].add(amount, scale);
         if (!reduced)
             return;
         if (day < testFrom)
@@ -112,8 +121,8 @@ struct BalanceCalculator::Tally {
             if (t.start.kind != Start::Kind::Sums)
                 continue;
             const std::int32_t d = t.todate.julian();
-            for (std::size_t k = 0; k < cuts.size() && cuts[k] <= d; ++k)
-                t.sum += credits[k].total() - debits[k].total();
+            for (std::size_t k = 0; k < cutCount && cuts[k] <= d; ++k)
+                t.sum += sums[0][k].total() - sums[1][k].total();
         }
         if (!reduced)
             return;
@@ -139,6 +148,7 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
         t.bankno = job.account.bankno.toInt();
         t.exactBankno = job.account.bankno;
         bool first = true, sameStart = true;
+        std::vector<std::int32_t> cuts;
         for (const Target& target : job.targets) {
             if (target.start.kind != Start::Kind::Sums)
                 continue;
@@ -146,20 +156,20 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
                 sameStart && !target.start.oneStatement && (first || target.start.statno == t.from);
             t.from = target.start.statno;
             first = false;
-            t.cuts.push_back(target.todate.julian());
+            cuts.push_back(target.todate.julian());
         }
         const bool lastJob = i + 1 == jobs.size();
         const bool oneTarget = job.targets.size() == 1;
         // Day totals: none, reduced (one target, not the last account), or
         // whole (row by row, as the index pass keeps them).
         const bool days = job.dayTarget != Job::kNoDayTarget;
-        t.buckets = sameStart && (!days || (oneTarget && !lastJob));
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        t.buckets = sameStart && (!days || (oneTarget && !lastJob)) && cuts.size() <= kBucketDates;
         t.reduced = t.buckets && days;
         if (t.buckets) {
-            std::sort(t.cuts.begin(), t.cuts.end());
-            t.cuts.erase(std::unique(t.cuts.begin(), t.cuts.end()), t.cuts.end());
-            t.credits.assign(t.cuts.size(), AmountSum());
-            t.debits.assign(t.cuts.size(), AmountSum());
+            t.cutCount = cuts.size();
+            std::copy(cuts.begin(), cuts.end(), t.cuts.begin());
             if (t.reduced) {
                 t.until = job.targets.front().todate.julian();
                 t.testFrom = std::min(today, t.until + 1);
@@ -219,9 +229,9 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
             return true;
         const std::string_view xtypeBytes = r.bytes(f.xtype);
         const char xtype = xtypeBytes.empty() ? ' ' : xtypeBytes.front();
-        if (xtype != 'C' && xtype != 'D')
-            return true; // counts nowhere
         const bool debit = xtype == 'D';
+        if (!(debit | (xtype == 'C'))) // one test: C and D come in any order
+            return true;               // counts nowhere
         const std::int64_t statno = r.number(f.statno).toInt();
         const Date effdt = r.date(f.effdt);
         const Decimal amount = r.number(f.amount);
