@@ -5,14 +5,6 @@
 namespace cofferly {
 namespace {
 
-// Julian day number of a Gregorian date (Fliegel and Van Flandern).
-std::int32_t toJulian(int y, int m, int d) {
-    int a = (14 - m) / 12;
-    int yy = y + 4800 - a;
-    int mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
-
 // Worked in 64 bits: any day number, however far out (a damaged field), gives
 // some calendar date without overflow.
 void fromJulianDay(std::int32_t jd, int& y, int& m, int& d) {
@@ -28,42 +20,6 @@ void fromJulianDay(std::int32_t jd, int& y, int& m, int& d) {
 }
 
 } // namespace
-
-bool Date::isLeapYear(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int Date::daysInMonth(int y, int m) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m < 1 || m > 12)
-        return 0;
-    return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-bool Date::isValidYmd(int y, int m, int d) {
-    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
-}
-
-Date Date::fromYmd(int y, int m, int d) {
-    return isValidYmd(y, m, d) ? Date(toJulian(y, m, d)) : Date();
-}
-
-Date Date::fromDtos(std::string_view s) {
-    if (s.size() < 8)
-        return Date();
-    int v[3] = {0, 0, 0};
-    const int lens[3] = {4, 2, 2};
-    std::size_t pos = 0;
-    for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < lens[k]; ++i, ++pos) {
-            char c = s[pos];
-            if (c < '0' || c > '9')
-                return Date();
-            v[k] = v[k] * 10 + (c - '0');
-        }
-    }
-    return fromYmd(v[0], v[1], v[2]);
-}
 
 int Date::year() const {
     int y, m, d;

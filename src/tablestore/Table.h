@@ -16,6 +16,7 @@
 #include "Date.h"
 #include "Decimal.h"
 #include "Failure.h"
+#include "dbf/FixedNumber.h"
 
 #include <cstdint>
 #include <functional>
@@ -85,26 +86,91 @@ struct AccessSettings {
     std::function<cofferly::Date()> today;
 };
 
+// How a pass reads one field of a record, worked out by the table once per
+// pass: where its bytes lie and whether a ScanRecord reads it inline.
+struct ScanField {
+    enum class Form : std::uint8_t {
+        General, // every read goes to the table's reader
+        Number,  // an N or F field the fixed form can fill, never NULL
+        Date,    // a D field of eight bytes, never NULL
+    };
+    std::uint32_t offset = 0;
+    std::uint16_t width = 0;
+    Form form = Form::General;
+    FixedForm fixed; // Number: how its bytes are read
+};
+
+// The table's reader of every field form, out of line: a ScanRecord leaves
+// to it what it does not read inline, and it reads that as a cursor does
+// (or fails as a cursor fails). `rec` is the whole record.
+class ScanReader {
+public:
+    virtual FieldValue value(std::string_view rec, int field) const = 0;
+    virtual bool isNull(std::string_view rec, int field) const = 0;
+    virtual Decimal number(std::string_view rec, int field) const = 0;
+    virtual cofferly::Date date(std::string_view rec, int field) const = 0;
+    virtual std::string_view bytes(std::string_view rec, int field) const = 0;
+
+protected:
+    ~ScanReader() = default;
+};
+
 // One record of a Table::scan, read from a private copy of the record: each
 // accessor decodes only the field it is asked for, and none allocates but
 // value() of a text or memo field. Field numbers as for Table::value; a
-// number out of range fails with 12.
+// number out of range fails with 12. The usual numbers and dates are read
+// inline from the bytes, without a call; whatever they do not fit (blanks,
+// exponents, NULL, other types) the table's reader reads.
 class ScanRecord {
 public:
-    virtual std::uint32_t recNo() const = 0;
-    virtual bool deleted() const = 0;
-    virtual bool isNull(int field) const = 0;
-    virtual FieldValue value(int field) const = 0; // as Table::value
+    ScanRecord(const ScanReader& reader, const ScanField* fields, std::size_t count)
+        : m_reader(reader), m_fields(fields), m_count(count) {}
+    void at(std::string_view rec, std::uint32_t recno) {
+        m_rec = rec;
+        m_recno = recno;
+    }
+
+    std::uint32_t recNo() const { return m_recno; }
+    bool deleted() const { return m_rec[0] == '*'; }
+    bool isNull(int field) const { return m_reader.isNull(m_rec, field); }
+    FieldValue value(int field) const { return m_reader.value(m_rec, field); } // as Table::value
     // N, F, I, Y and B fields, exactly (NULL: 0); another type fails with 9,
     // bytes that are no number with 15, too many digits with 39.
-    virtual Decimal number(int field) const = 0;
+    [[gnu::always_inline]] Decimal number(int field) const {
+        if (const ScanField* f = inlined(field, ScanField::Form::Number))
+            if (auto d = readFixedForm(m_rec.data() + f->offset, f->fixed))
+                return *d;
+        return m_reader.number(m_rec, field);
+    }
     // A D or T field's date (NULL, blank: empty); another type fails with 9.
-    virtual cofferly::Date date(int field) const = 0;
+    [[gnu::always_inline]] cofferly::Date date(int field) const {
+        if (const ScanField* f = inlined(field, ScanField::Form::Date))
+            return cofferly::Date::fromDtos8(m_rec.data() + f->offset);
+        return m_reader.date(m_rec, field);
+    }
     // The bytes of a field as stored: for C fields code-page text, padded.
-    virtual std::string_view bytes(int field) const = 0;
+    std::string_view bytes(int field) const {
+        if (static_cast<std::size_t>(field) < m_count) {
+            const ScanField& f = m_fields[static_cast<std::size_t>(field)];
+            return m_rec.substr(f.offset, f.width);
+        }
+        return m_reader.bytes(m_rec, field); // fails: no such field
+    }
 
-protected:
-    ~ScanRecord() = default;
+private:
+    const ScanField* inlined(int field, ScanField::Form form) const {
+        // Unsigned: a negative number is out of range too.
+        if (static_cast<std::size_t>(field) >= m_count)
+            return nullptr;
+        const ScanField* f = m_fields + field;
+        return f->form == form ? f : nullptr;
+    }
+
+    const ScanReader& m_reader;
+    const ScanField* m_fields;
+    std::size_t m_count;
+    std::string_view m_rec;
+    std::uint32_t m_recno = 0;
 };
 
 class Table {

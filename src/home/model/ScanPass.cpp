@@ -14,12 +14,14 @@
 // The reduced day totals give the scan exactly what the full ones give.
 // The last account's day totals are kept whole, for `wfdailyBal`.
 
+#include "home/model/AmountSum.h"
 #include "home/model/BalanceJob.h"
 
 #include "platform/Clock.h"
 #include "platform/Progress.h"
 #include "runtime/Session.h"
 
+#include <array>
 #include <limits>
 
 namespace cofferly::home {
@@ -36,6 +38,11 @@ constexpr std::int64_t kDirectAccounts = 1'000'000;
 // progress in about 64 steps).
 constexpr std::uint64_t kProgressStride = 16'384;
 constexpr std::int64_t kNoStatement = std::numeric_limits<std::int64_t>::max();
+// Target dates an account's buckets hold in place (the forecast asks for
+// four): a row's sums then lie in the tally itself, not behind pointers that
+// each row would follow through the cache. An account with more dates takes
+// the general path.
+constexpr std::size_t kBucketDates = 4;
 
 } // namespace
 
@@ -49,10 +56,14 @@ struct BalanceCalculator::Tally {
     // a target dated cuts[r] takes buckets 0..r.
     bool buckets = false;
     std::int64_t from = 0;
-    std::vector<std::int32_t> cuts;
-    // Credits and debits apart: a sum of what is stored, the one subtraction
-    // at the end (no negation per row).
-    std::vector<Decimal> credits, debits;
+    std::size_t cutCount = 0;
+    std::array<std::int32_t, kBucketDates> cuts{};
+    int scale = 0; // the amount field's places
+    // Credits ([0]) and debits ([1]) apart: a sum of what is stored, the one
+    // subtraction at the end (no negation per row), and the side picked by
+    // index, not by a branch on a row's type (half of them would be guessed
+    // wrong).
+    std::array<std::array<AmountSum, kBucketDates>, 2> sums{};
 
     // Reduced day totals for the shortfall scan of the one target.
     bool reduced = false;
@@ -60,7 +71,7 @@ struct BalanceCalculator::Tally {
     std::int32_t until = 0;    // the target date T
     struct Early {
         std::int64_t statno;
-        Decimal credits, debits;
+        AmountSum credits, debits;
     };
     std::vector<Early> early; // per statement
     std::size_t lastEarly = 0;
@@ -79,20 +90,21 @@ struct BalanceCalculator::Tally {
             while (lastEarly < early.size() && early[lastEarly].statno != statno)
                 ++lastEarly;
             if (lastEarly == early.size())
-                early.push_back({statno, Decimal(), Decimal()});
+                early.push_back({statno, AmountSum(), AmountSum()});
         }
-        (debit ? early[lastEarly].debits : early[lastEarly].credits) += amount;
+        (debit ? early[lastEarly].debits : early[lastEarly].credits).add(amount, scale);
     }
 
     // A row of the account: `amount` as stored, a debit when `debit`.
-    void add(std::int64_t statno, std::int32_t day, const Decimal& amount, bool debit) {
+    [[gnu::always_inline]] void add(std::int64_t statno, std::int32_t day, const Decimal& amount,
+                                    bool debit) {
         if (statno < from)
             return;
         std::size_t k = 0;
-        while (k < cuts.size() && cuts[k] < day)
+        while (k < cutCount && cuts[k] < day)
             ++k;
-        if (k < cuts.size())
-            (debit ? debits : credits)[k] += amount;
+        if (k < cutCount)
+            sums[debit][k].add(amount, scale);
         if (!reduced)
             return;
         if (day < testFrom)
@@ -109,14 +121,14 @@ struct BalanceCalculator::Tally {
             if (t.start.kind != Start::Kind::Sums)
                 continue;
             const std::int32_t d = t.todate.julian();
-            for (std::size_t k = 0; k < cuts.size() && cuts[k] <= d; ++k)
-                t.sum += credits[k] - debits[k];
+            for (std::size_t k = 0; k < cutCount && cuts[k] <= d; ++k)
+                t.sum += sums[0][k].total() - sums[1][k].total();
         }
         if (!reduced)
             return;
         DayTotals& days = job->days;
         for (const Early& e : early)
-            days[{e.statno, testFrom - 1}] += e.credits - e.debits;
+            days[{e.statno, testFrom - 1}] += e.credits.total() - e.debits.total();
         for (const Day& d : window)
             days[{d.statno, d.day}] += d.debit ? -d.amount : d.amount;
         if (firstLate != kNoStatement)
@@ -136,6 +148,7 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
         t.bankno = job.account.bankno.toInt();
         t.exactBankno = job.account.bankno;
         bool first = true, sameStart = true;
+        std::vector<std::int32_t> cuts;
         for (const Target& target : job.targets) {
             if (target.start.kind != Start::Kind::Sums)
                 continue;
@@ -143,20 +156,20 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
                 sameStart && !target.start.oneStatement && (first || target.start.statno == t.from);
             t.from = target.start.statno;
             first = false;
-            t.cuts.push_back(target.todate.julian());
+            cuts.push_back(target.todate.julian());
         }
         const bool lastJob = i + 1 == jobs.size();
         const bool oneTarget = job.targets.size() == 1;
         // Day totals: none, reduced (one target, not the last account), or
         // whole (row by row, as the index pass keeps them).
         const bool days = job.dayTarget != Job::kNoDayTarget;
-        t.buckets = sameStart && (!days || (oneTarget && !lastJob));
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        t.buckets = sameStart && (!days || (oneTarget && !lastJob)) && cuts.size() <= kBucketDates;
         t.reduced = t.buckets && days;
         if (t.buckets) {
-            std::sort(t.cuts.begin(), t.cuts.end());
-            t.cuts.erase(std::unique(t.cuts.begin(), t.cuts.end()), t.cuts.end());
-            t.credits.assign(t.cuts.size(), Decimal());
-            t.debits.assign(t.cuts.size(), Decimal());
+            t.cutCount = cuts.size();
+            std::copy(cuts.begin(), cuts.end(), t.cuts.begin());
             if (t.reduced) {
                 t.until = job.targets.front().todate.julian();
                 t.testFrom = std::min(today, t.until + 1);
@@ -190,16 +203,23 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
 
     Table& trans = m_session.tables.table("trans");
     const TransFields f(trans);
+    const int amountScale = trans.fields()[static_cast<std::size_t>(f.amount)].decimals;
+    for (Tally& t : tallies)
+        t.scale = amountScale;
     trans.setOrder("");
     const std::uint64_t total = trans.recCount();
     platform::ProgressPass progress(m_session.progress(), m_progressCaption, total);
     const std::uint64_t stride = std::clamp<std::uint64_t>(total / 64, 1, kProgressStride);
     std::uint64_t rows = 0;
+    std::uint64_t untilReport = stride; // a count down, not a division per row
     // Table::scan: records in record order, deleted ones hidden as a walk
     // hides them, each decoding only the five fields read here.
     trans.scan([&](const tablestore::ScanRecord& r) {
-        if (++rows % stride == 0)
+        ++rows;
+        if (--untilReport == 0) {
+            untilReport = stride;
             progress.reached(rows);
+        }
         const Decimal bankno = r.number(f.bankno); // NULL reads as 0, as before
         const std::int32_t at = firstTally(bankno.toInt());
         if (at < 0)
@@ -209,9 +229,9 @@ void BalanceCalculator::sumByScan(std::vector<Job>& jobs) {
             return true;
         const std::string_view xtypeBytes = r.bytes(f.xtype);
         const char xtype = xtypeBytes.empty() ? ' ' : xtypeBytes.front();
-        if (xtype != 'C' && xtype != 'D')
-            return true; // counts nowhere
         const bool debit = xtype == 'D';
+        if (!(debit | (xtype == 'C'))) // one test: C and D come in any order
+            return true;               // counts nowhere
         const std::int64_t statno = r.number(f.statno).toInt();
         const Date effdt = r.date(f.effdt);
         const Decimal amount = r.number(f.amount);

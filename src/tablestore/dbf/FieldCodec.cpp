@@ -155,10 +155,11 @@ bool translated(const FieldLayout& f) {
 
 // The fixed form first: for records copied a block ahead of their reading
 // (Table::scan), where its loads find the bytes in the cache.
-Decimal numberField(const FieldLayout& f, std::string_view bytesView, const std::string& path) {
-    if (auto d = fixedFormNumber(bytesView, f.def.decimals))
+Decimal numberField(const FieldLayout& f, std::string_view rec, const std::string& path) {
+    const auto w = static_cast<std::size_t>(f.def.width);
+    if (auto d = fixedFormNumberAt(rec, f.offset, w, f.def.decimals))
         return *d;
-    return anyNumber(f, bytesView, path);
+    return anyNumber(f, rec.substr(f.offset, w), path);
 }
 
 } // namespace
@@ -176,6 +177,29 @@ std::uint32_t memoBlock(const FieldLayout& f, std::string_view rec) {
     if (r.ec != std::errc() || r.ptr != t.data() + t.size())
         return 0;
     return v;
+}
+
+std::vector<ScanField> scanFields(const DbfLayout& l) {
+    std::vector<ScanField> out;
+    out.reserve(l.fields.size());
+    for (const FieldLayout& f : l.fields) {
+        ScanField s;
+        s.offset = f.offset;
+        s.width = static_cast<std::uint16_t>(f.def.width);
+        const bool plain = f.nullBit < 0;
+        const auto fixed = fixedFormOf(f.offset, static_cast<std::size_t>(f.def.width),
+                                       f.def.decimals, l.recordLength);
+        if (plain && (f.def.type == FieldType::Numeric || f.def.type == FieldType::Float) &&
+            fixed) {
+            s.form = ScanField::Form::Number;
+            s.fixed = *fixed;
+        } else if (plain && f.def.type == FieldType::Date && f.def.width == 8 &&
+                   f.offset + 8 <= l.recordLength) {
+            s.form = ScanField::Form::Date;
+        }
+        out.push_back(s);
+    }
+    return out;
 }
 
 FieldValue blankValue(const FieldDef& def) {
@@ -278,7 +302,7 @@ Decimal decodeNumber(const DbfLayout& l, const FieldLayout& f, std::string_view 
     switch (f.def.type) {
     case FieldType::Numeric:
     case FieldType::Float:
-        return numberField(f, rec.substr(f.offset, static_cast<std::size_t>(f.def.width)), path);
+        return numberField(f, rec, path);
     case FieldType::Integer:
         return Decimal(static_cast<std::int32_t>(bytes::le32(p)), 0);
     case FieldType::Currency:

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cofferly::tablestore {
 
@@ -43,6 +44,9 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
 // are no number with 15, more digits than a Decimal holds with 39.
 Decimal decodeNumber(const DbfLayout& l, const FieldLayout& f, std::string_view rec,
                      const std::string& path);
+// How a pass (ScanRecord) reads each field of the layout: inline where the
+// field's bytes alone decide its value (no NULL flag to look at).
+std::vector<ScanField> scanFields(const DbfLayout& l);
 // The blank value of a field's type, as a record at end of file shows it.
 FieldValue blankValue(const FieldDef& def);
 

@@ -29,39 +29,37 @@ FieldValue RawRecordView::fieldValue(int index) const {
 
 namespace {
 
-// A record of a scan: a view of its bytes in the scan's block buffer.
-class BlockRecord final : public ScanRecord {
+// The general reader of a scan's records, for what ScanRecord does not
+// read inline.
+class LayoutReader final : public ScanReader {
 public:
-    BlockRecord(const DbfLayout& l, const CodePage& cp, const MemoIo* memo, const std::string& path)
+    LayoutReader(const DbfLayout& l, const CodePage& cp, const MemoIo* memo,
+                 const std::string& path)
         : m_l(l), m_cp(cp), m_memo(memo), m_path(path) {}
-    void at(std::string_view rec, std::uint32_t recno) {
-        m_rec = rec;
-        m_recno = recno;
-    }
 
-    std::uint32_t recNo() const override { return m_recno; }
-    bool deleted() const override { return m_rec[0] == static_cast<char>(kDeletedMark); }
-    bool isNull(int field) const override { return fieldIsNull(m_l, layoutOf(field), m_rec); }
-    FieldValue value(int field) const override {
-        return decodeField(m_l, layoutOf(field), m_rec, m_cp, m_memo, false, m_path);
+    bool isNull(std::string_view rec, int field) const override {
+        return fieldIsNull(m_l, layoutOf(field), rec);
     }
-    Decimal number(int field) const override {
-        return decodeNumber(m_l, layoutOf(field), m_rec, m_path);
+    FieldValue value(std::string_view rec, int field) const override {
+        return decodeField(m_l, layoutOf(field), rec, m_cp, m_memo, false, m_path);
     }
-    cofferly::Date date(int field) const override {
+    Decimal number(std::string_view rec, int field) const override {
+        return decodeNumber(m_l, layoutOf(field), rec, m_path);
+    }
+    cofferly::Date date(std::string_view rec, int field) const override {
         const FieldLayout& f = layoutOf(field);
         if (f.def.type != FieldType::Date && f.def.type != FieldType::DateTime)
             fail(err::kTypeMismatch, m_path, "date of " + f.def.name, "not a date field");
-        FieldValue v = decodeField(m_l, f, m_rec, m_cp, nullptr, true, m_path);
+        FieldValue v = decodeField(m_l, f, rec, m_cp, nullptr, true, m_path);
         if (const auto* d = std::get_if<cofferly::Date>(&v))
             return *d;
         if (const auto* t = std::get_if<cofferly::DateTime>(&v))
             return t->date();
         return {}; // NULL
     }
-    std::string_view bytes(int field) const override {
+    std::string_view bytes(std::string_view rec, int field) const override {
         const FieldLayout& f = layoutOf(field);
-        return m_rec.substr(f.offset, static_cast<std::size_t>(f.def.width));
+        return rec.substr(f.offset, static_cast<std::size_t>(f.def.width));
     }
 
 private:
@@ -76,8 +74,6 @@ private:
     const CodePage& m_cp;
     const MemoIo* m_memo;
     const std::string& m_path;
-    std::string_view m_rec;
-    std::uint32_t m_recno = 0;
 };
 
 // Bytes of records a scan copies at a time: small enough to stay in the
@@ -442,7 +438,9 @@ void WorkArea::scan(const std::function<bool(const ScanRecord&)>& visit) {
         static_cast<std::uint32_t>(std::clamp<std::size_t>(kScanBlockBytes / len, 1, count));
     // One buffer per pass (a visit may start another pass over this table).
     std::vector<char> block(perBlock * len);
-    BlockRecord row(m_layout, *m_cp, memoReader(), m_path);
+    const LayoutReader reader(m_layout, *m_cp, memoReader(), m_path);
+    const std::vector<ScanField> fields = scanFields(m_layout);
+    ScanRecord row(reader, fields.data(), fields.size());
     const bool hideMarked = m_settings->deletedHidden;
     for (std::uint32_t first = 1; first <= count; first += perBlock) {
         const std::uint32_t n = std::min(perBlock, count - first + 1);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string_view>
+
 using cofferly::Date;
 using cofferly::DateTime;
 
@@ -17,6 +20,34 @@ TEST(Date, EmptyDateSortsFirstAndPrintsBlank) {
     EXPECT_TRUE(empty.addDays(5).isEmpty());
     EXPECT_TRUE(Date::fromYmd(2026, 2, 29).isEmpty()); // not a leap year
     EXPECT_TRUE(Date::fromDtos("2026013 ").isEmpty());
+}
+
+// DTOS text is read by a reader of its own (eight bytes at once); it must
+// take exactly the dates fromYmd takes, with the same day numbers, and give
+// the empty date for everything else.
+TEST(Date, DtosReadsExactlyTheValidDates) {
+    char text[16];
+    int valid = 0;
+    for (int y = 0; y <= 9999; ++y)
+        for (int m = 0; m <= 13; ++m)
+            for (int d = 0; d <= 32; ++d) {
+                std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
+                const Date read = Date::fromDtos(text);
+                ASSERT_EQ(read, Date::fromYmd(y, m, d)) << text;
+                valid += !read.isEmpty();
+            }
+    EXPECT_EQ(valid, 3652059); // every day from 1 January 1 to 31 December 9999
+    EXPECT_EQ(Date::fromDtos("00010101").julian(), Date::kFirstJulian);
+    EXPECT_EQ(Date::fromDtos("99991231").julian(), Date::kLastJulian);
+    EXPECT_EQ(Date::fromDtos("20000229").julian() + 1, Date::fromDtos("20000301").julian());
+    for (const char* bad : {"        ", "2026 615", " 2026061", "2026-6-1", "2026061:", "20260/15",
+                            "2O260615", "2026\t615", "202606155"}) {
+        const Date read = Date::fromDtos(bad);
+        if (std::string_view(bad) == "202606155")
+            EXPECT_EQ(read, Date::fromYmd(2026, 6, 15)) << "the first eight bytes count";
+        else
+            EXPECT_TRUE(read.isEmpty()) << bad;
+    }
 }
 
 TEST(Date, DtosRoundTripsAcrossCenturies) {
