@@ -503,8 +503,8 @@ void CdxIndex::insert(const RecordView& record) {
     auto update = m_rules.update();
     UpdateGuard guard([this] { forgetAll(); });
     refresh();
-    std::vector<std::pair<std::size_t, std::string>> keys;
-    keys.reserve(m_tags.size());
+    auto& keys = m_insertKeys; // kept between calls: no allocation for the list
+    keys.resize(0);
     for (std::size_t i = 0; i < m_tags.size(); ++i) {
         Tag& t = *m_tags[i];
         requireWritable(t);

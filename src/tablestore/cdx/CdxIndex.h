@@ -342,6 +342,10 @@ private:
     std::vector<std::uint32_t> m_dirtyPages;
     std::vector<Tag*> m_dirtyRoots;
     tablestore::checks::IndexUpdateRules m_rules; // rules 1 and 2, with engine checks on
+    // Buffers of insert() and insertEntry(), kept so that an append
+    // allocates nothing for them.
+    std::vector<std::pair<std::size_t, std::string>> m_insertKeys;
+    std::vector<PathStep> m_insertPath;
 };
 
 } // namespace cofferly::tablestore::cdx

@@ -329,7 +329,9 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
             error = "leaf key count " + std::to_string(count) + " does not fit the page";
             return false;
         }
-        out.entries.reserve(static_cast<std::size_t>(count));
+        // Room for a few more: a leaf decoded for an insert takes its entry
+        // without moving every other one to a larger block.
+        out.entries.reserve(static_cast<std::size_t>(count) + 4);
         int pos = static_cast<int>(kPageSize);
         const Key* prev = nullptr;
         for (int i = 0; i < count; ++i) {

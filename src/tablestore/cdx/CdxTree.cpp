@@ -252,8 +252,9 @@ void CdxIndex::insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32
 }
 
 void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
-    std::vector<PathStep> path;
-    path.reserve(8);
+    // The handle's own path buffer: an insert never runs inside another.
+    std::vector<PathStep>& path = m_insertPath;
+    path.clear();
     std::uint32_t off;
     {
         NodePtr found;

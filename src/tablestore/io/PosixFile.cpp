@@ -32,10 +32,11 @@ PosixFile::~PosixFile() {
 
 PosixFile::PosixFile(PosixFile&& o) noexcept
     : m_fd(o.m_fd), m_writable(o.m_writable), m_faults(o.m_faults), m_path(std::move(o.m_path)),
-      m_map(o.m_map), m_mapLength(o.m_mapLength), m_mapValid(o.m_mapValid),
-      m_mapDamaged(o.m_mapDamaged) {
+      m_map(o.m_map), m_mapWritable(o.m_mapWritable), m_mapLength(o.m_mapLength),
+      m_mapValid(o.m_mapValid), m_mapDamaged(o.m_mapDamaged) {
     o.m_fd = -1;
     o.m_map = nullptr;
+    o.m_mapWritable = false;
     o.m_mapLength = o.m_mapValid = 0;
     o.m_mapDamaged = false;
 }
@@ -48,11 +49,13 @@ PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
         m_faults = o.m_faults;
         m_path = std::move(o.m_path);
         m_map = o.m_map;
+        m_mapWritable = o.m_mapWritable;
         m_mapLength = o.m_mapLength;
         m_mapValid = o.m_mapValid;
         m_mapDamaged = o.m_mapDamaged;
         o.m_fd = -1;
         o.m_map = nullptr;
+        o.m_mapWritable = false;
         o.m_mapLength = o.m_mapValid = 0;
         o.m_mapDamaged = false;
     }
@@ -126,6 +129,8 @@ void PosixFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
             n = std::min(n, v.keep);
         }
     }
+    if (injected == 0 && storeWord(off, buf, n))
+        return;
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -251,7 +256,16 @@ bool PosixFile::map() {
     if (valid == 0)
         return false;
     const std::uint64_t length = reservedLength(valid);
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_SHARED, m_fd, 0);
+    // Writable on a writable handle: header words are stored through it
+    // (writeAt). Refused writable (a file system that maps only for
+    // reading): read-only, and every write goes through pwrite.
+    void* p = MAP_FAILED;
+    if (m_writable)
+        p = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED,
+                   m_fd, 0);
+    m_mapWritable = p != MAP_FAILED;
+    if (p == MAP_FAILED)
+        p = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_SHARED, m_fd, 0);
     if (p == MAP_FAILED)
         return false;
     m_map = static_cast<const unsigned char*>(p);
@@ -264,6 +278,7 @@ void PosixFile::unmap() {
     if (m_map)
         ::munmap(const_cast<unsigned char*>(m_map), static_cast<std::size_t>(m_mapLength));
     m_map = nullptr;
+    m_mapWritable = false;
     m_mapLength = m_mapValid = 0;
     m_mapDamaged = false;
 }
