@@ -461,8 +461,12 @@ void WorkArea::scan(const std::function<bool(const ScanRecord&)>& visit) {
 // --- writing ------------------------------------------------------------------
 
 void WorkArea::checkKeys(const std::string& rec, std::uint32_t recno) const {
-    for (const auto& o : m_orders) {
-        auto key = keyFor(*o, rec, recno);
+    m_checkedKeys.valid = false;
+    m_checkedKeys.keys.resize(m_orders.size());
+    for (std::size_t i = 0; i < m_orders.size(); ++i) {
+        const auto& o = m_orders[i];
+        auto& key = m_checkedKeys.keys[i];
+        key = keyFor(*o, rec, recno);
         if (!key || !o->tag().candidate)
             continue;
         for (auto e = o->seek(*key); e && e->key == *key; e = o->next(*e)) {
@@ -470,6 +474,11 @@ void WorkArea::checkKeys(const std::string& rec, std::uint32_t recno) const {
                 fail(err::kUniquenessViolated, m_path, "write",
                      "uniqueness of index " + o->tag().name + " is violated");
         }
+    }
+    // Every key worked out: a new record's index update may take them.
+    if (recno == 0) {
+        m_checkedKeys.rec = rec;
+        m_checkedKeys.valid = true;
     }
 }
 
