@@ -568,8 +568,16 @@ void WorkArea::appendBlank() {
 
 std::string WorkArea::buildRecord(const std::vector<std::pair<std::string, FieldValue>>& values) {
     std::string rec = blankRecord(m_layout);
+    const auto& fields = m_layout.fields;
+    int i = -1;
     for (const auto& [name, v] : values) {
-        int i = fieldIndex(name);
+        // Values mostly come in the table's own field order: the field
+        // after the last one named is looked at before the whole list.
+        const auto next = static_cast<std::size_t>(i + 1);
+        if (next < fields.size() && text::equalsNoCase(fields[next].def.name, name))
+            i = static_cast<int>(next);
+        else
+            i = fieldIndex(name);
         if (i < 0)
             continue;
         const FieldLayout& f = m_layout.fields[static_cast<std::size_t>(i)];
