@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -246,6 +247,29 @@ std::uint64_t reservedLength(std::uint64_t size) {
     return (size + room + page - 1) / page * page;
 }
 
+// Local disk file systems, where a shared mapping is the one page cache
+// that every process reads and writes: a word stored through it is seen by
+// every reader at once, as a pwrite is. Network file systems (and anything
+// not listed) keep stores in the client's cache until write-back, so there
+// the header words go through pwrite as everything else.
+bool storesCoherent(int fd) {
+    struct statfs sf {};
+    if (::fstatfs(fd, &sf) != 0)
+        return false;
+    switch (static_cast<unsigned long>(sf.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0xF2F52010: // f2fs
+    case 0x794C7630: // overlayfs
+    case 0x2FC12FC1: // zfs
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool PosixFile::map() {
@@ -260,7 +284,7 @@ bool PosixFile::map() {
     // (writeAt). Refused writable (a file system that maps only for
     // reading): read-only, and every write goes through pwrite.
     void* p = MAP_FAILED;
-    if (m_writable)
+    if (m_writable && storesCoherent(m_fd))
         p = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED,
                    m_fd, 0);
     m_mapWritable = p != MAP_FAILED;

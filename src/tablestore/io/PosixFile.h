@@ -39,10 +39,11 @@ public:
     // Reads up to n bytes at off; returns the count read (short at end of file).
     std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;
     // Writes all n bytes at off; throws 1105 (or 111 on a read-only handle).
-    // An aligned word of 4 or 8 bytes inside the mapped part of the file
-    // (a count or counter in a header) is stored through the mapping, with
-    // no system call; it is as atomic and as ordered as the pwrite it
-    // replaces (storeToMapping). Everything else is written with pwrite.
+    // An aligned word of 4 or 8 bytes inside the mapped part of a file on a
+    // local disk (a count or counter in a header) is stored through the
+    // mapping, with no system call; it is as atomic and as ordered as the
+    // pwrite it replaces (storeToMapping). Everything else, and every write
+    // on a network file system, is written with pwrite.
     void writeAt(std::uint64_t off, const void* buf, std::size_t n);
     void truncate(std::uint64_t size);
     void sync();
@@ -69,8 +70,8 @@ public:
     // Retries tryLock for up to timeoutMs milliseconds.
     bool lockWait(std::uint64_t off, std::uint64_t len, bool exclusive, int timeoutMs);
 
-    // --- shared mapping (readable; writable too on a writable handle, for
-    // the word stores of writeAt only)
+    // --- shared mapping (readable; writable too on a writable handle of a
+    // file on a local disk file system, for the word stores of writeAt only)
     // On a local file system a MAP_SHARED mapping is the kernel's page cache
     // itself: it shows every write() of every process the moment it is made,
     // so reading through it is not a cache of ours. Only the bytes below
