@@ -61,6 +61,18 @@ std::string Date::dtos() const {
         return std::string(8, ' ');
     int y, m, d;
     fromJulianDay(m_jd, y, m, d);
+    if (y >= 0 && y <= 9999) {
+        // Every date field of every record written goes through here: the
+        // digits by hand, as "%04d%02d%02d" gives them.
+        std::string s(8, '0');
+        for (int i = 3; i >= 0; --i, y /= 10)
+            s[static_cast<std::size_t>(i)] = static_cast<char>('0' + y % 10);
+        s[4] = static_cast<char>('0' + m / 10);
+        s[5] = static_cast<char>('0' + m % 10);
+        s[6] = static_cast<char>('0' + d / 10);
+        s[7] = static_cast<char>('0' + d % 10);
+        return s;
+    }
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
     return buf;

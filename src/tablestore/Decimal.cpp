@@ -107,14 +107,21 @@ struct Wide256 {
 };
 
 std::string digitsOf(UWide v) {
-    if (v == 0)
-        return "0";
-    std::string s;
-    while (v != 0) {
-        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    // From the last digit back, in a buffer for the largest value (39
+    // digits); the wide division only while the value needs 128 bits.
+    char buf[40];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    while (v > UWide(~std::uint64_t(0))) {
+        *--p = static_cast<char>('0' + static_cast<int>(v % 10));
         v /= 10;
     }
-    return s;
+    auto n = static_cast<std::uint64_t>(v);
+    do {
+        *--p = static_cast<char>('0' + static_cast<int>(n % 10));
+        n /= 10;
+    } while (n != 0);
+    return std::string(p, end);
 }
 
 } // namespace

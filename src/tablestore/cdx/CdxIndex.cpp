@@ -499,18 +499,28 @@ std::unique_ptr<CdxCursor> CdxIndex::cursor(int tag) {
     return std::unique_ptr<CdxCursor>(new CdxCursor(*this, tag));
 }
 
-void CdxIndex::insert(const RecordView& record) {
+void CdxIndex::insert(const RecordView& record,
+                      const std::vector<std::optional<std::string>>* known) {
     auto update = m_rules.update();
     UpdateGuard guard([this] { forgetAll(); });
     refresh();
-    std::vector<std::pair<std::size_t, std::string>> keys;
-    keys.reserve(m_tags.size());
+    auto& keys = m_insertKeys; // kept between calls: no allocation for the list
+    keys.resize(0);
     for (std::size_t i = 0; i < m_tags.size(); ++i) {
         Tag& t = *m_tags[i];
         requireWritable(t);
-        if (t.forExpr && !t.forExpr->test(record))
-            continue;
-        std::string k = t.keyExpr->key(record);
+        std::string k;
+        if (known && known->size() == m_tags.size() && !t.keyExpr->usesRecNo() &&
+            !(t.forExpr && t.forExpr->usesRecNo())) {
+            const std::optional<std::string>& given = (*known)[i];
+            if (!given)
+                continue;
+            k = *given;
+        } else {
+            if (t.forExpr && !t.forExpr->test(record))
+                continue;
+            k = t.keyExpr->key(record);
+        }
         if (t.info.def.candidate && containsKey(t, k, record.recNo()))
             throw Failure(err::kUniquenessViolated,
                           "Uniqueness of index " + t.info.def.name + " is violated");

@@ -60,6 +60,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,7 +203,13 @@ public:
     // unique tag loses it, `table` (when given) is scanned for the lowest
     // other record with that key, which then represents it; without it the
     // key is left out until the next rebuild (verify reports it).
-    void insert(const RecordView& record);
+    // `known`, when given, holds the record's key for each tag as
+    // keyOf/admits answer them (nullopt: the FOR leaves it out), worked out
+    // by the caller for these very bytes: a tag whose expressions do not
+    // depend on the record number takes it instead of keying the record
+    // again.
+    void insert(const RecordView& record,
+                const std::vector<std::optional<std::string>>* known = nullptr);
     // The keys of many new records (a bulk append) in one update: every
     // tag's keys sorted, merged into the tree in the cache, and each changed
     // page written once, in file order, the tag roots that moved after them
@@ -342,6 +349,10 @@ private:
     std::vector<std::uint32_t> m_dirtyPages;
     std::vector<Tag*> m_dirtyRoots;
     tablestore::checks::IndexUpdateRules m_rules; // rules 1 and 2, with engine checks on
+    // Buffers of insert() and insertEntry(), kept so that an append
+    // allocates nothing for them.
+    std::vector<std::pair<std::size_t, std::string>> m_insertKeys;
+    std::vector<PathStep> m_insertPath;
 };
 
 } // namespace cofferly::tablestore::cdx

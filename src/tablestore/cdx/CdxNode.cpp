@@ -157,7 +157,10 @@ bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page) {
     return true;
 }
 
-bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength, char fill) {
+bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength, char fill,
+                    bool* full) {
+    if (full)
+        *full = false;
     const auto& es = node.entries;
     const std::size_t count = es.size(); // after the insert
     std::uint8_t* p = page.data();
@@ -191,23 +194,6 @@ bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength
         const int trail = static_cast<int>((e >> (recBits + bits)) & fieldMask);
         return keyLength - dup - trail;
     };
-    // Old layout: key bytes of entries before `pos` end at `boundary`; the
-    // entry now at pos + 1 (old pos) kept `oldNext` bytes; the rest below.
-    const std::size_t oldCount = count - 1;
-    int boundary = static_cast<int>(kPageSize);
-    for (std::size_t i = 0; i < pos; ++i)
-        boundary -= stored(readEntry(i), i);
-    int low = boundary; // lowest key byte of the old page
-    for (std::size_t i = pos; i < oldCount; ++i)
-        low -= stored(readEntry(i), i);
-    const int oldNext = pos < oldCount ? stored(readEntry(pos), pos) : 0;
-    // Keys packed from the page's end, the free bytes between them and the
-    // entries as the header says: anything else is a layout this patch
-    // cannot prove it keeps, and the caller encodes the whole leaf.
-    if (low < kLeafHeaderSize + static_cast<int>(oldCount) * eb ||
-        bytes::le16(p + 12) != low - (kLeafHeaderSize + static_cast<int>(oldCount) * eb))
-        return false;
-
     auto dupAndTrail = [&](std::size_t i, int& dup, int& trail) {
         trail = trailingFill(es[i].key, fill);
         dup = i == 0 ? 0
@@ -222,7 +208,33 @@ bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength
         dupAndTrail(pos + 1, nextDup, nextTrail);
         nextBytes = keyLength - nextDup - nextTrail;
     }
+    const std::size_t oldCount = count - 1;
+    const int oldNext = pos < oldCount ? stored(readEntry(pos), pos) : 0;
     const int delta = newBytes + nextBytes - oldNext; // key area growth
+    // The free bytes as the header says them (proved below before any
+    // patch): too few for the entry, and the whole encode has no room
+    // either, since the patch writes exactly the bytes it would.
+    if (static_cast<int>(bytes::le16(p + 12)) < delta + eb) {
+        if (full)
+            *full = true;
+        return false;
+    }
+
+    // Old layout: key bytes of entries before `pos` end at `boundary`; the
+    // entry now at pos + 1 (old pos) kept `oldNext` bytes; the rest below.
+    int boundary = static_cast<int>(kPageSize);
+    for (std::size_t i = 0; i < pos; ++i)
+        boundary -= stored(readEntry(i), i);
+    int low = boundary; // lowest key byte of the old page
+    for (std::size_t i = pos; i < oldCount; ++i)
+        low -= stored(readEntry(i), i);
+    // Keys packed from the page's end, the free bytes between them and the
+    // entries as the header says: anything else is a layout this patch
+    // cannot prove it keeps, and the caller encodes the whole leaf.
+    if (low < kLeafHeaderSize + static_cast<int>(oldCount) * eb ||
+        bytes::le16(p + 12) != low - (kLeafHeaderSize + static_cast<int>(oldCount) * eb))
+        return false;
+
     const int newLow = low - delta;
     if (newLow < kLeafHeaderSize + static_cast<int>(count) * eb)
         return false;
@@ -329,7 +341,9 @@ bool decodeNode(const Page& page, int keyLength, char fill, Node& out, std::stri
             error = "leaf key count " + std::to_string(count) + " does not fit the page";
             return false;
         }
-        out.entries.reserve(static_cast<std::size_t>(count));
+        // Room for a few more: a leaf decoded for an insert takes its entry
+        // without moving every other one to a larger block.
+        out.entries.reserve(static_cast<std::size_t>(count) + 4);
         int pos = static_cast<int>(kPageSize);
         const Key* prev = nullptr;
         for (int i = 0; i < count; ++i) {

@@ -200,8 +200,14 @@ bool encodeLeaf(const Node& node, int keyLength, char fill, Page& page);
 // inserted at `pos`. Patches the page to the encoding of `node` (the bytes
 // encodeLeaf would write, moving only the entries after `pos`) and answers
 // true; false, the page unusable, when the entries no longer fit or the
-// page's entry layout is not the one encodeLeaf would choose now.
-bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength, char fill);
+// page's entry layout is not the one encodeLeaf would choose now. `full`
+// (when given) then tells the first case with the layout unchanged: the
+// entry does not fit the page as it is packed, so for a page this encoder
+// wrote the whole encode has no room either and the leaf must split (a
+// page packed otherwise, by another program, may split where a whole
+// encode would have fitted: a sound tree all the same).
+bool insertIntoLeaf(Page& page, const Node& node, std::size_t pos, int keyLength, char fill,
+                    bool* full = nullptr);
 // Encodes an interior node; false when the entries do not fit.
 bool encodeInterior(const Node& node, int keyLength, Page& page);
 int interiorCapacity(int keyLength);

@@ -252,8 +252,9 @@ void CdxIndex::insertIntoParent(Tag& t, std::vector<PathStep>& path, std::uint32
 }
 
 void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
-    std::vector<PathStep> path;
-    path.reserve(8);
+    // The handle's own path buffer: an insert never runs inside another.
+    std::vector<PathStep>& path = m_insertPath;
+    path.clear();
     std::uint32_t off;
     {
         NodePtr found;
@@ -268,8 +269,9 @@ void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
     // The page as stored, patched where the entry goes in; the whole leaf
     // is encoded only when that cannot be done (a wider entry layout).
     Page p = page(off);
-    if (insertIntoLeaf(p, leaf, pos, t.info.keyLength, t.fill) ||
-        encodeLeaf(leaf, t.info.keyLength, t.fill, p)) {
+    bool full = false;
+    if (insertIntoLeaf(p, leaf, pos, t.info.keyLength, t.fill, &full) ||
+        (!full && encodeLeaf(leaf, t.info.keyLength, t.fill, p))) {
         storeEncoded(off, t, p, leaf);
         if (isLast)
             updateParents(t, path, lastOf(leaf));

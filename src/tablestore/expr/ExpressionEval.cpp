@@ -5,7 +5,9 @@
 #include "ExpressionTree.h"
 #include "tablestore/text/Text.h"
 
+#include <array>
 #include <cstring>
+#include <span>
 
 namespace cofferly::tablestore {
 
@@ -92,10 +94,21 @@ FieldValue KeyExpression::Node::eval(const RecordView& r) const {
         break;
     }
 
-    std::vector<FieldValue> v;
-    v.reserve(args.size());
-    for (const auto& a : args)
-        v.push_back(a->eval(r));
+    // The operands; up to three (every function but a few) on the stack,
+    // since a key is evaluated for every tag on every write.
+    std::array<FieldValue, 3> few;
+    std::vector<FieldValue> many;
+    std::span<FieldValue> v;
+    if (args.size() <= few.size()) {
+        for (std::size_t i = 0; i < args.size(); ++i)
+            few[i] = args[i]->eval(r);
+        v = std::span<FieldValue>(few.data(), args.size());
+    } else {
+        many.reserve(args.size());
+        for (const auto& a : args)
+            many.push_back(a->eval(r));
+        v = many;
+    }
     if (anyNull(v))
         return Null{};
 

@@ -16,6 +16,7 @@
 #include "ExpressionTree.h"
 #include "tablestore/text/Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -526,6 +527,11 @@ private:
     int m_nesting = 0;
 };
 
+bool refersToRecNo(const KeyExpression::Node& n) {
+    return n.op == Op::Recno || std::any_of(n.args.begin(), n.args.end(),
+                                            [](const auto& a) { return refersToRecNo(*a); });
+}
+
 } // namespace
 
 std::unique_ptr<KeyExpression> KeyExpression::compile(std::string_view text,
@@ -537,6 +543,7 @@ std::unique_ptr<KeyExpression> KeyExpression::compile(std::string_view text,
     e->m_root = p.parseAll();
     const Node& root = *e->m_root;
     e->m_nullable = p.sawNullable();
+    e->m_usesRecNo = refersToRecNo(root);
     switch (root.type) {
     case Type::Character:
         e->m_kind = KeyKind::Character;

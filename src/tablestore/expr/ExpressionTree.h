@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,7 +72,7 @@ public:
     FieldValue eval(const RecordView& r) const;
 
 private:
-    static bool anyNull(const std::vector<FieldValue>& v) {
+    static bool anyNull(std::span<const FieldValue> v) {
         return std::any_of(v.begin(), v.end(),
                            [](const FieldValue& x) { return std::holds_alternative<Null>(x); });
     }

@@ -84,6 +84,10 @@ public:
     // keeps its stored length; results are cut or padded to it).
     void setValueLength(int length) { m_keyLength = length; }
 
+    // True when the result depends on the record number (RECNO()), not
+    // only on the record's bytes.
+    bool usesRecNo() const { return m_usesRecNo; }
+
     FieldValue evaluate(const RecordView& record) const;
     // The encoded key of `record`, exactly as the CDX stores it.
     std::string key(const RecordView& record) const;
@@ -97,6 +101,7 @@ private:
     KeyKind m_kind = KeyKind::Character;
     int m_keyLength = 0;
     bool m_nullable = false;
+    bool m_usesRecNo = false;
     std::unique_ptr<Node> m_root;
 };
 

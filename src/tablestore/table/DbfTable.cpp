@@ -431,7 +431,12 @@ void DbfTable::indexRecord(std::uint32_t recno, const std::string* oldRec,
         const cdx::RecordSource table = [this](const cdx::RecordVisitor& v) { forEachRecord(v); };
         m_cdx->replace(before, after, &table);
     } else {
-        m_cdx->insert(after);
+        // Orders and tags correspond one to one (loadOrders).
+        const bool checked =
+            m_checkedKeys.valid && m_checkedKeys.rec == newRec &&
+            m_checkedKeys.keys.size() == static_cast<std::size_t>(m_cdx->tagCount());
+        m_checkedKeys.valid = false;
+        m_cdx->insert(after, checked ? &m_checkedKeys.keys : nullptr);
     }
 }
 

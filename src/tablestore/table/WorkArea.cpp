@@ -459,8 +459,12 @@ void WorkArea::scan(const std::function<bool(const ScanRecord&)>& visit) {
 // --- writing ------------------------------------------------------------------
 
 void WorkArea::checkKeys(const std::string& rec, std::uint32_t recno) const {
-    for (const auto& o : m_orders) {
-        auto key = keyFor(*o, rec, recno);
+    m_checkedKeys.valid = false;
+    m_checkedKeys.keys.resize(m_orders.size());
+    for (std::size_t i = 0; i < m_orders.size(); ++i) {
+        const auto& o = m_orders[i];
+        auto& key = m_checkedKeys.keys[i];
+        key = keyFor(*o, rec, recno);
         if (!key || !o->tag().candidate)
             continue;
         for (auto e = o->seek(*key); e && e->key == *key; e = o->next(*e)) {
@@ -468,6 +472,11 @@ void WorkArea::checkKeys(const std::string& rec, std::uint32_t recno) const {
                 fail(err::kUniquenessViolated, m_path, "write",
                      "uniqueness of index " + o->tag().name + " is violated");
         }
+    }
+    // Every key worked out: a new record's index update may take them.
+    if (recno == 0) {
+        m_checkedKeys.rec = rec;
+        m_checkedKeys.valid = true;
     }
 }
 
@@ -557,8 +566,16 @@ void WorkArea::appendBlank() {
 
 std::string WorkArea::buildRecord(const std::vector<std::pair<std::string, FieldValue>>& values) {
     std::string rec = blankRecord(m_layout);
+    const auto& fields = m_layout.fields;
+    int i = -1;
     for (const auto& [name, v] : values) {
-        int i = fieldIndex(name);
+        // Values mostly come in the table's own field order: the field
+        // after the last one named is looked at before the whole list.
+        const auto next = static_cast<std::size_t>(i + 1);
+        if (next < fields.size() && text::equalsNoCase(fields[next].def.name, name))
+            i = static_cast<int>(next);
+        else
+            i = fieldIndex(name);
         if (i < 0)
             continue;
         const FieldLayout& f = m_layout.fields[static_cast<std::size_t>(i)];

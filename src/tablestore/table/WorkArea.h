@@ -141,6 +141,17 @@ protected:
     }
     std::optional<std::string> keyFor(const Order& o, const std::string& rec,
                                       std::uint32_t recno) const;
+    // The keys the last check of a new record found, one per order
+    // (nullopt: its FOR leaves the record out), with the bytes they are
+    // the keys of: the record's index update takes them when the record
+    // is still those bytes (autoincrement numbers are given after the
+    // check) instead of keying it again.
+    struct CheckedKeys {
+        std::string rec;
+        std::vector<std::optional<std::string>> keys;
+        bool valid = false;
+    };
+    mutable CheckedKeys m_checkedKeys;
     void resetPosition();
     std::string& recordBuffer() const { return m_rec; }
     const std::string& currentRecord() const;

@@ -2,14 +2,6 @@
 
 namespace cofferly::text {
 
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string upperAscii(std::string_view s) {
     std::string r(s);
     for (char& c : r)

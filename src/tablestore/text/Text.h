@@ -34,8 +34,12 @@ inline constexpr std::string_view kBlankOrLineEnd = " \t\r\n";
 // What std::isspace accepts in the "C" locale.
 inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
-char upperAscii(char c);
-char lowerAscii(char c);
+inline char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);
 // Equal when folded with `upperAscii`.

@@ -206,7 +206,7 @@ TEST(CdxNode, LeafInsertPatchEqualsAFullEncode) {
     std::mt19937 rng(11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int patched = 0, refused = 0;
+        int patched = 0, refused = 0, fullSeen = 0;
         for (int round = 0; round < 200; ++round) {
             Node leaf;
             leaf.attr = 3;
@@ -229,12 +229,16 @@ TEST(CdxNode, LeafInsertPatchEqualsAFullEncode) {
                 Page want;
                 const bool fits = encodeLeaf(next, c.keyLength, c.fill, want);
                 Page got = page;
-                if (insertIntoLeaf(got, next, pos, c.keyLength, c.fill)) {
+                bool full = false;
+                if (insertIntoLeaf(got, next, pos, c.keyLength, c.fill, &full)) {
                     ASSERT_TRUE(fits) << "patched a leaf that does not fit, entry " << i;
                     ASSERT_EQ(got, want) << "entry " << i << " at " << pos;
                     ++patched;
                 } else {
+                    // "Full" sends the caller to a split: the whole encode must not fit either.
+                    ASSERT_FALSE(full && fits) << "called full a leaf that fits, entry " << i;
                     ++refused;
+                    fullSeen += full ? 1 : 0;
                 }
                 if (!fits)
                     break;
@@ -244,6 +248,7 @@ TEST(CdxNode, LeafInsertPatchEqualsAFullEncode) {
         }
         EXPECT_GT(patched, 1000);
         EXPECT_GT(refused, 10); // full pages and wider entries were met
+        EXPECT_GT(fullSeen, 10);
     }
 
     // A page whose keys do not end at the page's end (another writer's
