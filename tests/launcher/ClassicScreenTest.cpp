@@ -512,8 +512,8 @@ TEST_F(ClassicScreenTest, FirstActivationRestoresTheMainWindowOnce) {
                         {"formname", FieldValue(std::string("MENUSIZE"))},
                         {"t", FieldValue(Decimal::fromInt(20))},
                         {"l", FieldValue(Decimal::fromInt(30))},
-                        {"w", FieldValue(Decimal::fromInt(900))},
-                        {"h", FieldValue(Decimal::fromInt(650))}});
+                        {"w", FieldValue(Decimal::fromInt(600))},
+                        {"h", FieldValue(Decimal::fromInt(450))}});
         pos.flush();
         t->session.tables.close("formposn");
     }
@@ -523,10 +523,10 @@ TEST_F(ClassicScreenTest, FirstActivationRestoresTheMainWindowOnce) {
     // The saved top and left are the frame's corner, the size the client's.
     QCoreApplication::processEvents();
     EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(30, 20));
-    EXPECT_EQ(window->size(), QSize(900, 650));
-    window->resize(800, 600);
+    EXPECT_EQ(window->size(), QSize(600, 450));
+    window->resize(500, 400);
     s->focusGained();
-    EXPECT_EQ(window->size(), QSize(800, 600)); // later activations do nothing
+    EXPECT_EQ(window->size(), QSize(500, 400)); // later activations do nothing
 }
 
 TEST_F(ClassicScreenTest, ButtonsAreReachedWithTabAndArrowsAndEnterStartsTheFocusedOne) {

@@ -298,24 +298,24 @@ TEST_F(LauncherTest, TheSelectionScreenRestoresTheMainWindowOnceAndClosesNothing
                          {"formname", tablestore::FieldValue(std::string("MENUSIZE"))},
                          {"t", tablestore::FieldValue(Decimal::fromInt(20))},
                          {"l", tablestore::FieldValue(Decimal::fromInt(30))},
-                         {"w", tablestore::FieldValue(Decimal::fromInt(900))},
-                         {"h", tablestore::FieldValue(Decimal::fromInt(650))}});
+                         {"w", tablestore::FieldValue(Decimal::fromInt(600))},
+                         {"h", tablestore::FieldValue(Decimal::fromInt(450))}});
         pos->flush();
     }
     Launcher l(t.session.services(), options);
     ASSERT_EQ(l.start(), StartupResult::Ready);
     QCoreApplication::processEvents();
     EXPECT_FALSE(l.session().vars.logical("pufirstcycle"));
-    EXPECT_EQ(l.window().size(), QSize(900, 650));
+    EXPECT_EQ(l.window().size(), QSize(600, 450));
 
     // Back to the selection screen: the module's screen stays open.
     auto* main = qobject_cast<runtime::Form*>(l.session().vars.get("objmainform").object());
     ASSERT_NE(main, nullptr);
-    l.window().resize(800, 600);
+    l.window().resize(500, 400);
     main->focusGained();
     EXPECT_EQ(l.forms().count(), 2);
     EXPECT_EQ(subWindows(l), (std::vector<std::string>{"MAINFORM", "XH217S01"}));
-    EXPECT_EQ(l.window().size(), QSize(800, 600)); // later activations do nothing
+    EXPECT_EQ(l.window().size(), QSize(500, 400)); // later activations do nothing
 }
 
 } // namespace
