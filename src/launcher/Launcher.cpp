@@ -64,7 +64,7 @@ StartupResult Launcher::start() {
     // toolkit is read or written.
     // 2: the main window, normal state.
     m_window->setWindowTitle(QString::fromStdString(MainWindow::caption(m_options.makerNotice)));
-    m_window->resize(1024, 720);
+    m_session.menus().sizeMain(QSize(1024, 720));
     m_window->showNormal();
     // 3: the variables exist with the session; the programs folder is fixed
     // now, before the start-up folder becomes current.

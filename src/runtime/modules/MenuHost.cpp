@@ -94,24 +94,32 @@ QRect MenuHost::placeOnScreen(const QRect& saved, const QMargins& frame,
     return QRect(QPoint(x, y), size);
 }
 
-void MenuHost::placeMain(const QRect& saved) {
-    if (!m_window || saved.isEmpty())
-        return;
+QList<QRect> MenuHost::screenAreas() const {
     QList<QRect> screens;
     if (QScreen* primary = QGuiApplication::primaryScreen())
         screens.append(primary->availableGeometry());
     for (QScreen* s : QGuiApplication::screens())
         if (s != QGuiApplication::primaryScreen())
             screens.append(s->availableGeometry());
+    return screens;
+}
+
+QMargins MenuHost::frameMargins() const {
     // The frame's own edges once the window system has framed the window,
     // else the style's title bar height and no borders.
     const QRect inner = m_window->geometry();
     const QRect outer = m_window->frameGeometry();
-    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     if (frame.top() <= 0)
-        frame = QMargins(0, m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
-    const QRect placed = placeOnScreen(saved, frame, screens);
+        return QMargins(0, m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    return frame;
+}
+
+void MenuHost::placeMain(const QRect& saved) {
+    if (!m_window || saved.isEmpty())
+        return;
+    const QRect placed = placeOnScreen(saved, frameMargins(), screenAreas());
     m_window->resize(placed.size());
     // The frame's corner, also while the window system has not yet told the
     // window how wide its frame is (a move() would then place the client
@@ -120,6 +128,20 @@ void MenuHost::placeMain(const QRect& saved) {
         handle->setFramePosition(placed.topLeft());
     else
         m_window->move(placed.topLeft());
+}
+
+void MenuHost::sizeMain(QSize wanted) {
+    if (!m_window || wanted.isEmpty())
+        return;
+    const QList<QRect> screens = screenAreas();
+    if (screens.isEmpty()) {
+        m_window->resize(wanted);
+        return;
+    }
+    // Only the size: where a first window goes is the window system's choice.
+    m_window->resize(
+        placeOnScreen(QRect(screens.front().topLeft(), wanted), frameMargins(), {screens.front()})
+            .size());
 }
 
 void MenuHost::setBar(QMenuBar* bar) {

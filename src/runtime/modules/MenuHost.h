@@ -39,6 +39,9 @@ public:
     // moved onto the screen that holds most of it (the nearest when none
     // does), and shrunk to that screen when it is larger.
     void placeMain(const QRect& saved);
+    // The main window's client area at `wanted`, shrunk so that its frame
+    // fits the primary screen's usable area (a first start on a small screen).
+    void sizeMain(QSize wanted);
     // Where placeMain puts a window saved as `saved` (the frame's corner and
     // the client size) whose frame adds `frame` around the client area, on
     // screens with the usable areas `screens` (the first is the primary):
@@ -69,6 +72,9 @@ public:
     bool quitRequested() const { return m_quitRequested; }
 
 private:
+    QList<QRect> screenAreas() const;
+    QMargins frameMargins() const;
+
     QPointer<QMainWindow> m_window;
     QPointer<QMdiArea> m_workspace;
     QPointer<QMenuBar> m_bar;

@@ -12,10 +12,13 @@
 #include "support/TestSession.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -321,6 +324,23 @@ TEST(MainWindowPlace, TheWindowEndsUpWhollyOnAScreen) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(runtime::MenuHost::placeOnScreen(c.saved, frame, c.screens), c.placed);
     }
+}
+
+// A first start has no saved place: the window's own size, unless the
+// screen is smaller, when the whole frame is made to fit its usable area.
+TEST(MainWindowPlace, AFirstSizeLargerThanTheScreenIsShrunkToIt) {
+    ensureQApplication();
+    QMainWindow window;
+    runtime::MenuHost menus;
+    menus.setMainWindow(&window, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    menus.sizeMain(QSize(300, 200));
+    EXPECT_EQ(window.size(), QSize(300, 200));
+    menus.sizeMain(QSize(area.width() + 500, area.height() + 400));
+    EXPECT_EQ(window.size(), QSize(area.width(), area.height() - title));
+    menus.sizeMain(QSize(400, area.height() + 400));
+    EXPECT_EQ(window.size(), QSize(400, area.height() - title));
 }
 
 TEST(MainWindowPlace, SavedAndRestoredThreeTimesLandsOnTheSameFramePosition) {
