@@ -39,8 +39,8 @@ public:
     // Reads up to n bytes at off; returns the count read (short at end of file).
     std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;
     // Writes all n bytes at off; throws 1105 (or 111 on a read-only handle).
-    // An aligned word of 4 or 8 bytes inside the mapped part of a file on a
-    // local disk (a count or counter in a header) is stored through the
+    // An aligned word of 4 or 8 bytes among the first 16 of a mapped file on
+    // a local disk (a count or counter in a header) is stored through the
     // mapping, with no system call; it is as atomic and as ordered as the
     // pwrite it replaces (storeToMapping). Everything else, and every write
     // on a network file system, is written with pwrite.
@@ -98,9 +98,15 @@ public:
         m_mapDamaged = true; // zeros stand in for the pages that faulted
         return false;
     }
-    // writeAt's word store; false when the pwrite path must write it.
+    // writeAt's word store; false when the pwrite path must write it. Only
+    // words of the first 16 bytes (the table's count and stamp, the index's
+    // change counter), which no file of ours is ever cut below: the size
+    // last seen may be stale, and a word past an end that another process
+    // cut inside a page would go to the page's tail, which is not the
+    // file's, and be lost without a fault (a record of 7 bytes and its end
+    // marker, appended after a repair cut an unfinished append off).
     bool storeWord(std::uint64_t off, const void* buf, std::size_t n) {
-        if (!m_mapWritable || m_mapDamaged || (n != 4 && n != 8) || off % n != 0 ||
+        if (!m_mapWritable || m_mapDamaged || (n != 4 && n != 8) || off % n != 0 || off + n > 16 ||
             off > m_mapValid || n > m_mapValid - off)
             return false;
         if (tablestore::storeToMapping(const_cast<unsigned char*>(m_map) + off, buf, n))
