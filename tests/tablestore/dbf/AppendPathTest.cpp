@@ -1,8 +1,9 @@
 // The append's short cuts: the keys worked out for the uniqueness check
-// reach the tags only where they are the written record's keys, and header
-// words stored through the shared mapping behave as the pwrite they replace
-// (seen at once by other descriptors, counted by the fault hook, and
-// written with pwrite when the page is gone).
+// reach the tags only where they are the written record's keys; and writes
+// on a mapped file (words and others) are seen at once by other
+// descriptors, counted by the fault hook, and reach the file after another
+// process cut it, wherever the cut lies (a writer must not take the mapping
+// it reads through for the file: bytes past a cut are not the file's).
 
 #include "FaultPlan.h"
 #include "TestSupport.h"
@@ -70,9 +71,9 @@ std::string bytesAt(const std::string& path, std::uint64_t off, std::size_t n) {
     return readAll(path).substr(static_cast<std::size_t>(off), n);
 }
 
-// Aligned words go through the mapping, everything else through pwrite:
-// other descriptors see both at once, and the fault hook sees every one.
-TEST(WordStores, AreSeenAtOnceAndCountedByTheFaultHook) {
+// Aligned words and other writes on a mapped file: other descriptors see
+// them at once, and the fault hook sees every one.
+TEST(MappedFileWrites, AreSeenAtOnceAndCountedByTheFaultHook) {
     TempFolder dir;
     const std::string path = dir.file("words.bin");
     writeAll(path, std::string(8192, '.'));
@@ -93,9 +94,9 @@ TEST(WordStores, AreSeenAtOnceAndCountedByTheFaultHook) {
     EXPECT_EQ(readAll(path).size(), 8192u);
 }
 
-// Another process cut the file below a word inside the mapping: the store
-// faults, is recovered, and pwrite writes the word where it belongs.
-TEST(WordStores, OnAPageCutOffFallBackToPwrite) {
+// Another process cut the file below the words of its header while it was
+// mapped: the words are written where they belong.
+TEST(MappedFileWrites, OnAPageCutOffReachTheFile) {
     TempFolder dir;
     const std::string path = dir.file("cut.bin");
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -109,7 +110,7 @@ TEST(WordStores, OnAPageCutOffFallBackToPwrite) {
             _exit(2);
         ::close(fd);
         f.writeAt(8, "WXYZ", 4);
-        f.writeAt(0, "12345678", 8); // the mapping is not trusted after a fault
+        f.writeAt(0, "12345678", 8);
         _exit(0);
     }));
     ASSERT_EQ(code, 0);
@@ -121,7 +122,7 @@ TEST(WordStores, OnAPageCutOffFallBackToPwrite) {
 // the new end are no longer the file's. The next append's record of 8 bytes
 // (7 and the end marker) goes there and must reach the file, as its pwrite
 // would, extending it.
-TEST(WordStores, PastAnEndCutInsideAPageReachTheFile) {
+TEST(MappedFileWrites, PastAnEndCutInsideAPageReachTheFile) {
     TempFolder dir;
     const std::string path = dir.file("tail.bin");
     const std::size_t end = 4096 + 96; // where the cut leaves the end marker
