@@ -51,11 +51,10 @@ void onBusError(int sig, siginfo_t* info, void* context) {
     if (c && info->si_code > 0 && addr >= (c->from & mask) &&
         addr < ((c->from + c->n - 1) & mask) + g_pageSize) {
         void* page = reinterpret_cast<void*>(addr & mask);
-        const int prot = c->store ? PROT_READ | PROT_WRITE : PROT_READ;
-        if (::mmap(page, g_pageSize, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        if (::mmap(page, g_pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
             MAP_FAILED) {
             c->faulted = true;
-            return; // the load (or store) runs again, on zeros
+            return; // the load runs again, on zeros
         }
     }
     passOn(sig, info, context);

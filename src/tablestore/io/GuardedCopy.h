@@ -1,5 +1,5 @@
 #pragma once
-// Copies out of a shared file mapping (and word stores into one) that survive the file being
+// Copies out of a read-only shared file mapping that survive the file being
 // cut short underneath it. Another process may truncate a mapped file at any
 // moment; touching a mapped page that now lies past the end of the file
 // raises SIGBUS, which by default kills the process. A guarded copy turns
@@ -27,10 +27,9 @@ namespace cofferly::tablestore {
 namespace guard {
 
 struct ActiveCopy {
-    std::uintptr_t from; // the mapped range: the source of a copy, the target of a store
+    std::uintptr_t from;
     std::size_t n;
     volatile bool faulted;
-    bool store = false; // the stand-in page must take the store
 };
 
 // Constant-initialised, so it is read without a TLS wrapper call: reading
@@ -58,34 +57,6 @@ inline bool copyFromMapping(void* dst, const void* src, std::size_t n) {
     else
         std::memcpy(dst, src, n);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    guard::t_active = nullptr;
-    return !copy.faulted;
-}
-
-// Stores one aligned word of 4 or 8 bytes (`n`; the bytes at `src`) into a
-// writable shared file mapping at `dst`, in one instruction: a process
-// killed at any moment leaves the word wholly old or wholly new, as a
-// pwrite(2) of it would. Earlier stores of this thread (and the kernel's
-// copies of its earlier writes) reach the file before it, later ones after
-// it (full fences on both sides). False when the page lay past the end of
-// the file (the word then went to a page of zeros, not to the file) or no
-// handler could be installed: the caller writes with pwrite instead.
-inline bool storeToMapping(void* dst, const void* src, std::size_t n) {
-    if (guard::g_state.load(std::memory_order_relaxed) != 1 && !guard::install())
-        return false;
-    guard::ActiveCopy copy{reinterpret_cast<std::uintptr_t>(dst), n, false, true};
-    guard::t_active = &copy;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (n == 8) {
-        std::uint64_t v;
-        std::memcpy(&v, src, 8);
-        __atomic_store_n(static_cast<std::uint64_t*>(dst), v, __ATOMIC_SEQ_CST);
-    } else {
-        std::uint32_t v;
-        std::memcpy(&v, src, 4);
-        __atomic_store_n(static_cast<std::uint32_t*>(dst), v, __ATOMIC_SEQ_CST);
-    }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     guard::t_active = nullptr;
     return !copy.faulted;
 }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,11 +32,10 @@ PosixFile::~PosixFile() {
 
 PosixFile::PosixFile(PosixFile&& o) noexcept
     : m_fd(o.m_fd), m_writable(o.m_writable), m_faults(o.m_faults), m_path(std::move(o.m_path)),
-      m_map(o.m_map), m_mapWritable(o.m_mapWritable), m_mapLength(o.m_mapLength),
-      m_mapValid(o.m_mapValid), m_mapDamaged(o.m_mapDamaged) {
+      m_map(o.m_map), m_mapLength(o.m_mapLength), m_mapValid(o.m_mapValid),
+      m_mapDamaged(o.m_mapDamaged) {
     o.m_fd = -1;
     o.m_map = nullptr;
-    o.m_mapWritable = false;
     o.m_mapLength = o.m_mapValid = 0;
     o.m_mapDamaged = false;
 }
@@ -50,13 +48,11 @@ PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
         m_faults = o.m_faults;
         m_path = std::move(o.m_path);
         m_map = o.m_map;
-        m_mapWritable = o.m_mapWritable;
         m_mapLength = o.m_mapLength;
         m_mapValid = o.m_mapValid;
         m_mapDamaged = o.m_mapDamaged;
         o.m_fd = -1;
         o.m_map = nullptr;
-        o.m_mapWritable = false;
         o.m_mapLength = o.m_mapValid = 0;
         o.m_mapDamaged = false;
     }
@@ -130,8 +126,6 @@ void PosixFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
             n = std::min(n, v.keep);
         }
     }
-    if (injected == 0 && storeWord(off, buf, n))
-        return;
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -247,29 +241,6 @@ std::uint64_t reservedLength(std::uint64_t size) {
     return (size + room + page - 1) / page * page;
 }
 
-// Local disk file systems, where a shared mapping is the one page cache
-// that every process reads and writes: a word stored through it is seen by
-// every reader at once, as a pwrite is. Network file systems (and anything
-// not listed) keep stores in the client's cache until write-back, so there
-// the header words go through pwrite as everything else.
-bool storesCoherent(int fd) {
-    struct statfs sf {};
-    if (::fstatfs(fd, &sf) != 0)
-        return false;
-    switch (static_cast<unsigned long>(sf.f_type)) {
-    case 0xEF53:     // ext2, ext3, ext4
-    case 0x58465342: // xfs
-    case 0x9123683E: // btrfs
-    case 0x01021994: // tmpfs
-    case 0xF2F52010: // f2fs
-    case 0x794C7630: // overlayfs
-    case 0x2FC12FC1: // zfs
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 bool PosixFile::map() {
@@ -280,16 +251,7 @@ bool PosixFile::map() {
     if (valid == 0)
         return false;
     const std::uint64_t length = reservedLength(valid);
-    // Writable on a writable handle: header words are stored through it
-    // (writeAt). Refused writable (a file system that maps only for
-    // reading): read-only, and every write goes through pwrite.
-    void* p = MAP_FAILED;
-    if (m_writable && storesCoherent(m_fd))
-        p = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED,
-                   m_fd, 0);
-    m_mapWritable = p != MAP_FAILED;
-    if (p == MAP_FAILED)
-        p = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_SHARED, m_fd, 0);
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_SHARED, m_fd, 0);
     if (p == MAP_FAILED)
         return false;
     m_map = static_cast<const unsigned char*>(p);
@@ -302,7 +264,6 @@ void PosixFile::unmap() {
     if (m_map)
         ::munmap(const_cast<unsigned char*>(m_map), static_cast<std::size_t>(m_mapLength));
     m_map = nullptr;
-    m_mapWritable = false;
     m_mapLength = m_mapValid = 0;
     m_mapDamaged = false;
 }

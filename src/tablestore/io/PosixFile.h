@@ -39,11 +39,6 @@ public:
     // Reads up to n bytes at off; returns the count read (short at end of file).
     std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;
     // Writes all n bytes at off; throws 1105 (or 111 on a read-only handle).
-    // An aligned word of 4 or 8 bytes inside the mapped part of a file on a
-    // local disk (a count or counter in a header) is stored through the
-    // mapping, with no system call; it is as atomic and as ordered as the
-    // pwrite it replaces (storeToMapping). Everything else, and every write
-    // on a network file system, is written with pwrite.
     void writeAt(std::uint64_t off, const void* buf, std::size_t n);
     void truncate(std::uint64_t size);
     void sync();
@@ -70,8 +65,7 @@ public:
     // Retries tryLock for up to timeoutMs milliseconds.
     bool lockWait(std::uint64_t off, std::uint64_t len, bool exclusive, int timeoutMs);
 
-    // --- shared mapping (readable; writable too on a writable handle of a
-    // file on a local disk file system, for the word stores of writeAt only)
+    // --- read-only shared mapping
     // On a local file system a MAP_SHARED mapping is the kernel's page cache
     // itself: it shows every write() of every process the moment it is made,
     // so reading through it is not a cache of ours. Only the bytes below
@@ -98,16 +92,6 @@ public:
         m_mapDamaged = true; // zeros stand in for the pages that faulted
         return false;
     }
-    // writeAt's word store; false when the pwrite path must write it.
-    bool storeWord(std::uint64_t off, const void* buf, std::size_t n) {
-        if (!m_mapWritable || m_mapDamaged || (n != 4 && n != 8) || off % n != 0 ||
-            off > m_mapValid || n > m_mapValid - off)
-            return false;
-        if (tablestore::storeToMapping(const_cast<unsigned char*>(m_map) + off, buf, n))
-            return true;
-        m_mapDamaged = true; // the page is gone (cut by another process): pwrite tells
-        return false;
-    }
     // Looks at the file's size again (one fstat) and widens the mapping when
     // the file grew past it, or maps it anew after a guarded copy faulted;
     // returns the bytes now valid (0 without mapping).
@@ -119,7 +103,6 @@ private:
     FaultHook* m_faults = nullptr; // the test hook set when the file was opened
     std::string m_path;
     const unsigned char* m_map = nullptr;
-    bool m_mapWritable = false;    // mapped with PROT_WRITE (a writable handle)
     std::uint64_t m_mapLength = 0; // reserved length of the mapping
     std::uint64_t m_mapValid = 0;  // bytes of it that lie within the file
     bool m_mapDamaged = false;     // a guarded copy faulted: pages are not the file's

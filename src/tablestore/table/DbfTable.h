@@ -60,12 +60,9 @@
 // 4. verify() reads under the table lock and the index lock: no writer is
 //    half-way through a change while it looks, so what it reports is there.
 //
-// Reading: records and the header count are read through a shared mapping
-// of the .dbf (PosixFile::map), which is the kernel's page cache and so
-// never stale; pread takes over where the system refuses the mapping. On a
-// writable handle the mapping also takes the header count and stamp of an
-// append (bytes 0-7 as one aligned word: PosixFile::writeAt); records and
-// everything else are written with pwrite.
+// Reading: records and the header count are read through a read-only shared
+// mapping of the .dbf (PosixFile::map), which is the kernel's page cache and
+// so never stale; pread takes over where the system refuses the mapping.
 // Only counted records are read through it (bytes past them may be cut off
 // by a repair, and a mapped page past the end of the file faults).
 // The count only grows while a table is open shared (pack needs exclusive

@@ -90,23 +90,20 @@ void DbfTable::writeCounters(const CounterWrites& counters) {
 }
 
 void DbfTable::writeHeaderCount(std::uint32_t count) {
-    // Bytes 1-7: the last-update stamp (when the session gives a date), then
-    // the count; written as the aligned word of bytes 0-7 with byte 0 (the
-    // version, which only exclusive use changes) as it is, so that the
-    // store is one and a kill leaves stamp and count both old or both new.
-    unsigned char hdr[8];
-    if (!copyMapped(0, hdr, 4) && m_file.readAt(0, hdr, 4) < 4)
-        reportCorruption(err::kNotATable, m_path, "header is truncated");
+    // Bytes 1-7: the last-update stamp (when the session gives a date), then the count.
+    unsigned char hdr[7];
+    if (!copyMapped(1, hdr, 3))
+        m_file.readAt(1, hdr, 3);
     if (const auto& today = settings().today) {
         const cofferly::Date d = today();
         if (!d.isEmpty()) {
-            hdr[1] = static_cast<unsigned char>(d.year() % 100);
-            hdr[2] = static_cast<unsigned char>(d.month());
-            hdr[3] = static_cast<unsigned char>(d.day());
+            hdr[0] = static_cast<unsigned char>(d.year() % 100);
+            hdr[1] = static_cast<unsigned char>(d.month());
+            hdr[2] = static_cast<unsigned char>(d.day());
         }
     }
-    bytes::putLe32(hdr + 4, count);
-    m_file.writeAt(0, hdr, sizeof hdr);
+    bytes::putLe32(hdr + 3, count);
+    m_file.writeAt(1, hdr, sizeof hdr);
 }
 
 std::uint32_t DbfTable::storeAppendBatch(

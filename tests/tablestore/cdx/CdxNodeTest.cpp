@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 using namespace cofferly::tablestore::cdx;
@@ -268,4 +269,38 @@ TEST(CdxNode, LeafInsertPatchEqualsAFullEncode) {
                 page.begin() + static_cast<std::ptrdiff_t>(low), page.end()); // keys end early
     bytes::putLe16(page.data() + 12, bytes::le16(page.data() + 12) - 1);
     EXPECT_FALSE(insertIntoLeaf(page, next, 1, 10, ' '));
+}
+
+// An entry that takes exactly the free bytes left fits: it is patched in,
+// not sent to a split. The leaf is filled with short entries until fewer
+// than a whole key's bytes are free, then given a last key whose stored
+// bytes (after the entry itself) are exactly those.
+TEST(CdxNode, LeafInsertTakingTheLastFreeByteIsPatched) {
+    Node leaf;
+    leaf.attr = 3;
+    Page page;
+    ASSERT_TRUE(encodeLeaf(leaf, 10, ' ', page));
+    std::uint32_t rec = 1;
+    const auto freeBytes = [&] { return static_cast<int>(bytes::le16(page.data() + 12)); };
+    while (leaf.entries.empty() || freeBytes() - page[23] > 10) {
+        char key[11];
+        std::snprintf(key, sizeof key, "A%03u      ", rec);
+        leaf.entries.push_back({key, rec, 0});
+        ++rec;
+        ASSERT_TRUE(encodeLeaf(leaf, 10, ' ', page));
+    }
+    const int keep = freeBytes() - page[23]; // key bytes the last entry may store
+    ASSERT_GE(keep, 1);
+    std::string last = "~" + std::string(static_cast<std::size_t>(keep - 1), 'x');
+    last.resize(10, ' ');
+    Node next = leaf;
+    next.entries.push_back({last, rec, 0});
+    Page want;
+    ASSERT_TRUE(encodeLeaf(next, 10, ' ', want));
+    ASSERT_EQ(bytes::le16(want.data() + 12), 0u); // no byte left over
+    Page got = page;
+    bool full = true;
+    EXPECT_TRUE(insertIntoLeaf(got, next, next.entries.size() - 1, 10, ' ', &full));
+    EXPECT_FALSE(full);
+    EXPECT_EQ(got, want);
 }

@@ -1,8 +1,9 @@
 // The append's short cuts: the keys worked out for the uniqueness check
-// reach the tags only where they are the written record's keys, and header
-// words stored through the shared mapping behave as the pwrite they replace
-// (seen at once by other descriptors, counted by the fault hook, and
-// written with pwrite when the page is gone).
+// reach the tags only where they are the written record's keys; and writes
+// on a mapped file (words and others) are seen at once by other
+// descriptors, counted by the fault hook, and reach the file after another
+// process cut it, wherever the cut lies (a writer must not take the mapping
+// it reads through for the file: bytes past a cut are not the file's).
 
 #include "FaultPlan.h"
 #include "TestSupport.h"
@@ -70,9 +71,9 @@ std::string bytesAt(const std::string& path, std::uint64_t off, std::size_t n) {
     return readAll(path).substr(static_cast<std::size_t>(off), n);
 }
 
-// Aligned words go through the mapping, everything else through pwrite:
-// other descriptors see both at once, and the fault hook sees every one.
-TEST(WordStores, AreSeenAtOnceAndCountedByTheFaultHook) {
+// Aligned words and other writes on a mapped file: other descriptors see
+// them at once, and the fault hook sees every one.
+TEST(MappedFileWrites, AreSeenAtOnceAndCountedByTheFaultHook) {
     TempFolder dir;
     const std::string path = dir.file("words.bin");
     writeAll(path, std::string(8192, '.'));
@@ -93,9 +94,9 @@ TEST(WordStores, AreSeenAtOnceAndCountedByTheFaultHook) {
     EXPECT_EQ(readAll(path).size(), 8192u);
 }
 
-// Another process cut the file below a word inside the mapping: the store
-// faults, is recovered, and pwrite writes the word where it belongs.
-TEST(WordStores, OnAPageCutOffFallBackToPwrite) {
+// Another process cut the file below the words of its header while it was
+// mapped: the words are written where they belong.
+TEST(MappedFileWrites, OnAPageCutOffReachTheFile) {
     TempFolder dir;
     const std::string path = dir.file("cut.bin");
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -105,20 +106,81 @@ TEST(WordStores, OnAPageCutOffFallBackToPwrite) {
         if (f.open(path, PosixFile::Access::ReadWrite) != 0 || !f.map())
             _exit(2);
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(page)) != 0)
+        if (fd < 0 || ::ftruncate(fd, 0) != 0)
             _exit(2);
         ::close(fd);
-        f.writeAt(3 * page, "WXYZ", 4);
-        f.writeAt(3 * page + 8, "12345678", 8); // the mapping is not trusted after a fault
+        f.writeAt(8, "WXYZ", 4);
+        f.writeAt(0, "12345678", 8);
         _exit(0);
     }));
     ASSERT_EQ(code, 0);
+    EXPECT_EQ(readAll(path), "12345678WXYZ");
+}
+
+// Another process cut the file inside a page (a repair cutting an
+// unfinished append): the mapping still shows that page, but its bytes past
+// the new end are no longer the file's. The next append's record of 8 bytes
+// (7 and the end marker) goes there and must reach the file, as its pwrite
+// would, extending it.
+TEST(MappedFileWrites, PastAnEndCutInsideAPageReachTheFile) {
+    TempFolder dir;
+    const std::string path = dir.file("tail.bin");
+    const std::size_t end = 4096 + 96; // where the cut leaves the end marker
+    writeAll(path, std::string(end + 200, '.'));
+    PosixFile f;
+    ASSERT_EQ(f.open(path, PosixFile::Access::ReadWrite), 0);
+    ASSERT_TRUE(f.map());
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(end + 1)), 0);
+    ::close(fd);
+    f.writeAt(end, "RECORD7\x1A", 8);
     const std::string bytes = readAll(path);
-    ASSERT_EQ(bytes.size(), 3 * page + 16);
-    EXPECT_EQ(bytes.substr(3 * page), std::string("WXYZ\0\0\0\0"
-                                                  "12345678",
-                                                  16));
-    EXPECT_EQ(bytes.substr(0, page), std::string(page, '.'));
+    ASSERT_EQ(bytes.size(), end + 8);
+    EXPECT_EQ(bytes.substr(end), "RECORD7\x1A");
+}
+
+// The same at the table: a handle opened while an unfinished append lay past
+// the counted records, which a repair elsewhere then cut off; the handle's
+// next record (7 bytes and the end marker, at an offset of whole words) is
+// in the file, counted once, and holds what was appended.
+TEST(AppendWords, ARecordAfterARepairCutIsInTheFile) {
+    TempFolder dir;
+    const std::string path = dir.file("short.dbf");
+    createTable(path, {fieldDef("c", FieldType::Character, 6)}, {}).reset();
+    const std::string head = readAll(path);
+    const std::size_t headerLength = static_cast<unsigned char>(head[8]) |
+                                     static_cast<std::size_t>(static_cast<unsigned char>(head[9]))
+                                         << 8;
+    std::uint32_t count = 0;
+    {
+        auto t = openTable(path, OpenMode::Shared);
+        while ((headerLength + count * 7u) % 8 != 0) {
+            t->appendFrom({{"c", std::string("r") + std::to_string(count)}});
+            ++count;
+        }
+    }
+    const std::size_t end = headerLength + count * 7u; // where the next record goes
+    std::string bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), end + 1);
+    writeAll(path, bytes.substr(0, end) + " LEFT1 LEFT2\x1A"); // written, never counted
+    auto t = openTable(path, OpenMode::Shared);
+    {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC); // the repair elsewhere
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(end)), 0);
+        ASSERT_EQ(::pwrite(fd, "\x1A", 1, static_cast<off_t>(end)), 1);
+        ::close(fd);
+    }
+    t->appendFrom({{"c", std::string("NEWREC")}});
+    t.reset();
+    bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), end + 8);
+    EXPECT_EQ(bytes.substr(end), " NEWREC\x1A");
+    t = openTable(path, OpenMode::Shared);
+    ASSERT_EQ(t->recCount(), count + 1);
+    t->go(count + 1);
+    EXPECT_EQ(t->text("c"), "NEWREC");
 }
 
 } // namespace
