@@ -6,7 +6,7 @@
 #include "launcher/ProfileScreen.h"
 #include "launcher/StaticMenuBar.h"
 #include "launcher/TreeMainForm.h"
-#include "platform/Progress.h"
+#include "runtime/PassGate.h"
 #include "runtime/help/BS000S01.h"
 #include "runtime/modules/Launching.h"
 
@@ -83,10 +83,8 @@ StartupResult Launcher::start() {
 void Launcher::endRequested() {
     // A signal's notifier runs in the event loop a long pass keeps alive:
     // the shutdown waits until the pass has let go of its tables.
-    if (m_session.progress().busy()) {
-        m_session.progress().afterPasses([this] { endRequested(); });
+    if (runtime::putOffDuringPass(m_session, [this] { endRequested(); }))
         return;
-    }
     runtime::eventEntry(m_session, "ON SHUTDOWN", [this] { m_session.menus().runShutdownHook(); });
     if (!m_session.menus().quitRequested())
         m_session.menus().quit();

@@ -1,7 +1,7 @@
 #include "launcher/MainWindow.h"
 
-#include "platform/Progress.h"
 #include "runtime/ErrorTrap.h"
+#include "runtime/PassGate.h"
 #include "runtime/Session.h"
 #include "runtime/modules/MenuHost.h"
 
@@ -55,12 +55,11 @@ void MainWindow::probeScreen() {
 void MainWindow::closeEvent(QCloseEvent* e) {
     // Asked for while a long pass runs (the window system's close reaches
     // the event loop the pass keeps alive): the close comes once it is over.
-    if (m_session.progress().busy()) {
-        e->ignore();
-        m_session.progress().afterPasses([w = QPointer<MainWindow>(this)] {
+    if (runtime::putOffDuringPass(m_session, [w = QPointer<MainWindow>(this)] {
             if (w)
                 w->close();
-        });
+        })) {
+        e->ignore();
         return;
     }
     // The shutdown hook decides: MYshutdown records the geometry and ends

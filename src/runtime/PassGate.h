@@ -5,10 +5,12 @@
 // loop it keeps alive still delivers timers, window-system requests (a
 // close, an activation) and calls made from them; such work is put off
 // until the pass is over and its caller has returned to the event loop
-// (Progress::afterPasses), and then runs as asked.
+// (Progress::afterPasses), and then runs as asked, unless the program has
+// been told to end meanwhile: the event loop would have stopped before it.
 
 #include "platform/Progress.h"
 #include "runtime/Session.h"
+#include "runtime/modules/MenuHost.h"
 
 #include <functional>
 #include <utility>
@@ -23,7 +25,13 @@ inline bool putOffDuringPass(Session& session, std::function<void()> again) {
     platform::Progress& progress = session.progress();
     if (!progress.busy())
         return false;
-    progress.afterPasses(std::move(again));
+    progress.afterPasses([&session, again = std::move(again)] {
+        // Behind a shutdown put off in the same pass: once the end has been
+        // asked for, nothing more runs (the ending runs once, no module
+        // starts after it).
+        if (!session.menus().quitRequested())
+            again();
+    });
     return true;
 }
 

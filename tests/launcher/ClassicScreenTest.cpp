@@ -320,6 +320,35 @@ TEST_F(ClassicScreenTest, AModuleButtonDuringAPassStartsOnceThePassIsOver) {
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"MUSCREN4", "BS421S01"}));
 }
 
+// The screen activated while a long pass runs (the window system's
+// activation, or one a closing screen hands on) with click-out on: the
+// running module and the tables stay until the pass is over, and the module
+// ends then.
+TEST_F(ClassicScreenTest, AnActivationDuringAPassEndsTheModuleOnceThePassIsOver) {
+    install("BS421.exe");
+    ClassicScreen* s = open();
+    s->button("cmdBS421")->click();
+    QPointer<QWidget> module = area->findChild<QWidget*>("BS421S01");
+    ASSERT_FALSE(module.isNull());
+    t->session.vars.set("puclickout", Value(true));
+    t->session.tables.open("formposn"); // a table the pass reads
+    {
+        platform::ProgressPass pass(t->session.progress(), "Calculating the forecast", 2);
+        pass.reached(1);
+        s->focusGained();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(module.isNull());
+        EXPECT_TRUE(t->session.tables.isOpen("formposn"));
+        EXPECT_EQ(rowNames(), (std::vector<std::string>{"MUSCREN4", "BS421S01"}));
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(module.isNull());
+    EXPECT_FALSE(t->session.tables.isOpen("formposn"));
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"MUSCREN4"});
+    s->closeForm();
+}
+
 TEST_F(ClassicScreenTest, ClickOutEndsTheRunningModuleOnlyWhenOn) {
     struct Case {
         const char* name;

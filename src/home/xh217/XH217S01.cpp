@@ -131,21 +131,28 @@ void XH217S01::init() {
 
     // A forecast over many transactions runs once the screen is up, with
     // its progress showing; until then the list says what it waits for.
-    m_view.prepareStart();
-    const bool later = s.tables.table("trans").recCount() > m_forecastLaterAbove;
-    if (later) {
-        m_view.showmode = "FORECAST";
-        m_view.setAccOptColors();
-        const Decimal initno = s.vars.number("initno");
-        m_view.BKS = {{"", initno, initno},
-                      {std::string(15, ' ') + kForecastPending, initno, initno}};
-        m_view.colHeader = m_view.columnHeader();
-        m_list->setProperty(kPendingProperty, true);
-        // A change asked for before the forecast has run (a click already
-        // queued) waits for it, as one asked for during a pass does.
-        m_refilling = true;
-    } else {
-        m_view.finishStart();
+    // The opening's passes and the boxes between them (a limit message) hold
+    // the tables together, as a change does: a launch or close asked for in
+    // a box's loop waits for them.
+    bool later = false;
+    {
+        platform::ProgressHold hold(s.progress());
+        m_view.prepareStart();
+        later = s.tables.table("trans").recCount() > m_forecastLaterAbove;
+        if (later) {
+            m_view.showmode = "FORECAST";
+            m_view.setAccOptColors();
+            const Decimal initno = s.vars.number("initno");
+            m_view.BKS = {{"", initno, initno},
+                          {std::string(15, ' ') + kForecastPending, initno, initno}};
+            m_view.colHeader = m_view.columnHeader();
+            m_list->setProperty(kPendingProperty, true);
+            // A change asked for before the forecast has run (a click already
+            // queued) waits for it, as one asked for during a pass does.
+            m_refilling = true;
+        } else {
+            m_view.finishStart();
+        }
     }
     refreshChoices();
     refresh();

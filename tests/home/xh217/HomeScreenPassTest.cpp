@@ -116,6 +116,34 @@ TEST_F(HomeScreenTest, ALaunchAskedForInABoxOfAChangeWaitsForTheWholeChange) {
     EXPECT_EQ(host.starts("BS421.exe"), 1);
 }
 
+// The opening over few transactions runs its passes within Init, with the
+// same boxes between them: a launch asked for in such a box waits for the
+// whole opening too.
+TEST_F(HomeScreenTest, ALaunchAskedForInABoxOfTheOpeningWaitsForTheOpening) {
+    t.session.tables.open(t.dataFolder() + "trans", "trans");
+    for (int i = 0; i < 11; ++i) // more than 9,999,999,999 in two days' time
+        data->trans(2, 1, kToday.addDays(2), 'C', "999999999.90");
+    t.session.tables.closeAll();
+    bool asked = false;
+    t.dialogs.expectContaining("Balance3 is greater than 9,999,999,999");
+    t.dialogs.onShow = [&](const ScriptedDialogs::Shown&) {
+        asked = true;
+        EXPECT_FALSE(runtime::doProgramfromMenu(t.session, "BS421.exe"));
+        QCoreApplication::processEvents(); // as the box's own loop does
+        EXPECT_TRUE(t.session.tables.isOpen("banks"));
+        EXPECT_EQ(host.starts("BS421.exe"), 0);
+    };
+    home::XH217S01& f = open();
+    t.dialogs.onShow = nullptr;
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(f.formDestroyed());
+    EXPECT_EQ(f.overview().dt[0], kToday);
+    EXPECT_EQ(host.starts("BS421.exe"), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.starts("BS421.exe"), 1);
+}
+
 // A failure in the middle of a change's pass goes to the screen's trap once
 // the pass has been left: the trap's release of every screen and its end of
 // the program happen then, not once the change would have been over.

@@ -506,6 +506,28 @@ TEST_F(LaunchingTest, WhatClosesScreensOrTablesWaitsForARunningPass) {
     }
 }
 
+// Two requests to end during one pass (the window's close box pressed
+// twice, a termination signal) and a launch asked for after them: once the
+// pass is over the program ends once, and nothing put off behind the end
+// runs after it.
+TEST_F(ShutdownTest, WhatWaitsBehindTheShutdownOfAPassDoesNotRunAfterIt) {
+    ASSERT_TRUE(installModule(t->programsFolder(), "BS421.exe"));
+    t->session.vars.set("tm_runs", Value(0));
+    {
+        platform::ProgressPass pass(t->session.progress(), "Calculating the forecast", 2);
+        pass.reached(1);
+        EXPECT_FALSE(runtime::MYshutdown(t->session));
+        EXPECT_FALSE(runtime::MYshutdown(t->session));
+        EXPECT_FALSE(runtime::doProgramfromMenu(t->session, "BS421.exe"));
+        pass.finished();
+    }
+    EXPECT_EQ(quits, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(menusizeRows(), 1);
+    EXPECT_EQ(runs(), 0);
+}
+
 // Another launcher of the same profile holds formposn while it appends its
 // row: this shutdown waits, then finds and updates that row.
 TEST_F(ShutdownTest, WaitsForAnotherLauncherAndAppendsNoSecondRow) {
