@@ -774,9 +774,8 @@ TEST_F(SelectionTest, ThePictureShownIsTheSmoothOneAtTheAreasSizeAfterEveryChang
     // Three striped pictures of one size in a folder with a file that is no
     // picture ("c-broken.jpg" comes between "b" and "d" by name).
     const std::string pics = t.makeFolder("pics");
-    const std::pair<const char*, QRgb> stripes[] = {{"a.jpg", qRgb(20, 40, 220)},
-                                                    {"b.jpg", qRgb(220, 30, 20)},
-                                                    {"d.jpg", qRgb(30, 160, 40)}};
+    const std::pair<const char*, QRgb> stripes[] = {
+        {"a.jpg", qRgb(20, 40, 220)}, {"b.jpg", qRgb(220, 30, 20)}, {"d.jpg", qRgb(30, 160, 40)}};
     for (const auto& [name, colour] : stripes) {
         QImage image(160, 100, QImage::Format_RGB32);
         for (int x = 0; x < image.width(); ++x)
@@ -850,9 +849,9 @@ TEST_F(SelectionTest, ThePictureShownIsTheSmoothOneAtTheAreasSizeAfterEveryChang
             EXPECT_EQ(original.size(), QSize(640, 400)) << c.what;
         }
         EXPECT_GE(image->width(), 200) << c.what;
-        EXPECT_EQ(image->pixmap().toImage(),
-                  original.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                      .toImage())
+        EXPECT_EQ(
+            image->pixmap().toImage(),
+            original.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage())
             << c.what << ": " << image->pixmap().width() << "x" << image->pixmap().height()
             << " in " << image->width() << "x" << image->height();
         delete f;
