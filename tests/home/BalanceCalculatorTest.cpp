@@ -12,6 +12,7 @@
 
 #include <random>
 #include <tuple>
+#include <utility>
 
 namespace cofferly::testing {
 namespace {
@@ -415,9 +416,12 @@ TEST_F(RandomHistories, OneAccountSeveralDates) {
 // without the shortfall scan, gives what one calculation per account gives.
 TEST_F(RandomHistories, AllAccountsEitherPass) {
     for (auto pass : {BalanceCalculator::Pass::ByIndex, BalanceCalculator::Pass::ByScan}) {
-        for (int start : {-6, 0, 5}) {
-            const std::vector<Date> dates{day(start), day(start + 1), day(start + 2),
-                                          day(start + 3)};
+        // Four dates, and five: more than the pass's buckets of an account hold.
+        for (auto [start, count] : {std::pair{-6, 4}, std::pair{0, 4}, std::pair{5, 4},
+                                    std::pair{-3, 5}, std::pair{2, 5}}) {
+            std::vector<Date> dates;
+            for (int k = 0; k < count; ++k)
+                dates.push_back(day(start + k));
             std::vector<std::vector<BalanceResult>> all;
             calc.setPass(pass);
             calc.calculateAll(
