@@ -245,7 +245,7 @@ void XH217S01::languageSwitched() {
     // language here rather than through the caption walk.
     m_view.headerWords = headerWords(s, altlang());
     m_view.colHeader = m_view.columnHeader();
-    m_colHeader->setText(qs(m_view.colHeader));
+    showColumnHeader();
     if (s.tables.isOpen("banks"))
         s.tables.select("banks");
     applyFixedPitch();
@@ -266,6 +266,14 @@ void XH217S01::refreshChoices() {
     m_filling = false;
 }
 
+void XH217S01::showColumnHeader() {
+    // From its first column, as the list shows its lines: a line edit keeps
+    // the end of a text longer than itself in view, which on a narrow screen
+    // set the header off against the columns below it.
+    m_colHeader->setText(qs(m_view.colHeader));
+    m_colHeader->setCursorPosition(0);
+}
+
 void XH217S01::refresh() {
     // The account selected before stays selected while it is listed; the
     // model's lines have changed already, so each line carries its record.
@@ -281,7 +289,7 @@ void XH217S01::refresh() {
                                            static_cast<qulonglong>(m_view.BKS[i].recnum.toInt())));
         m_list->addItem(item);
     }
-    m_colHeader->setText(qs(m_view.colHeader));
+    showColumnHeader();
     if (!(account.isValid() && selectRecord(static_cast<std::uint32_t>(account.toULongLong()))) &&
         row > 0)
         selectRow(std::min(row, m_list->count()));

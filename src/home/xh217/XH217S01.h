@@ -102,6 +102,7 @@ private:
     void wireControls();
     // Copies the model's lines, header, colours and visibility to the widgets.
     void refresh();
+    void showColumnHeader();
     void refreshChoices();
     void recolour();
     void applyFixedPitch();

@@ -246,6 +246,23 @@ TEST_F(HomeScreenTest, DateButtonsMoveTheForecastByFourDays) {
     EXPECT_EQ(listed(), modelLines(f.overview()));
 }
 
+// A header whose text is wider than its box (a narrow screen, a large
+// font) still starts at its first column, over the list's first column.
+TEST_F(HomeScreenTest, AHeaderWiderThanItsBoxShowsItsStart) {
+    home::XH217S01& f = open();
+    auto* header = child<QLineEdit>(f, "lblcolHeader");
+    header->setMaximumWidth(200);
+    QCoreApplication::processEvents();
+    child<QPushButton>(f, "cmdForeNext")->click();
+    ASSERT_LE(header->width(), 200);
+    EXPECT_EQ(header->cursorPosition(), 0) << "forecast";
+    for (const char* view : {"lblAccOption1", "lblAccOption3"}) {
+        QTest::mouseClick(child<QWidget>(f, view), Qt::LeftButton);
+        ASSERT_GT(header->fontMetrics().horizontalAdvance(header->text()), header->width()) << view;
+        EXPECT_EQ(header->cursorPosition(), 0) << view;
+    }
+}
+
 TEST_F(HomeScreenTest, AddTransactionsRefusesLinesThatAreNoActiveAccount) {
     home::XH217S01& f = open();
     f.selectRow(0);
