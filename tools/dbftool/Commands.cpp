@@ -448,10 +448,16 @@ int append(DbfTable& t, std::istream& in, std::ostream& err) {
         // Nothing of it was written: one record at a time, so that the lines
         // before the one refused (a duplicate candidate key, a full disk) stay.
         for (std::size_t i = 0; i < batch.size(); ++i) {
+            std::uint32_t one = 0;
             try {
-                t.appendBatch({batch[i]});
+                t.appendBatch({batch[i]}, &one);
             } catch (const Failure& f) {
-                return {lines[i], "error " + std::to_string(f.number()) + ": " + f.message()};
+                const std::string why = "error " + std::to_string(f.number()) + ": " + f.message();
+                if (one == 0)
+                    return {lines[i], why};
+                // Counted, its keys refused: the record is in, the stop after it.
+                ++written;
+                return {i + 1 < batch.size() ? lines[i + 1] : nextLine, why};
             }
             ++written;
         }

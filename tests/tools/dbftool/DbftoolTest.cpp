@@ -334,6 +334,53 @@ TEST_F(Dbftool, FileSizeLimitIsReportedWithTheCount) {
     EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), written) << err;
 }
 
+// The same limit met by the index first, while the refused batch is written
+// again line by line: the record whose index update was refused is in the
+// table, counted in what the tool says, and the stop is at the line after it.
+TEST_F(Dbftool, FileSizeLimitMetByTheIndexCountsTheRecordWhoseKeysWereRefused) {
+    const std::string t = file("keys.dbf");
+    std::vector<std::string> args = {"create", t, "--field", "name:C:20"};
+    for (const char* tag : {"a:name", "b:upper(name)", "c:lower(name)", "d:name:desc",
+                            "e:upper(name):desc", "f:lower(name):desc"}) {
+        args.push_back("--tag");
+        args.push_back(tag);
+    }
+    ASSERT_EQ(tool(args).code, 0);
+    // Keys that share little, so that the index outgrows the table.
+    std::string input;
+    std::uint64_t x = 88172645463325252ULL;
+    for (int i = 0; i < 5000; ++i) {
+        std::string name;
+        for (int c = 0; c < 20; ++c) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            name += static_cast<char>('a' + x % 26);
+        }
+        input += "{\"NAME\":\"" + name + "\"}\n";
+    }
+    writeFile(file("in.json"), input);
+    const std::string cmd = "ulimit -f 128; '" DBFTOOL_BIN "' append '" + t + "' < '" +
+                            file("in.json") + "' 2> '" + file("err.txt") + "'";
+    const int status = std::system(("sh -c \"" + cmd + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    const std::string err = readFile(file("err.txt"));
+    const std::size_t said = err.find("dbftool: ", err.find('\n'));
+    ASSERT_NE(said, std::string::npos) << err;
+    const long written = std::stol(err.substr(said + 9));
+    ASSERT_GT(written, 0);
+    // The index was what ran out.
+    EXPECT_TRUE(has(err, "keys.cdx")) << err;
+    EXPECT_TRUE(has(err, "line " + std::to_string(written + 1) + ": error 1105")) << err;
+    EXPECT_TRUE(has(err, std::to_string(written) + " records appended before line " +
+                             std::to_string(written + 1)))
+        << err;
+    auto table = cofferly::tablestore::openTable(t, cofferly::tablestore::OpenMode::ReadOnly);
+    EXPECT_EQ(table->recCount(), static_cast<std::uint32_t>(written)) << err;
+    table.reset();
+    ASSERT_EQ(tool({"reindex", t}).code, 0);
+    EXPECT_EQ(tool({"verify", t}).code, 0);
+}
+
 // The JSON form names fields in upper case, whatever the header holds, and
 // refuses a table whose two fields share a name.
 TEST_F(Dbftool, JsonNamesAreUpperCaseAndUnique) {
