@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, ms] : longest)
         std::printf("ratio stop_%s %.2f\n", name.c_str(), ms / platform::QtProgress::kShowAfterMs);
-    // exit(), not a close: the shutdown procedure would record the window.
+    // Ended without a close, which would run the shutdown procedure and
+    // record the window in the bench installation.
     return 0;
 }

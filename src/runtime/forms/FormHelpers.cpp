@@ -11,8 +11,6 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <filesystem>
-
 namespace cofferly::runtime {
 
 namespace {
@@ -39,22 +37,7 @@ void setBoxText(QWidget* box, const QString& text) {
 // the handle goes), found without regard to case as other programs write
 // the files. Failure 1 when there is none.
 std::unique_ptr<tablestore::Table> openMessages(Session& session) {
-    // resolve() puts a name without a folder under the default folder
-    // itself, so only the folder of stpath is written out.
-    const bool inDefault = !session.tables.defaultFolder.empty();
-    std::string folder = session.tables.defaultFolder;
-    if (!inDefault && session.vars.has("stpath") && session.vars.get("stpath").isText())
-        folder = session.vars.text("stpath");
-    if (!folder.empty() && folder.back() == '\\')
-        folder.pop_back();
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    const std::string path =
-        session.tables.resolve(inDefault ? std::string("messages.dbf") : folder + "messages.dbf");
-    if (!std::filesystem::is_regular_file(path))
-        throw Failure(err::kFileNotFound, "File '" + folder + "messages.dbf' does not exist.",
-                      "USE messages SHARED");
-    return tablestore::openTable(path, tablestore::OpenMode::Shared, &session.tables.settings);
+    return openPrivate(session, startupFolder(session), "messages");
 }
 
 } // namespace

@@ -134,14 +134,11 @@ void MenuHost::sizeMain(QSize wanted) {
     if (!m_window || wanted.isEmpty())
         return;
     const QList<QRect> screens = screenAreas();
-    if (screens.isEmpty()) {
-        m_window->resize(wanted);
-        return;
-    }
     // Only the size: where a first window goes is the window system's choice.
-    m_window->resize(
-        placeOnScreen(QRect(screens.front().topLeft(), wanted), frameMargins(), {screens.front()})
-            .size());
+    if (!screens.isEmpty())
+        wanted = wanted.boundedTo(screens.front().size().shrunkBy(frameMargins()))
+                     .expandedTo(QSize(1, 1));
+    m_window->resize(wanted);
 }
 
 void MenuHost::setBar(QMenuBar* bar) {

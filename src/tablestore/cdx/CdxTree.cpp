@@ -13,10 +13,9 @@ namespace {
 constexpr int kMaxDepth = 32;
 
 // First position in `entries` that is not below the target.
-std::size_t lowerBound(const std::vector<Entry>& entries, std::string_view key, std::uint32_t rec,
-                       bool prefix) {
+std::size_t lowerBound(const std::vector<Entry>& entries, std::string_view key, std::uint32_t rec) {
     auto it = std::partition_point(entries.begin(), entries.end(), [&](const Entry& e) {
-        return prefix ? comparePrefix(e.key, key) < 0 : compareEntry(e.key, e.recNo, key, rec) < 0;
+        return compareEntry(e.key, e.recNo, key, rec) < 0;
     });
     return static_cast<std::size_t>(it - entries.begin());
 }
@@ -147,7 +146,7 @@ bool CdxIndex::containsKey(Tag& t, std::string_view key, std::uint32_t exceptRec
     descend(t, key, 0, false, nullptr, leaf);
     // Equal keys may continue into the right siblings.
     for (std::uint64_t hops = 0; hops <= pageLimit(); ++hops) {
-        std::size_t i = lowerBound(leaf->entries, key, 0, false);
+        std::size_t i = lowerBound(leaf->entries, key, 0);
         for (; i < leaf->entries.size(); ++i) {
             if (leaf->entries[i].key != key)
                 return false;
@@ -261,7 +260,7 @@ void CdxIndex::insertEntry(Tag& t, const std::string& key, std::uint32_t rec) {
         off = descend(t, key, rec, false, &path, found);
     }
     Node& leaf = editNode(off, t);
-    std::size_t pos = lowerBound(leaf.entries, key, rec, false);
+    std::size_t pos = lowerBound(leaf.entries, key, rec);
     if (pos < leaf.entries.size() && leaf.entries[pos].key == key && leaf.entries[pos].recNo == rec)
         return; // already there
     leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(pos), {key, rec, 0});
@@ -332,13 +331,13 @@ bool CdxIndex::removeEntry(Tag& t, const std::string& key, std::uint32_t rec) {
     {
         NodePtr found;
         off = descend(t, key, rec, false, &path, found);
-        std::size_t pos = lowerBound(found->entries, key, rec, false);
+        std::size_t pos = lowerBound(found->entries, key, rec);
         if (pos >= found->entries.size() || found->entries[pos].key != key ||
             found->entries[pos].recNo != rec)
             return false;
     }
     Node& leaf = editNode(off, t);
-    std::size_t pos = lowerBound(leaf.entries, key, rec, false);
+    std::size_t pos = lowerBound(leaf.entries, key, rec);
     leaf.entries.erase(leaf.entries.begin() + static_cast<std::ptrdiff_t>(pos));
     if (leaf.entries.empty() && !path.empty()) {
         std::uint32_t left = leaf.left, right = leaf.right;

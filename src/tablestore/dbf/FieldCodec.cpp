@@ -162,6 +162,23 @@ Decimal numberField(const FieldLayout& f, std::string_view rec, const std::strin
     return anyNumber(f, rec.substr(f.offset, w), path);
 }
 
+// The binary number forms: I (32 bits), Y (64 bits, four decimals), B (a
+// double, as the shortest decimal that reads back as it).
+Decimal binaryNumber(FieldType type, const unsigned char* p) {
+    switch (type) {
+    case FieldType::Integer:
+        return Decimal(static_cast<std::int32_t>(bytes::le32(p)), 0);
+    case FieldType::Currency:
+        return Decimal(static_cast<std::int64_t>(bytes::le64(p)), 4);
+    default: {
+        double d;
+        std::uint64_t u = bytes::le64(p);
+        std::memcpy(&d, &u, sizeof d);
+        return decimalFromDouble(d);
+    }
+    }
+}
+
 } // namespace
 
 bool fieldIsNull(const DbfLayout& l, const FieldLayout& f, std::string_view rec) {
@@ -269,15 +286,9 @@ FieldValue decodeField(const DbfLayout& l, const FieldLayout& f, std::string_vie
         return c == 'T' || c == 't' || c == 'Y' || c == 'y';
     }
     case FieldType::Integer:
-        return Decimal(static_cast<std::int32_t>(bytes::le32(p)), 0);
     case FieldType::Currency:
-        return Decimal(static_cast<std::int64_t>(bytes::le64(p)), 4);
-    case FieldType::Double: {
-        double d;
-        std::uint64_t u = bytes::le64(p);
-        std::memcpy(&d, &u, sizeof d);
-        return decimalFromDouble(d);
-    }
+    case FieldType::Double:
+        return binaryNumber(f.def.type, p);
     case FieldType::Memo:
     case FieldType::General:
     case FieldType::Blob: {
@@ -304,15 +315,9 @@ Decimal decodeNumber(const DbfLayout& l, const FieldLayout& f, std::string_view 
     case FieldType::Float:
         return numberField(f, rec, path);
     case FieldType::Integer:
-        return Decimal(static_cast<std::int32_t>(bytes::le32(p)), 0);
     case FieldType::Currency:
-        return Decimal(static_cast<std::int64_t>(bytes::le64(p)), 4);
-    case FieldType::Double: {
-        double d;
-        std::uint64_t u = bytes::le64(p);
-        std::memcpy(&d, &u, sizeof d);
-        return decimalFromDouble(d);
-    }
+    case FieldType::Double:
+        return binaryNumber(f.def.type, p);
     default:
         fail(err::kTypeMismatch, path, "number of " + f.def.name, "not a numeric field");
     }
