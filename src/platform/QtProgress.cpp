@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QTimer>
 
 namespace cofferly::platform {
 
@@ -27,8 +26,7 @@ protected:
 
 } // namespace
 
-QtProgress::QtProgress(QWidget* parent)
-    : m_parent(parent), m_afterContext(std::make_unique<QObject>()) {}
+QtProgress::QtProgress(QWidget* parent) : m_parent(parent) {}
 
 QtProgress::~QtProgress() = default;
 
@@ -83,44 +81,7 @@ void QtProgress::end() {
         m_bar->hide();
         m_bar.reset();
     }
-    scheduleAfterPasses();
-}
-
-void QtProgress::release() {
-    if (m_holds > 0 && --m_holds == 0)
-        scheduleAfterPasses();
-}
-
-void QtProgress::scheduleAfterPasses() {
-    if (!busy() && !m_after.empty())
-        // From the event loop: the caller still holds its tables now.
-        QTimer::singleShot(0, m_afterContext.get(), [this] { runAfterPasses(); });
-}
-
-void QtProgress::afterPasses(std::function<void()> work) {
-    // Behind what was put off before, whose timer is still pending.
-    if (!busy() && m_after.empty()) {
-        work();
-        return;
-    }
-    m_after.push_back(std::move(work));
-}
-
-void QtProgress::runAfterPasses() {
-    // Once at a time: a box of the work now running turns the event loop,
-    // and the next in line waits for that work to return.
-    if (m_runningAfter)
-        return;
-    m_runningAfter = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_runningAfter};
-    while (!busy() && !m_after.empty()) {
-        std::function<void()> work = std::move(m_after.front());
-        m_after.erase(m_after.begin());
-        work();
-    }
+    passEnded();
 }
 
 void QtProgress::showValue() {

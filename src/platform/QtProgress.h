@@ -10,20 +10,19 @@
 // the user does can start a second pass inside the first or close the
 // screen under it.
 
-#include "platform/Progress.h"
+#include "platform/QueuedProgress.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
-#include <vector>
 
 class QProgressDialog;
 
 namespace cofferly::platform {
 
-class QtProgress : public Progress {
+class QtProgress : public QueuedProgress {
 public:
     static constexpr int kShowAfterMs = 300;
     static constexpr int kPumpMs = 40;
@@ -36,33 +35,24 @@ public:
     void begin(const std::string& caption, std::uint64_t total) override;
     void reached(std::uint64_t done) override;
     void end() override;
-    void hold() override { ++m_holds; }
-    void release() override;
-    bool busy() const override { return m_depth > 0 || m_holds > 0; }
-    void afterPasses(std::function<void()> work) override;
 
     // The bar now shown, null when none (for tests).
     QProgressDialog* bar() const { return m_bar.get(); }
 
+protected:
+    bool passRunning() const override { return m_depth > 0; }
+
 private:
     void showValue();
-    void runAfterPasses();
-    void scheduleAfterPasses();
 
     QPointer<QWidget> m_parent;
     int m_depth = 0;
-    int m_holds = 0;
-    bool m_runningAfter = false; // runAfterPasses is at work
     std::string m_caption;
     std::uint64_t m_total = 0;
     std::uint64_t m_done = 0;
     QElapsedTimer m_sinceBegin;
     QElapsedTimer m_sincePump;
     std::unique_ptr<QProgressDialog> m_bar;
-    std::vector<std::function<void()>> m_after; // put off until no pass runs
-    // The context of the zero-timer that runs m_after: going with this
-    // object, it takes a timer still pending with it.
-    std::unique_ptr<QObject> m_afterContext;
 };
 
 } // namespace cofferly::platform

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 namespace cofferly::testing {
 
 void RecordingProgress::begin(const std::string& caption, std::uint64_t total) {
@@ -33,47 +31,15 @@ void RecordingProgress::end() {
     }
     m_passes[m_open.back()].ended = true;
     m_open.pop_back();
-    scheduleAfterPasses();
+    passEnded();
 }
 
 void RecordingProgress::release() {
-    if (m_holds == 0) {
+    if (holds() == 0) {
         ADD_FAILURE() << "a hold ended that never began";
         return;
     }
-    if (--m_holds == 0)
-        scheduleAfterPasses();
-}
-
-void RecordingProgress::scheduleAfterPasses() {
-    if (!busy() && !m_after.empty())
-        // From the event loop, as the screen's progress does: the caller
-        // still holds its tables now.
-        QTimer::singleShot(0, &m_afterContext, [this] { runAfterPasses(); });
-}
-
-void RecordingProgress::runAfterPasses() {
-    // Once at a time: a box of the work now running turns the event loop,
-    // and the next in line waits for that work to return.
-    if (m_runningAfter)
-        return;
-    m_runningAfter = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_runningAfter};
-    while (!busy() && !m_after.empty()) {
-        std::function<void()> work = std::move(m_after.front());
-        m_after.erase(m_after.begin());
-        work();
-    }
-}
-
-void RecordingProgress::afterPasses(std::function<void()> work) {
-    if (!busy() && m_after.empty())
-        work();
-    else
-        m_after.push_back(std::move(work));
+    QueuedProgress::release();
 }
 
 std::vector<RecordingProgress::Pass> RecordingProgress::passes(const std::string& caption) const {

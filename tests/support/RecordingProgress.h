@@ -9,9 +9,7 @@
 //   ASSERT_EQ(t.progress.passes().size(), 1u);
 //   EXPECT_EQ(t.progress.passes()[0].caption, "Calculating the forecast");
 
-#include "platform/Progress.h"
-
-#include <QObject>
+#include "platform/QueuedProgress.h"
 
 #include <functional>
 #include <string>
@@ -19,7 +17,7 @@
 
 namespace cofferly::testing {
 
-class RecordingProgress : public platform::Progress {
+class RecordingProgress : public platform::QueuedProgress {
 public:
     struct Pass {
         std::string caption;
@@ -36,12 +34,8 @@ public:
     void begin(const std::string& caption, std::uint64_t total) override;
     void reached(std::uint64_t done) override;
     void end() override;
-    void hold() override { ++m_holds; }
+    // A release without a hold fails the test; otherwise as the screen's.
     void release() override;
-    bool busy() const override { return running() || m_holds > 0; }
-    // Work put off during a pass runs from the event loop once the
-    // outermost pass has ended (and no new one has begun), in order.
-    void afterPasses(std::function<void()> work) override;
 
     const std::vector<Pass>& passes() const { return m_passes; }
     // The passes whose caption is `caption`.
@@ -49,16 +43,12 @@ public:
     bool running() const { return !m_open.empty(); }
     void clear() { m_passes.clear(); }
 
-private:
-    void runAfterPasses();
-    void scheduleAfterPasses();
+protected:
+    bool passRunning() const override { return running(); }
 
+private:
     std::vector<Pass> m_passes;
     std::vector<std::size_t> m_open; // indexes of the passes begun and not ended
-    std::vector<std::function<void()>> m_after;
-    int m_holds = 0;
-    bool m_runningAfter = false; // runAfterPasses is at work
-    QObject m_afterContext;      // takes a still pending run with it when it goes
 };
 
 } // namespace cofferly::testing
